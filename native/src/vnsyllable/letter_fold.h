@@ -1,0 +1,56 @@
+// Letter folds: the case- and tone-free forms that the syllable tables are
+// written in, and the case rules the engine uses for single letters.
+//
+//   to_lower_vn (one character) and lowercase_vn (a word): ASCII and the seven
+//     marked capitals Â Ê Ô Ă Đ Ơ Ư map directly; anything else takes its
+//     Unicode lower-case form when that is a single character.
+//   strip_tone: the 60 lower-case toned vowels lose their tone (marks kept).
+//   fold_letter: strip_tone (to_lower_vn (c)), the fold of the syllable rules.
+//   first_toned_vowel, base_vowel (fold with ư counted as u), eq_ignoring_tone.
+//   is_upper_vn / in_case_of: the engine's notion of upper case and writing a
+//     lower-case letter in the case of another character.
+//   is_vowel_letter (folded), is_vowel (any case and tone), is_marked_vowel.
+//
+// Everything is pure and allocation-free except the functions that return a Word
+// longer than Word::inline_capacity.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "vnsyllable/tone_table.h"
+#include "vnsyllable/word.h"
+
+namespace quillon {
+
+char32_t to_lower_vn(char32_t c);
+Word lowercase_vn(std::u32string_view word);
+
+// The toneless letter of a lower-case toned vowel; any other character unchanged.
+char32_t strip_tone_char(char32_t c);
+Word strip_tone(std::u32string_view word);
+// The tone carried by a lower-case toned vowel, if it is one.
+std::optional<Tone> tone_of(char32_t c);
+
+char32_t fold_letter(char32_t c);
+
+std::optional<char32_t> first_toned_vowel(std::u32string_view word);
+char32_t base_vowel(char32_t c);
+// Both UTF-8 texts hold the same letters, ignoring case and tone, u equal to ư.
+bool eq_ignoring_tone(std::string_view a, std::string_view b);
+
+// An ASCII capital, or a character at or above U+00C0 that is upper case.
+bool is_upper_vn(char32_t c);
+// Upper-case form: Â Ê Ô Ă Đ Ơ Ư directly, others when Unicode gives one character.
+char32_t to_upper_vn(char32_t c);
+// `letter` (lower case) written in the case of `model`.
+char32_t in_case_of(char32_t letter, char32_t model);
+
+// One of the 12 toneless lower-case vowel letters.
+bool is_vowel_letter(char32_t folded);
+// A character whose fold is a vowel letter.
+bool is_vowel(char32_t c);
+// â ă ê ô ơ ư, folded.
+bool is_marked_letter(char32_t folded);
+
+}  // namespace quillon

@@ -1,0 +1,58 @@
+#include "vnsyllable/word.h"
+
+#include <algorithm>
+
+#include "text/utf.h"
+
+namespace quillon {
+
+void Word::reserve(std::size_t count) {
+    if (count <= inline_capacity || count <= spill_.size()) return;
+    // The spill keeps its whole length as capacity; size_ says how much is used.
+    std::u32string grown(std::max(count, 2 * inline_capacity), U'\0');
+    std::copy(begin(), end(), grown.begin());
+    spill_ = std::move(grown);
+}
+
+void Word::push_back(char32_t c) {
+    reserve(size_ + 1);
+    data()[size_++] = c;
+}
+
+void Word::append(std::u32string_view text) {
+    reserve(size_ + text.size());
+    std::copy(text.begin(), text.end(), data() + size_);
+    size_ += text.size();
+}
+
+void Word::resize(std::size_t count) {
+    reserve(count);
+    if (count > size_) std::fill(data() + size_, data() + count, U'\0');
+    size_ = count;
+}
+
+void Word::assign(std::u32string_view text) {
+    size_ = 0;
+    append(text);
+}
+
+void decode_utf8(std::string_view text, Word& out) {
+    out.clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) out.push_back(next_utf8(text, pos));
+}
+
+Word word_from_utf8(std::string_view text) {
+    Word word;
+    decode_utf8(text, word);
+    return word;
+}
+
+std::string word_to_utf8(std::u32string_view word) {
+    std::string text;
+    text.reserve(word.size() * 3);
+    for (char32_t c : word) append_utf8(text, c);
+    return text;
+}
+
+}  // namespace quillon

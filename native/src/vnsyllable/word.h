@@ -1,0 +1,76 @@
+// Word: the engine's buffer for one word as Unicode scalar values.
+//
+// Every function of the engine that builds or changes a word per key works on
+// a Word (or on a view or span over one). A Word keeps up to
+// Word::inline_capacity characters inside itself, so the words of ordinary
+// typing never touch the heap; a longer run of keys (a pasted URL typed without
+// a space) spills into heap storage and still works.
+//
+// Also here: decoding UTF-8 text straight into a Word and encoding one back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+class Word {
+public:
+    static constexpr std::size_t inline_capacity = 32;
+
+    Word() = default;
+    explicit Word(std::u32string_view text) { assign(text); }
+    Word(const Word& other) { assign(other.view()); }
+    Word& operator=(const Word& other) {
+        if (this != &other) assign(other.view());
+        return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    char32_t* data() { return spilled() ? spill_.data() : inline_.data(); }
+    const char32_t* data() const { return spilled() ? spill_.data() : inline_.data(); }
+
+    char32_t& operator[](std::size_t i) { return data()[i]; }
+    char32_t operator[](std::size_t i) const { return data()[i]; }
+    char32_t& back() { return data()[size_ - 1]; }
+    char32_t back() const { return data()[size_ - 1]; }
+
+    char32_t* begin() { return data(); }
+    char32_t* end() { return data() + size_; }
+    const char32_t* begin() const { return data(); }
+    const char32_t* end() const { return data() + size_; }
+
+    std::u32string_view view() const { return {data(), size_}; }
+    std::span<char32_t> span() { return {data(), size_}; }
+    operator std::u32string_view() const { return view(); }
+
+    void clear() { size_ = 0; }
+    void push_back(char32_t c);
+    void append(std::u32string_view text);
+    // Shrinks the word (or grows it with U+0000) to `count` characters.
+    void resize(std::size_t count);
+    void assign(std::u32string_view text);
+
+    friend bool operator==(const Word& a, const Word& b) { return a.view() == b.view(); }
+    friend bool operator==(const Word& a, std::u32string_view b) { return a.view() == b; }
+
+private:
+    bool spilled() const { return !spill_.empty(); }
+    void reserve(std::size_t count);
+
+    std::array<char32_t, inline_capacity> inline_{};
+    std::u32string spill_;  // empty until the word outgrows inline_
+    std::size_t size_ = 0;
+};
+
+// Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
+void decode_utf8(std::string_view text, Word& out);
+Word word_from_utf8(std::string_view text);
+std::string word_to_utf8(std::u32string_view word);
+
+}  // namespace quillon

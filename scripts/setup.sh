@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on a Debian machine (run as root), and
+# unpacks the sources of the C libraries that the Windows build compiles itself.
+# Idempotent: a second run installs and downloads nothing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(cmake ninja-build g++ pkg-config dpkg-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
+  g++-mingw-w64-x86-64-posix wine64)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Sources of the libraries that Debian ships only for Linux, for the Windows build.
+deps="$root/build/windows-deps"
+mkdir -p "$deps"
+# source package:folder prefix of its unpacked tarball
+sources=(utf8proc:utf8proc zlib:zlib libpng1.6:libpng)
+need_download=0
+for s in "${sources[@]}"; do
+  compgen -G "$deps/${s#*:}-*/" >/dev/null || need_download=1
+done
+if [ $need_download = 1 ]; then
+  srclist=/etc/apt/sources.list.d/quillon-deb-src.sources
+  if [ ! -f "$srclist" ]; then
+    # The main archive's entry (the first one), for source packages only; the
+    # security archive keeps no original tarballs of packages it did not patch.
+    awk 'BEGIN{RS=""; ORS="\n\n"} NR==1' /etc/apt/sources.list.d/debian.sources \
+      | sed -e 's/^Types: deb$/Types: deb-src/' > "$srclist"
+    apt-get update -qq
+  fi
+  (cd "$deps" && for s in "${sources[@]}"; do
+     package=${s%%:*}
+     compgen -G "${s#*:}-*/" >/dev/null && continue
+     apt-get source --download-only -qq "$package" 2>&1 | grep -v unsandboxed || true
+     tarball=$(ls "${package}"_*.orig.tar.* | head -n 1)
+     tar -xf "$tarball"
+   done)
+fi

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything (Linux and Windows) and runs every test: the native tests
+# on Linux, the same tests built for Windows under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+echo "== Linux build"
+cmake -S native -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build/linux -j "$jobs"
+echo "== Linux tests"
+ctest --test-dir build/linux --output-on-failure -j "$jobs"
+
+echo "== Windows build (mingw-w64)"
+cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/native/cmake/mingw-w64.cmake" \
+  -DQUILLON_WINDOWS_DEPS="$root/build/windows-deps" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
+ninja -C build/windows -j "$jobs"
+echo "== Windows tests (Wine)"
+ctest --test-dir build/windows --output-on-failure
