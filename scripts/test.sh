@@ -21,4 +21,6 @@ cmake -S native -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
 ninja -C build/windows -j "$jobs"
 echo "== Windows tests (Wine)"
-ctest --test-dir build/windows --output-on-failure
+# The first start creates the prefix; do it once before the tests run side by side.
+scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+ctest --test-dir build/windows --output-on-failure -j "$jobs"
