@@ -1,0 +1,22 @@
+// Turning the raw keys of one word into the Vietnamese word, in one input
+// method. Every call starts from nothing: undo by repeated keys, the pending
+// tone and the English roll-backs are all recomputed from the raw keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+
+namespace quillon {
+
+// Fills `word` (emptied first) with the transformed word. `old_style` puts
+// the tone of a word-final oa, oe, uy on the first vowel (hòa, thủy);
+// `auto_english` takes keys literally where they would leave something that
+// cannot be Vietnamese and gives back the raw keys of mistyped or English
+// words. The caller reserves raw.size() + 1 characters in `word`; then no
+// heap allocation happens here.
+void transform_word(InputMethod method, std::u32string_view raw, std::u32string& word,
+                    bool old_style, bool auto_english);
+
+}  // namespace quillon

@@ -1,0 +1,23 @@
+// Vowel marks: putting a circumflex, breve or horn on the right vowel.
+//
+//   apply_mark (word, action): action is one of a e o ^ ( + w; marks the
+//     proper vowel of the word's last vowel run so that the word stays a valid
+//     syllable; true when a vowel was marked. A tone on the marked vowel is
+//     dropped. Words longer than 16 characters are refused.
+//   set_char_checked (word, index, letter): writes the lower-case marked letter
+//     (in the case of the character it replaces) and puts the old character
+//     back when the word is then no valid syllable; returns that validity.
+// Both change the characters of the word in place, never its length.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace quillon {
+
+inline constexpr std::size_t MAX_MARK_WORD_LENGTH = 16;
+
+bool apply_mark(std::span<char32_t> word, char32_t action);
+bool set_char_checked(std::span<char32_t> word, std::size_t index, char32_t letter);
+
+}  // namespace quillon
