@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
+#include "vnsyllable/word.h"
 
 namespace quillon {
 
@@ -14,8 +15,10 @@ namespace quillon {
 // the tone of a word-final oa, oe, uy on the first vowel (hòa, thủy);
 // `auto_english` takes keys literally where they would leave something that
 // cannot be Vietnamese and gives back the raw keys of mistyped or English
-// words. The caller reserves raw.size() + 1 characters in `word`; then no
-// heap allocation happens here.
+// words. Allocation-free while the word fits in Word's inline storage.
+void transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
+                    bool auto_english);
+// The same, for callers that hold the word in a std::u32string.
 void transform_word(InputMethod method, std::u32string_view raw, std::u32string& word,
                     bool old_style, bool auto_english);
 
