@@ -1,0 +1,135 @@
+#include "platform/windows_input/debug_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "platform/environment_files.h"
+#include "platform/windows_input/keyboard_context.h"
+#include "text/utf.h"
+
+namespace quillon {
+
+namespace {
+
+bool is_valid_utf16(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+[[noreturn]] void stop_on_spawn_failure(const std::system_error& error) {
+    std::fprintf(stderr, "failed to spawn thread: %s\n", error.what());
+    std::exit(101);
+}
+
+}  // namespace
+
+bool LogChannel::send(std::string line) {
+    {
+        std::lock_guard hold(mutex_);
+        if (closed_) return false;
+        lines_.push_back(std::move(line));
+    }
+    ready_.notify_one();
+    return true;
+}
+
+std::optional<std::string> LogChannel::receive() {
+    std::unique_lock hold(mutex_);
+    ready_.wait(hold, [&] { return closed_ || !lines_.empty(); });
+    if (lines_.empty()) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+}
+
+void LogChannel::close() {
+    {
+        std::lock_guard hold(mutex_);
+        closed_ = true;
+    }
+    ready_.notify_all();
+}
+
+DebugLog::~DebugLog() {
+    if (channel) channel->close();
+    if (writer.joinable()) writer.join();
+}
+
+void debug_log(std::string_view line) {
+    DebugLog& log = keyboard_context().log;
+    {
+        std::lock_guard hold(log.buffer_mutex);
+        if (log.buffer.size() >= LOG_BUFFER_LIMIT) {
+            log.buffer.erase(log.buffer.begin(),
+                             log.buffer.begin() + static_cast<std::ptrdiff_t>(LOG_BUFFER_DROP));
+        }
+        log.buffer.emplace_back(line);
+    }
+    // Sent after the unlock: the file may order two threads' lines differently.
+    if (LogChannel* sender = log.sender.load(std::memory_order_acquire)) {
+        sender->send(std::string(line));
+    }
+}
+
+std::vector<std::string> take_debug_logs() {
+    DebugLog& log = keyboard_context().log;
+    std::lock_guard hold(log.buffer_mutex);
+    return std::exchange(log.buffer, {});
+}
+
+void start_file_logger_once() { std::call_once(keyboard_context().log.init, init_file_logger); }
+
+void init_file_logger() {
+    KeyboardContext& context = keyboard_context();
+    DebugLog& log = context.log;
+    auto channel = std::make_shared<LogChannel>();
+    LogChannel* empty = nullptr;
+    if (!log.sender.compare_exchange_strong(empty, channel.get(), std::memory_order_acq_rel)) return;
+    log.channel = channel;
+    try {
+        log.writer = std::thread(log_writer_main, channel, std::ref(context.files));
+    } catch (const std::system_error& error) {
+        stop_on_spawn_failure(error);
+    }
+}
+
+std::optional<std::string> log_file_path(std::u16string_view temp_folder) {
+    if (!is_valid_utf16(temp_folder)) return std::nullopt;
+    std::string path = utf16_to_utf8(temp_folder);
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
+    path.append(LOG_FILE_NAME);
+    return path;
+}
+
+void log_writer_main(std::shared_ptr<LogChannel> receiver, EnvironmentFiles& files) {
+    const std::optional<std::u16string> temp = files.environment_variable(u"TEMP");
+    if (!temp) {
+        receiver->close();
+        return;
+    }
+    const std::optional<std::string> path = log_file_path(*temp);
+    if (!path) {
+        receiver->close();
+        return;
+    }
+    files.delete_file(*path);
+    std::string record;
+    while (std::optional<std::string> line = receiver->receive()) {
+        record.assign(LOG_FILE_TAG);
+        record.append(*line);
+        record.push_back('\n');
+        files.append_to_file(*path, record);
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,203 @@
+// The keyboard side's one piece of mutable state: HookState (the hook's own
+// settings copy and engine, the current word three ways, the previous word,
+// the recent characters, the key sets, the application class, the mode and
+// the hotkey flags), the lock HOOK_STATE around it with its damaged mark, and
+// the operations on the state that the hook procedures, the hotkey and the
+// composition driver share. The process-wide values around it (counters, hook
+// handles, now_ms) are in "platform/windows_input/keyboard_context.h".
+//
+// Every read or write of a HookState happens with HOOK_STATE held: take it
+// with lock_hook_state() (keyboard_context.h) and pass the state on.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "english/english.h"
+#include "settings/settings.h"
+#include "telex/typing_engine.h"
+
+namespace quillon {
+
+// A Win32 window handle carried as an integer, so that the portable core
+// needs no <windows.h>; 0 is no window.
+using WindowHandle = std::uintptr_t;
+
+// Classification of the foreground application, set as a whole when the
+// foreground window changes.
+struct AppClass {
+    bool pass_through = false;  // every key event of the application passes untouched
+    bool browser = false;       // a pre-character is typed before backspaces
+    bool terminal = false;      // no automatic capitalisation
+    bool in_game = false;       // the in-game rule of the effective mode applies
+
+    bool operator==(const AppClass&) const = default;
+};
+
+enum class HotkeyMode : std::uint8_t { CtrlShift = 0, AltShift = 1, CtrlSpace = 2 };
+
+// Only the exact texts "Ctrl+Space" and "Alt+Shift" choose those two; every
+// other text (the page's "None", the empty text, other spellings) is Ctrl+Shift.
+HotkeyMode parse_hotkey_mode(std::string_view toggle_language);
+
+// A set of virtual-key codes 0..255 in four 64-bit words; never allocates.
+struct KeySet {
+    std::array<std::uint64_t, 4> words{};
+
+    bool contains(std::uint16_t vk) const;
+    void insert(std::uint16_t vk);
+    // Removes the key and tells whether it was there.
+    bool remove(std::uint16_t vk);
+    bool empty() const;
+
+    bool operator==(const KeySet&) const = default;
+};
+
+// The last RECENT_CHARS_CAPACITY characters typed, oldest first, in a fixed
+// ring: recording a character never allocates.
+inline constexpr std::size_t RECENT_CHARS_CAPACITY = 96;
+
+struct RecentChars {
+    std::array<char32_t, RECENT_CHARS_CAPACITY> ring{};
+    std::size_t first = 0;  // index of the oldest character
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    // The i-th character, oldest first.
+    char32_t at(std::size_t i) const { return ring[(first + i) % RECENT_CHARS_CAPACITY]; }
+    // Drops the oldest character first when the ring is full.
+    void push(char32_t c);
+    // Removes and returns the newest character, if any.
+    std::optional<char32_t> pop_newest();
+    void clear();
+    // The characters oldest first (allocates: for the calculator and tests).
+    std::u32string to_u32string() const;
+};
+
+// Which modifiers the keyboard reports held when the state is created.
+struct ModifiersHeld {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+};
+
+// Fields in the order the keyboard side documents them; see each user for
+// who changes what.
+struct HookState {
+    QuillonSettings settings;  // the keyboard side's own copy
+    TypingEngine engine;       // built from a copy of `settings`
+    std::string raw_keys;      // keys typed for the current word (UTF-8)
+    std::string engine_output; // the engine's Unicode word for raw_keys
+    std::string on_screen;     // the word as shown, in the output encoding
+    RecentChars recent_chars;
+    std::string prev_word_text;  // the last committed word as shown
+    std::string prev_word_raw;   // its raw keys; empty when Backspace touched it
+    std::uint64_t on_screen_chars = 0;
+    KeySet swallowed;  // key-down swallowed: its key-up is swallowed too
+    KeySet passed;     // key-down passed on after composition
+    KeySet deferred;   // held back and injected again behind own input
+    std::uint64_t terminators_since_word = 0;
+    WindowHandle last_foreground = 0;
+    char32_t last_terminator = U' ';
+    AppClass app_class;
+    bool vietnamese_mode = true;  // the mode before the in-game rule
+    bool hotkey_fired = false;
+    bool ctrl_down = false;
+    bool shift_down = false;
+    bool alt_down = false;
+    bool win_down = false;
+    bool capitalize_next = true;
+    bool sentence_end = false;
+    bool auto_capitalized = false;
+    bool word_broken_by_backspace = false;
+    bool word_rebuilt_by_backspace = false;
+    bool game_override = false;
+    bool combo_interrupted = false;
+    bool combo_armed = false;
+    HotkeyMode hotkey_mode = HotkeyMode::CtrlShift;
+    WordLanguage prev_word_language = WORD_UNDECIDED;
+
+    // HookState::new: takes the settings over; the engine is built from a copy.
+    static HookState create(QuillonSettings settings, ModifiersHeld held);
+};
+
+// HOOK_STATE: the one lock around the one HookState of the process. The state
+// is absent until the keyboard side starts and then lives as long as the lock.
+// `damaged` is set when a holder ends abnormally (an exception leaves the
+// guard's scope); see each entry point for what it does then.
+struct HookStateLock {
+    std::mutex mutex;
+    std::optional<HookState> state;
+    bool damaged = false;
+};
+
+// Holds HOOK_STATE for its lifetime. Leaving its scope through an exception
+// sets the damaged mark before the lock is released.
+class HookStateGuard {
+public:
+    explicit HookStateGuard(HookStateLock& lock);
+    ~HookStateGuard();
+    HookStateGuard(const HookStateGuard&) = delete;
+    HookStateGuard& operator=(const HookStateGuard&) = delete;
+
+    bool exists() const { return lock_.state.has_value(); }
+    bool damaged() const { return lock_.damaged; }
+    void mark_damaged() { lock_.damaged = true; }
+    void clear_damage() { lock_.damaged = false; }
+    // Only when exists().
+    HookState& state() { return *lock_.state; }
+    // Creates the state when it does not exist yet; returns it.
+    HookState& create_if_absent(QuillonSettings settings, ModifiersHeld held);
+
+private:
+    HookStateLock& lock_;
+    std::unique_lock<std::mutex> hold_;
+    int exceptions_at_entry_;
+};
+
+// ---- Operations on a state whose lock the caller holds ----
+
+// Replaces the settings copy, rebuilds the engine and the hotkey, forces a
+// new classification at the next key and empties the current word. The mode
+// follows the new `enabled` only when it differs from the previous copy's.
+void apply_settings(HookState& state, QuillonSettings settings);
+
+// Flips the language as the hotkey does (or the in-game override), resets the
+// word, starts the "language-toggled" UI task once the application handle is
+// set, and returns the effective mode.
+bool toggle_mode(HookState& state);
+
+// Clears the current word and the memory of the previous one; leaves the
+// mode, the flags, the key sets and the recent characters alone.
+void reset_composition(HookState& state);
+
+// The mode the user sees: off in a game with disableInGames unless the
+// in-game override is on.
+bool effective_vietnamese_mode(const HookState& state);
+
+void push_recent_char(HookState& state, char32_t c);
+
+// Shift, Ctrl and Alt (either side); the Windows keys are no modifiers here.
+bool is_modifier_key(std::uint16_t vk);
+
+// ---- Entry points for the rest of the program (they take HOOK_STATE) ----
+
+// The command `toggle_language`: toggles as the hotkey does and returns the
+// effective mode; true, toggling nothing, before the keyboard side started.
+bool toggle_keyboard_language();
+
+// Settings saved by a command: applied, then the tray picture is set and the
+// on-screen display shown when the effective mode changed.
+void update_keyboard_settings(QuillonSettings settings);
+
+// The plain mode (not the effective one); true before the keyboard side
+// started or while the state is damaged.
+bool current_vietnamese_mode();
+
+}  // namespace quillon

@@ -1,0 +1,22 @@
+// The language hotkey: Ctrl+Shift, Alt+Shift (toggle on the release of the
+// first key of the pair, once per hold, not after another key or a mouse
+// button) or Ctrl+Space (toggle on the Space press, which is swallowed).
+// Called by the keyboard hook with HOOK_STATE held: on a key-down
+// track_modifiers(down) then hotkey_key_down; on a key-up
+// track_modifiers(up) then hotkey_key_up.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/windows_input/hook_state.h"
+
+namespace quillon {
+
+void track_modifiers(HookState& state, std::uint16_t vk, bool down);
+
+// True when the Ctrl+Space toggle fired on this key: the caller swallows it.
+bool hotkey_key_down(HookState& state, std::uint16_t vk);
+
+void hotkey_key_up(HookState& state, std::uint16_t vk);
+
+}  // namespace quillon

@@ -1,0 +1,97 @@
+// The keyboard side's process-wide values, gathered in one KeyboardContext so
+// that each test can start from a fresh one: HOOK_STATE, the hook handles,
+// START and now_ms, the counters of the system's own input, the game-list
+// cache, APP_HANDLE, TRAY_ICONS and the debug log.
+//
+// The program has one context, created on first use with the system's ports
+// and never destroyed. A test installs its own with ScopedKeyboardContext.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/environment_files.h"
+#include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/tray_icon.h"
+
+namespace quillon {
+
+// GAME_CONFIG_CACHE: the system's list of game executables, refreshed at most
+// every five minutes. Taken after HOOK_STATE. Like HOOK_STATE it carries a
+// damaged mark, which is never cleared.
+struct GameConfigCache {
+    std::mutex mutex;
+    std::uint64_t refreshed_ms = 0;  // now_ms of the last refresh; 0: never
+    std::vector<std::string> game_paths;  // lower-cased full paths
+    bool damaged = false;
+};
+
+struct KeyboardPorts {
+    Clock& clock;
+    EnvironmentFiles& files;
+};
+
+struct KeyboardContext {
+    explicit KeyboardContext(KeyboardPorts ports);
+    KeyboardContext(const KeyboardContext&) = delete;
+    KeyboardContext& operator=(const KeyboardContext&) = delete;
+
+    // First, so that it goes last: everything else may still log while it goes.
+    DebugLog log;  // LOG_BUFFER, LOG_SENDER, LOG_INIT and the writer
+
+    Clock& clock;
+    EnvironmentFiles& files;
+
+    HookStateLock hook_state;  // HOOK_STATE
+
+    // Hook handles as integers; 0 is none.
+    std::atomic<std::uintptr_t> keyboard_hook{0};  // KEYBOARD_HOOK
+    std::atomic<std::uintptr_t> mouse_hook{0};     // MOUSE_HOOK
+
+    std::once_flag start_once;  // START, set by the first now_ms
+    std::uint64_t start_ns = 0;
+
+    std::atomic<std::uint64_t> last_send_ms{0};        // LAST_SEND_MS
+    std::atomic<std::uint64_t> injected_in_flight{0};  // INJECTED_IN_FLIGHT
+    std::atomic<bool> sending_input{false};            // SENDING_INPUT
+
+    GameConfigCache game_config_cache;  // GAME_CONFIG_CACHE
+
+    AppHandleSlot app_handle;  // APP_HANDLE
+    TrayIcons tray_icons;      // TRAY_ICONS and the tray stamps
+};
+
+// The current context: the test's own while a ScopedKeyboardContext lives,
+// otherwise the program's.
+KeyboardContext& keyboard_context();
+
+// Makes a fresh context current for its lifetime, then restores the previous
+// one. Not for use while other threads may reach the context.
+class ScopedKeyboardContext {
+public:
+    explicit ScopedKeyboardContext(KeyboardPorts ports);
+    ~ScopedKeyboardContext();
+    ScopedKeyboardContext(const ScopedKeyboardContext&) = delete;
+    ScopedKeyboardContext& operator=(const ScopedKeyboardContext&) = delete;
+
+    KeyboardContext& context() { return context_; }
+
+private:
+    KeyboardContext context_;
+    KeyboardContext* previous_;
+};
+
+// Whole milliseconds since the first call of now_ms in this context; the
+// first call returns 0.
+std::uint64_t now_ms();
+
+// Takes HOOK_STATE of the current context.
+inline HookStateGuard lock_hook_state() { return HookStateGuard(keyboard_context().hook_state); }
+
+}  // namespace quillon

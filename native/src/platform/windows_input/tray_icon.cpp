@@ -1,0 +1,148 @@
+#include "platform/windows_input/tray_icon.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/keyboard_context.h"
+
+namespace quillon {
+
+namespace {
+
+std::optional<Picture> decode_png_rgba(std::span<const std::uint8_t> png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    Picture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// Nearest integer, halves away from zero, kept within one byte.
+std::uint8_t to_channel(float value) {
+    return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0F, 255.0F));
+}
+
+std::uint32_t reduced_length(std::uint32_t length, float scale) {
+    const float reduced = std::round(static_cast<float>(length) / scale);
+    return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(reduced));
+}
+
+// The source rows (or columns) [from, to) behind output index i of n.
+struct SourceSpan {
+    std::uint32_t from;
+    std::uint32_t to;
+};
+
+SourceSpan source_span(std::uint32_t i, std::uint32_t n, std::uint32_t length) {
+    const std::uint32_t from = i * length / n;
+    const std::uint32_t end = ((i + 1) * length + n - 1) / n;
+    return {from, std::max(from + 1, std::min(length, end))};
+}
+
+}  // namespace
+
+Picture reduce_tray_picture(const Picture& picture) {
+    const std::uint32_t w = picture.width;
+    const std::uint32_t h = picture.height;
+    if (w <= TRAY_PICTURE_SIZE && h <= TRAY_PICTURE_SIZE) return picture;
+
+    const float scale = std::max(1.0F, static_cast<float>(std::max(w, h)) * 0.015625F);
+    Picture reduced;
+    reduced.width = reduced_length(w, scale);
+    reduced.height = reduced_length(h, scale);
+    reduced.pixels.resize(std::size_t{reduced.width} * reduced.height * 4);
+
+    std::uint8_t* out = reduced.pixels.data();
+    for (std::uint32_t y = 0; y < reduced.height; ++y) {
+        const SourceSpan rows = source_span(y, reduced.height, h);
+        for (std::uint32_t x = 0; x < reduced.width; ++x) {
+            const SourceSpan columns = source_span(x, reduced.width, w);
+            // Colours are weighted by alpha, so transparent pixels lend no colour.
+            float sum_alpha = 0, sum_red = 0, sum_green = 0, sum_blue = 0, count = 0;
+            for (std::uint32_t sy = rows.from; sy < rows.to; ++sy) {
+                const std::uint8_t* pixel = &picture.pixels[(std::size_t{sy} * w + columns.from) * 4];
+                for (std::uint32_t sx = columns.from; sx < columns.to; ++sx, pixel += 4) {
+                    const float alpha = static_cast<float>(pixel[3]) / 255.0F;
+                    sum_alpha += alpha;
+                    sum_red += static_cast<float>(pixel[0]) * alpha;
+                    sum_green += static_cast<float>(pixel[1]) * alpha;
+                    sum_blue += static_cast<float>(pixel[2]) * alpha;
+                    count += 1;
+                }
+            }
+            if (sum_alpha > 0) {
+                out[0] = to_channel(sum_red / sum_alpha);
+                out[1] = to_channel(sum_green / sum_alpha);
+                out[2] = to_channel(sum_blue / sum_alpha);
+            } else {
+                out[0] = out[1] = out[2] = 0;
+            }
+            out[3] = to_channel(sum_alpha / count * 255.0F);
+            out += 4;
+        }
+    }
+    return reduced;
+}
+
+std::optional<Picture> decode_tray_icon(std::span<const std::uint8_t> png) {
+    std::optional<Picture> decoded = decode_png_rgba(png);
+    if (!decoded) return std::nullopt;
+    return reduce_tray_picture(*decoded);
+}
+
+const std::optional<TrayPictures>& load_tray_icons() {
+    TrayIcons& icons = keyboard_context().tray_icons;
+    std::call_once(icons.loaded, [&] {
+        std::optional<Picture> vietnamese = decode_tray_icon(vietnamese_tray_png());
+        if (!vietnamese) return;
+        std::optional<Picture> english = decode_tray_icon(english_tray_png());
+        if (!english) return;
+        icons.pictures = TrayPictures{std::move(*vietnamese), std::move(*english)};
+    });
+    return icons.pictures;
+}
+
+TrayStamp take_tray_stamp() {
+    return keyboard_context().tray_icons.next_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void update_tray_icon_stamped(AppHandle handle, bool vietnamese, TrayStamp stamp) {
+    if (!handle.app->has_tray_icon(TRAY_ICON_ID)) {
+        debug_log("Could NOT find tray icon with ID 'main'!");
+        return;
+    }
+    const std::optional<TrayPictures>& pictures = load_tray_icons();
+    if (!pictures) {
+        debug_log("Failed to decode tray icons");
+        return;
+    }
+    TrayIcons& icons = keyboard_context().tray_icons;
+    // The check and the picture go together, or a stale task could slip in
+    // between a newer task's check and its picture.
+    std::lock_guard hold(icons.apply_mutex);
+    if (stamp <= icons.last_applied) return;
+    icons.last_applied = stamp;
+    const Picture& picture = vietnamese ? pictures->vietnamese : pictures->english;
+    const DesktopOutcome outcome = handle.app->set_tray_icon_picture(TRAY_ICON_ID, picture);
+    if (!outcome.ok()) debug_log("Failed to set tray icon: " + *outcome.error);
+}
+
+void update_tray_icon(AppHandle handle, bool vietnamese) {
+    update_tray_icon_stamped(handle, vietnamese, take_tray_stamp());
+}
+
+void refresh_tray_icon(AppHandle handle, bool vietnamese) { update_tray_icon(handle, vietnamese); }
+
+}  // namespace quillon

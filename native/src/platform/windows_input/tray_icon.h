@@ -1,0 +1,71 @@
+// The tray picture: the two embedded pictures (a V on blue for Vietnamese, an
+// E on dark slate for English), their reduction to tray size, and the update
+// of the tray icon "main" to the effective mode.
+//
+// Updates are stamped: each update takes a stamp from a counter when it is
+// decided, and a picture is applied only when its stamp is newer than the
+// last one applied, so UI tasks that run out of order cannot leave the tray
+// showing a mode that is no longer current.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include "platform/desktop_app.h"
+#include "platform/windows_input/app_handle.h"
+
+namespace quillon {
+
+inline constexpr std::string_view TRAY_ICON_ID = "main";
+
+// Pictures larger than this on either side are reduced to fit it.
+inline constexpr std::uint32_t TRAY_PICTURE_SIZE = 64;
+
+struct TrayPictures {
+    Picture vietnamese;
+    Picture english;
+};
+
+using TrayStamp = std::uint64_t;
+
+// TRAY_ICONS and the stamps of one keyboard context.
+struct TrayIcons {
+    std::once_flag loaded;
+    std::optional<TrayPictures> pictures;  // none when either picture failed to decode
+
+    std::atomic<TrayStamp> next_stamp{0};
+    std::mutex apply_mutex;  // taken after HOOK_STATE, before LOG_BUFFER
+    TrayStamp last_applied = 0;
+};
+
+// The PNG files embedded in the program (native/windows/tray_*.png).
+std::span<const std::uint8_t> vietnamese_tray_png();
+std::span<const std::uint8_t> english_tray_png();
+
+// Decodes a PNG to RGBA and reduces it with an alpha-weighted box filter to
+// at most 64 pixels a side; none when the bytes are not a readable PNG.
+std::optional<Picture> decode_tray_icon(std::span<const std::uint8_t> png);
+
+// The box-filter reduction alone; pictures of at most 64 x 64 come back as they are.
+Picture reduce_tray_picture(const Picture& picture);
+
+// Fills TRAY_ICONS once; the result for the life of the context.
+const std::optional<TrayPictures>& load_tray_icons();
+
+// A new stamp, newer than every stamp taken before.
+TrayStamp take_tray_stamp();
+
+// Sets the picture of the tray icon "main" for the mode, unless a newer
+// stamp has been applied already.
+void update_tray_icon_stamped(AppHandle handle, bool vietnamese, TrayStamp stamp);
+
+// update_tray_icon_stamped with a stamp taken now.
+void update_tray_icon(AppHandle handle, bool vietnamese);
+
+// For the application set-up: the first tray picture.
+void refresh_tray_icon(AppHandle handle, bool vietnamese);
+
+}  // namespace quillon

@@ -1,0 +1,36 @@
+// The two short UI tasks that the keyboard side starts on the framework's
+// worker threads, so that the hook thread never waits for the screen. Each
+// carries everything it needs and takes no lock of the keyboard side.
+#pragma once
+
+#include <string>
+
+#include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/tray_icon.h"
+
+namespace quillon {
+
+// After a language toggle: the event "language-toggled", the tray picture and
+// the on-screen display.
+struct LanguageToggledTask {
+    AppHandle app;
+    std::string osd_position;
+    bool vietnamese = true;
+    TrayStamp stamp = 0;
+};
+
+// After a change of foreground window that changed the effective mode.
+struct TrayRefreshTask {
+    AppHandle app;
+    bool vietnamese = true;
+    TrayStamp stamp = 0;
+};
+
+void language_toggled_task(const LanguageToggledTask& task);
+void tray_refresh_task(const TrayRefreshTask& task);
+
+// Stamp the task now and hand it to the framework; nothing waits for it.
+void start_language_toggled_task(AppHandle app, std::string osd_position, bool vietnamese);
+void start_tray_refresh_task(AppHandle app, bool vietnamese);
+
+}  // namespace quillon
