@@ -1,0 +1,17 @@
+// The Win32 implementations of the keyboard side's ports (Windows builds only).
+#pragma once
+
+#include "platform/ports.h"
+
+namespace quillon {
+
+HookPort& win32_hooks();
+KeyStatePort& win32_key_state();
+InputPort& win32_input();
+ForegroundPort& win32_foreground();
+RegistryPort& win32_registry();
+
+// All of them, as the program uses them.
+Ports win32_ports();
+
+}  // namespace quillon
