@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "abbreviation/word_end.h"
+#include "english/english.h"
 #include "telex/raw_keys.h"
 #include "telex/typing_engine.h"
 #include "vnsyllable/letter_fold.h"
@@ -26,9 +27,9 @@ namespace quillon {
 // The word for the raw keys, before the short-English rules.
 std::string transform_keys(InputMethod method, std::string_view raw, bool old_style, bool auto_english);
 
-// prev_word_language: the WordLanguage of the previous word (0 undecided,
-// 1 Vietnamese, 2 English).
-std::string process_key(const TypingEngine& engine, std::string_view raw, std::uint8_t prev_word_language);
+// The word to show for the raw keys of the current word, given the language
+// of the previous word (which decides some short English words).
+std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language);
 bool is_method_key(const TypingEngine& engine, char32_t key);
 
 }  // namespace quillon

@@ -55,13 +55,14 @@ public:
     // Shrinks the word (or grows it with U+0000) to `count` characters.
     void resize(std::size_t count);
     void assign(std::u32string_view text);
+    // Makes room for `count` characters without changing the word.
+    void reserve(std::size_t count);
 
     friend bool operator==(const Word& a, const Word& b) { return a.view() == b.view(); }
     friend bool operator==(const Word& a, std::u32string_view b) { return a.view() == b; }
 
 private:
     bool spilled() const { return !spill_.empty(); }
-    void reserve(std::size_t count);
 
     std::array<char32_t, inline_capacity> inline_{};
     std::u32string spill_;  // empty until the word outgrows inline_

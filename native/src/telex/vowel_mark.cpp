@@ -1,0 +1,103 @@
+#include "telex/vowel_mark.h"
+
+#include <optional>
+
+#include "vnsyllable/letter_fold.h"
+#include "vnsyllable/syllable.h"
+
+namespace quillon {
+namespace {
+
+bool is_valid(std::span<char32_t> word) { return is_valid_syllable({word.data(), word.size()}); }
+
+// The marked letter that `action` makes of a vowel with this fold, if any.
+std::optional<char32_t> marked_letter(char32_t action, char32_t folded) {
+    switch (action) {
+        case U'a': return folded == U'a' ? std::optional<char32_t>(U'â') : std::nullopt;
+        case U'e': return folded == U'e' ? std::optional<char32_t>(U'ê') : std::nullopt;
+        case U'o': return folded == U'o' ? std::optional<char32_t>(U'ô') : std::nullopt;
+        case U'^':
+            if (folded == U'a') return U'â';
+            if (folded == U'e') return U'ê';
+            if (folded == U'o') return U'ô';
+            return std::nullopt;
+        case U'(': return folded == U'a' ? std::optional<char32_t>(U'ă') : std::nullopt;
+        case U'+':
+        case U'w':
+            if (folded == U'u') return U'ư';
+            if (folded == U'o') return U'ơ';
+            if (folded == U'a' && action == U'w') return U'ă';
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool is_mark_action(char32_t action) {
+    switch (action) {
+        case U'a': case U'e': case U'o': case U'^': case U'(': case U'+': case U'w':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The horn on both letters of uo (ươ), or on the o alone after q (quơ).
+bool mark_horn_pair(std::span<char32_t> word, std::size_t run_start, std::size_t run_end) {
+    for (std::size_t u = run_end; u-- > run_start;) {
+        if (u + 1 > run_end || fold_letter(word[u]) != U'u' || fold_letter(word[u + 1]) != U'o') continue;
+        const char32_t old_u = word[u];
+        const char32_t old_o = word[u + 1];
+        const bool after_q = u > 0 && to_lower_vn(word[u - 1]) == U'q';
+        if (!after_q) word[u] = in_case_of(U'ư', old_u);
+        word[u + 1] = in_case_of(U'ơ', old_o);
+        if (is_valid(word)) return true;
+        word[u] = old_u;
+        word[u + 1] = old_o;
+    }
+    return false;
+}
+
+// The first vowel of the run, from its end, whose mark keeps the word valid.
+bool mark_one_vowel(std::span<char32_t> word, std::size_t run_start, std::size_t run_last, char32_t action) {
+    for (std::size_t i = run_last + 1; i-- > run_start;) {
+        const auto letter = marked_letter(action, fold_letter(word[i]));
+        if (letter && set_char_checked(word, i, *letter)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool set_char_checked(std::span<char32_t> word, std::size_t index, char32_t letter) {
+    const char32_t old = word[index];
+    word[index] = in_case_of(letter, old);
+    const bool valid = is_valid(word);
+    if (!valid) word[index] = old;
+    return valid;
+}
+
+bool apply_mark(std::span<char32_t> word, char32_t action) {
+    if (!is_mark_action(action) || word.empty() || word.size() > MAX_MARK_WORD_LENGTH) return false;
+
+    std::size_t last = word.size();
+    while (last > 0 && !is_vowel(word[last - 1])) --last;
+    if (last == 0 || word.size() - last > 2) return false;
+    const std::size_t run_last = last - 1;
+    std::size_t run_start = run_last;
+    while (run_start > 0 && is_vowel(word[run_start - 1])) --run_start;
+    // A vowel before the run means a second syllable: no mark.
+    for (std::size_t i = 0; i < run_start; ++i) {
+        if (is_vowel(word[i])) return false;
+    }
+
+    if (action == U'a' || action == U'e' || action == U'o') {
+        // On a word that is already valid the key stays an ordinary letter.
+        if (is_valid(word)) return false;
+        return mark_one_vowel(word, run_start, run_last, action);
+    }
+    if ((action == U'+' || action == U'w') && mark_horn_pair(word, run_start, run_last)) return true;
+    return mark_one_vowel(word, run_start, run_last, action);
+}
+
+}  // namespace quillon

@@ -1,0 +1,181 @@
+#include "vnsyllable/syllable.h"
+
+#include <algorithm>
+
+#include "vnsyllable/letter_fold.h"
+
+namespace quillon {
+
+constexpr std::array<std::string_view, 27> ONSETS = {
+    "b", "c", "ch", "d", "g", "gh", "gi", "h", "k", "kh", "l", "m", "n", "ng",
+    "ngh", "nh", "p", "ph", "q", "r", "s", "t", "th", "tr", "v", "x", "đ",
+};
+
+constexpr std::array<std::string_view, 196> RHYMES = {
+    "a", "ac", "ach", "ai", "am", "an", "ang", "anh", "ao", "ap", "at", "au", "ay",
+    "e", "ec", "em", "en", "eng", "eo", "ep", "et",
+    "i", "ia", "ich", "im", "in", "inh", "ip", "it", "iu", "iêc", "iêm", "iên", "iêng", "iêp", "iêt", "iêu",
+    "o", "oa", "oac", "oach", "oai", "oam", "oan", "oang", "oanh", "oao", "oap", "oat", "oay",
+    "oc", "oe", "oec", "oem", "oen", "oeng", "oeo", "oet", "oi", "om", "on", "ong", "oo", "ooc",
+    "oong", "op", "ot", "oăc", "oăm", "oăn", "oăng", "oăp", "oăt",
+    "u", "ua", "uac", "uach", "uai", "uam", "uan", "uang", "uanh", "uao", "uap", "uat", "uau", "uay",
+    "uc", "ue", "uem", "uen", "ueo", "uet", "ui", "um", "un", "ung", "up", "ut",
+    "uy", "uya", "uych", "uyn", "uynh", "uyp", "uyt", "uyu", "uyên", "uyêt",
+    "uân", "uâng", "uât", "uây", "uê", "uêc", "uêch", "uên", "uêng", "uênh", "uêt", "uêu",
+    "uôc", "uôi", "uôm", "uôn", "uông", "uôt", "uăc", "uăm", "uăn", "uăng", "uăt", "uơ",
+    "y", "yêm", "yên", "yêng", "yêt", "yêu",
+    "âc", "âm", "ân", "âng", "âp", "ât", "âu", "ây",
+    "ê", "êc", "êch", "êm", "ên", "êng", "ênh", "êp", "êt", "êu",
+    "ô", "ôc", "ôi", "ôm", "ôn", "ông", "ôp", "ôt", "ôôc", "ôông",
+    "ăc", "ăm", "ăn", "ăng", "ăp", "ăt",
+    "ơ", "ơi", "ơm", "ơn", "ơp", "ơt",
+    "ư", "ưa", "ưc", "ưi", "ưm", "ưn", "ưng", "ưt", "ưu", "ươc", "ươi", "ươm", "ươn", "ương", "ươp", "ươt", "ươu",
+};
+
+// Binary search needs the byte order (char_traits<char> compares as unsigned).
+static_assert(std::is_sorted(ONSETS.begin(), ONSETS.end()));
+static_assert(std::is_sorted(RHYMES.begin(), RHYMES.end()));
+
+namespace {
+
+// A short UTF-8 text in a fixed buffer: 12 characters of at most 3 bytes each.
+class ShortText {
+public:
+    void append(char32_t c) {
+        if (c < 0x80) {
+            put(static_cast<char>(c));
+        } else if (c < 0x800) {
+            put(static_cast<char>(0xC0 | (c >> 6)));
+            put(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            put(static_cast<char>(0xE0 | (c >> 12)));
+            put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            put(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            // No table entry holds such a character; a marker byte keeps the
+            // text from matching one.
+            put('\xFF');
+        }
+    }
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+private:
+    void put(char b) {
+        if (size_ < bytes_.size()) bytes_[size_++] = b;
+    }
+    std::array<char, 3 * MAX_SYLLABLE_LENGTH> bytes_{};
+    std::size_t size_ = 0;
+};
+
+// A word folded for the tables and split into onset and rhyme.
+struct Split {
+    std::array<char32_t, MAX_SYLLABLE_LENGTH> folded{};
+    std::size_t length = 0;
+    std::size_t rhyme_start = 0;  // == length when the word has no vowel letter
+    bool has_vowel = false;
+};
+
+// `word` must hold 1 to MAX_SYLLABLE_LENGTH characters.
+Split fold_and_split(std::u32string_view word) {
+    Split split;
+    split.length = word.size();
+    for (std::size_t i = 0; i < word.size(); ++i) split.folded[i] = fold_letter(word[i]);
+    const auto& f = split.folded;
+    std::size_t k = 0;
+    while (k < split.length && !is_vowel_letter(f[k])) ++k;
+    split.has_vowel = k < split.length;
+    // gi before another vowel is the onset (gia = gi + a); gi, gin keep i in the rhyme.
+    if (k == 1 && f[0] == U'g' && split.length >= 3 && f[1] == U'i' && is_vowel_letter(f[2])) k = 2;
+    split.rhyme_start = k;
+    return split;
+}
+
+ShortText onset_text(const Split& split) {
+    ShortText text;
+    for (std::size_t i = 0; i < split.rhyme_start; ++i) text.append(split.folded[i]);
+    return text;
+}
+
+ShortText rhyme_text(const Split& split) {
+    ShortText text;
+    for (std::size_t i = split.rhyme_start; i < split.length; ++i) text.append(split.folded[i]);
+    return text;
+}
+
+// The text is an entry of the sorted table or the leading part of one.
+template <std::size_t N>
+bool accepts_leading_part(const std::array<std::string_view, N>& table, std::string_view text) {
+    const auto it = std::lower_bound(table.begin(), table.end(), text);
+    return it != table.end() && it->starts_with(text);
+}
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& table, std::string_view text) {
+    return std::binary_search(table.begin(), table.end(), text);
+}
+
+bool vowel_follows_final(const Split& split) {
+    std::size_t i = split.rhyme_start;
+    while (i < split.length && is_vowel_letter(split.folded[i])) ++i;
+    for (; i < split.length; ++i) {
+        if (is_vowel_letter(split.folded[i])) return true;
+    }
+    return false;
+}
+
+bool ends_in_stop(std::string_view rhyme) {
+    if (rhyme.ends_with("ch")) return true;
+    const char last = rhyme.back();
+    return last == 'c' || last == 'p' || last == 't';
+}
+
+bool is_sac_or_nang(char32_t toned) {
+    const auto tone = tone_of(toned);
+    return tone && (*tone == TONE_SAC || *tone == TONE_NANG);
+}
+
+}  // namespace
+
+bool oe_rhyme_allowed(std::string_view onset, std::string_view rhyme) {
+    if (!rhyme.starts_with("oe") || onset.empty()) return true;
+    constexpr std::array<std::string_view, 8> oe_onsets = {"h", "l", "t", "x", "kh", "ng", "ch", "nh"};
+    return std::find(oe_onsets.begin(), oe_onsets.end(), onset) != oe_onsets.end();
+}
+
+bool is_valid_syllable(std::u32string_view word) {
+    if (word.empty()) return true;
+    if (word.size() > MAX_SYLLABLE_LENGTH) return false;
+    const Split split = fold_and_split(word);
+    if (!split.has_vowel) return true;
+    if (vowel_follows_final(split)) return false;
+    const ShortText onset = onset_text(split);
+    const ShortText rhyme = rhyme_text(split);
+    if (!onset.view().empty() && !accepts_leading_part(ONSETS, onset.view())) return false;
+    if (!accepts_leading_part(RHYMES, rhyme.view())) return false;
+    return oe_rhyme_allowed(onset.view(), rhyme.view());
+}
+
+bool is_complete_word(std::u32string_view word) {
+    if (word.empty() || word.size() > MAX_SYLLABLE_LENGTH || !is_valid_syllable(word)) return false;
+    const Split split = fold_and_split(word);
+    if (!split.has_vowel) return false;
+    const ShortText onset = onset_text(split);
+    const ShortText rhyme = rhyme_text(split);
+    if (!onset.view().empty() && !contains(ONSETS, onset.view())) return false;
+    if (!contains(RHYMES, rhyme.view())) return false;
+    // ue, uem, uen, ueo, uet are written only after q (que, quen).
+    if (rhyme.view().starts_with("ue") && onset.view() != "q") return false;
+    if (!ends_in_stop(rhyme.view())) return true;
+    // A stop final takes only sắc or nặng.
+    std::optional<char32_t> toned;
+    for (char32_t c : word) {
+        const char32_t lower = to_lower_vn(c);
+        if (strip_tone_char(lower) != lower) {
+            toned = lower;
+            break;
+        }
+    }
+    return toned && is_sac_or_nang(*toned);
+}
+
+}  // namespace quillon
