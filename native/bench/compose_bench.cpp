@@ -1,0 +1,165 @@
+// The per-key path inside the keyboard hook: composing real Vietnamese text
+// key by key, rebuilding a word on Backspace, and the quick calculator over a
+// full ring. Each benchmark reports the heap allocations it made per key.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/windows_input/calculator.h"
+#include "platform/windows_input/composition.h"
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/word_commit.h"
+#include "telex/engine.h"
+#include "text/utf.h"
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}  // namespace
+
+// A counting allocator over malloc; GCC cannot see that every delete below
+// frees what the matching new took from malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace quillon {
+namespace {
+
+constexpr std::string_view VIETNAMESE_TEXT =
+    "Việt Nam là một quốc gia nằm ở phía đông bán đảo Đông Dương. Người Việt có truyền "
+    "thống hiếu học, cần cù và yêu nước! Mùa xuân đến, những cánh đồng lúa xanh mướt trải "
+    "dài, trẻ em đến trường với nụ cười tươi. Bạn có khoẻ không? Chúng tôi rất vui được "
+    "gặp các bạn ở Hà Nội và thành phố Hồ Chí Minh.\n";
+
+struct KeyPress {
+    std::uint16_t vk;
+    std::int32_t ch;
+};
+
+std::uint16_t vk_of(char32_t c) {
+    if (c >= U'a' && c <= U'z') return static_cast<std::uint16_t>(c - U'a' + U'A');
+    if ((c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) return static_cast<std::uint16_t>(c);
+    if (c == U' ') return 0x20;
+    if (c == U'\n') return 0x0D;
+    return 0xBE;  // punctuation: one of the OEM keys
+}
+
+// The keys that type the text in the input method: each word spelled back
+// into its keys, everything between words typed as itself.
+std::vector<KeyPress> keys_for(InputMethod method, std::string_view text) {
+    std::vector<KeyPress> keys;
+    std::u32string chars = utf8_to_u32(text);
+    std::u32string word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        auto raw = to_raw_keys(method, u32_to_utf8(word));
+        for (char32_t c : utf8_to_u32(raw.value_or(u32_to_utf8(word))))
+            keys.push_back({vk_of(c), static_cast<std::int32_t>(c)});
+        word.clear();
+    };
+    for (char32_t c : chars) {
+        bool letter = c > 0x7F || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+        if (letter) {
+            word.push_back(c);
+            continue;
+        }
+        flush();
+        keys.push_back({vk_of(c), c == U'\n' ? 0x0D : static_cast<std::int32_t>(c)});
+    }
+    flush();
+    return keys;
+}
+
+HookState make_state(InputMethod method, OutputEncoding encoding) {
+    QuillonSettings settings = default_settings();
+    settings.inputMethod = method;
+    settings.outputEncoding = encoding;
+    return HookState::create(std::move(settings), ModifiersHeld{});
+}
+
+void report_allocations(benchmark::State& bench, std::uint64_t allocations, std::uint64_t keys) {
+    bench.counters["allocs_per_key"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(keys ? keys : 1));
+    bench.SetItemsProcessed(static_cast<std::int64_t>(keys));
+}
+
+void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding encoding) {
+    HookState state = make_state(method, encoding);
+    std::vector<KeyPress> keys = keys_for(method, VIETNAMESE_TEXT);
+    // One pass first, so that every buffer has reached its working size.
+    for (const KeyPress& k : keys) benchmark::DoNotOptimize(compose_key(state, k.vk, k.ch));
+    std::uint64_t typed = 0;
+    std::uint64_t before = g_allocations.load();
+    for (auto _ : bench) {
+        for (const KeyPress& k : keys) {
+            push_recent_char(state, static_cast<char32_t>(k.ch));
+            benchmark::DoNotOptimize(compose_key(state, k.vk, k.ch));
+        }
+        typed += keys.size();
+    }
+    report_allocations(bench, g_allocations.load() - before, typed);
+}
+
+BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode, InputMethod::Telex, OutputEncoding::Unicode);
+BENCHMARK_CAPTURE(BM_ComposeText, telex_tcvn3, InputMethod::Telex, OutputEncoding::Tcvn3);
+BENCHMARK_CAPTURE(BM_ComposeText, vni_unicode, InputMethod::Vni, OutputEncoding::Unicode);
+BENCHMARK_CAPTURE(BM_ComposeText, vni_vni_windows, InputMethod::Vni, OutputEncoding::VniWindows);
+
+// Backspace inside "nghiêng" rebuilds "nghiên" from the screen; the "g"
+// typed again restores the word, so every iteration starts alike.
+void BM_BackspaceRebuild(benchmark::State& bench) {
+    HookState state = make_state(InputMethod::Telex, OutputEncoding::Unicode);
+    state.capitalize_next = false;
+    for (char c : std::string_view("nghieeng")) compose_key(state, vk_of(static_cast<char32_t>(c)), c);
+    std::uint64_t keys = 0;
+    std::uint64_t before = g_allocations.load();
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(compose_key(state, 0x08, 0x08));
+        benchmark::DoNotOptimize(compose_key(state, 'G', 'g'));
+        keys += 2;
+    }
+    report_allocations(bench, g_allocations.load() - before, keys);
+}
+BENCHMARK(BM_BackspaceRebuild);
+
+void BM_QuickCalcFullRing(benchmark::State& bench) {
+    HookState state = make_state(InputMethod::Telex, OutputEncoding::Unicode);
+    const std::string expression = "(1.250,5 + 3.000) x 4 - 7/2 + 2^10 - (18 + 6) / 3 x 1.5 + 99 - 12 x (3 + 4";
+    std::string ring(RECENT_CHARS_CAPACITY - expression.size(), 'a');
+    ring += expression;
+    for (char c : ring) push_recent_char(state, static_cast<char32_t>(c));
+    if (!extract_expression(state) || !evaluate_expression(*extract_expression(state))) {
+        bench.SkipWithError("the ring holds no expression the calculator accepts");
+        return;
+    }
+    std::uint64_t runs = 0;
+    std::uint64_t before = g_allocations.load();
+    for (auto _ : bench) {
+        auto expression = extract_expression(state);
+        auto value = evaluate_expression(*expression);
+        benchmark::DoNotOptimize(format_calc_result(*value));
+        ++runs;
+    }
+    report_allocations(bench, g_allocations.load() - before, runs);
+}
+BENCHMARK(BM_QuickCalcFullRing);
+
+}  // namespace
+}  // namespace quillon
+
+BENCHMARK_MAIN();

@@ -1,0 +1,195 @@
+#include "platform/windows_input/composition.h"
+
+#include <algorithm>
+#include <array>
+
+#include "encoding/output_encoding.h"
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/word_commit.h"
+#include "telex/engine.h"
+#include "text/utf.h"
+
+namespace quillon {
+namespace {
+
+constexpr std::uint16_t VK_BACK_KEY = 0x08;
+constexpr std::uint16_t VK_RETURN_KEY = 0x0D;
+constexpr std::uint16_t VK_SPACE_KEY = 0x20;
+constexpr std::uint16_t VK_PACKET_KEY = 0xE7;
+
+// Keys that move the caret or leave the text field's flow: whatever was
+// being typed is no longer under the caret.
+bool is_navigation_key(std::uint16_t vk) {
+    switch (vk) {
+        case 0x09: case 0x1B:                        // Tab, Esc
+        case 0x21: case 0x22: case 0x23: case 0x24:  // Page Up, Page Down, End, Home
+        case 0x25: case 0x26: case 0x27: case 0x28:  // arrows
+        case 0x2D: case 0x2E:                        // Insert, Delete
+        case 0x5B: case 0x5C:                        // Windows keys
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Sorted for binary search.
+constexpr std::array<char32_t, 3> SENTENCE_ENDS = {U'!', U'.', U'?'};
+constexpr std::array<char32_t, 16> QUOTES_AND_BRACKETS = {
+    U'"', U'\'', U'(', U')', U'[', U']', U'`', U'{', U'}',
+    0x00AB, 0x00BB, 0x2018, 0x2019, 0x201C, 0x201D};
+constexpr std::array<char32_t, 13> KEEPS_CAPITAL_PENDING = {
+    0x0009, 0x000A, 0x000D, U' ', U'"', U'\'', U'(', U'[', U'`', U'{', 0x00AB, 0x2018, 0x201C};
+
+template <std::size_t N>
+bool holds(const std::array<char32_t, N>& sorted, char32_t c) {
+    return std::binary_search(sorted.begin(), sorted.end(), c);
+}
+
+bool driver_active(const HookState& state) {
+    return effective_vietnamese_mode(state) && !state.ctrl_down && !state.alt_down && !state.win_down;
+}
+
+bool auto_capitalisation_applies(const HookState& state) {
+    return state.settings.autoCapitalize && !state.app_class.terminal;
+}
+
+// `text` is `prefix` with the character `c` appended, byte for byte.
+bool is_prefix_plus(std::string_view text, std::string_view prefix, char32_t c) {
+    std::array<char, 4> utf8{};
+    std::size_t length = 0;
+    if (c < 0x80) {
+        utf8[length++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
+        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        // Key characters are single UTF-16 units: the Basic Multilingual Plane.
+        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
+        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text.size() == prefix.size() + length && text.starts_with(prefix) &&
+           text.substr(prefix.size()) == std::string_view(utf8.data(), length);
+}
+
+void clear_pending_capital_at_navigation(HookState& state) {
+    if (auto_capitalisation_applies(state)) state.capitalize_next = false;
+}
+
+// A method key that changes nothing is no mark: it ends the word like
+// punctuation, except a digit inside a word (VNI keeps "a1" together when
+// no mark fits).
+bool method_key_joins_word(HookState& state, char32_t ch) {
+    std::size_t raw_size = state.raw_keys.size();
+    append_utf8(state.raw_keys, ch);
+    std::string trial = process_key(state.engine, state.raw_keys, state.prev_word_language);
+    state.raw_keys.resize(raw_size);
+    bool only_appends = is_prefix_plus(trial, state.engine_output, ch);
+    if (!only_appends) return true;
+    if (!is_ascii_digit(ch)) return false;
+    return !state.raw_keys.empty();
+}
+
+std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
+    state.sentence_end = false;
+    state.word_rebuilt_by_backspace = false;
+
+    char32_t added = ch;
+    if (state.raw_keys.empty()) {
+        if (auto_capitalisation_applies(state) && state.capitalize_next) {
+            if (ch >= U'a' && ch <= U'z') added = ch - U'a' + U'A';
+            state.auto_capitalized = true;
+        } else {
+            state.auto_capitalized = false;
+        }
+        state.capitalize_next = false;
+    }
+
+    append_utf8(state.raw_keys, added);
+    std::string out = process_key(state.engine, state.raw_keys, state.prev_word_language);
+    // The hook thread renders every key into the same buffer, so a word
+    // under way costs no heap memory for its on-screen form.
+    thread_local std::string enc;
+    encode_output_into(enc, out, state.settings.outputEncoding);
+
+    if (is_prefix_plus(enc, state.on_screen, ch)) {
+        state.on_screen_chars += 1;
+        state.engine_output.assign(out);
+        state.on_screen.assign(enc);
+        return std::nullopt;
+    }
+
+    OutputAction action;
+    action.backspaces = screen_diff_into(state.on_screen, state.on_screen_chars, enc, action.text);
+    state.on_screen_chars = count_scalar_values(enc);
+    state.engine_output.assign(out);
+    state.on_screen.assign(enc);
+    return action;
+}
+
+std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
+    auto result = commit_word(state, character_terminator(ch));
+    state.last_terminator = ch;
+    if (holds(SENTENCE_ENDS, ch)) {
+        state.sentence_end = true;
+    } else if (!holds(QUOTES_AND_BRACKETS, ch)) {
+        state.sentence_end = false;
+    }
+    if (auto_capitalisation_applies(state) && !holds(KEEPS_CAPITAL_PENDING, ch))
+        state.capitalize_next = false;
+    return result;
+}
+
+std::optional<OutputAction> compose_enter(HookState& state) {
+    auto result = commit_word(state, ENTER_TERMINATOR);
+    state.last_terminator = U'\n';
+    state.sentence_end = false;
+    state.prev_word_language = WORD_UNDECIDED;
+    if (auto_capitalisation_applies(state)) state.capitalize_next = true;
+    return result;
+}
+
+std::optional<OutputAction> compose_space(HookState& state) {
+    auto result = commit_word(state, SPACE_TERMINATOR);
+    state.last_terminator = U' ';
+    if (state.sentence_end) {
+        state.sentence_end = false;
+        state.prev_word_language = WORD_UNDECIDED;
+        if (auto_capitalisation_applies(state)) state.capitalize_next = true;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<OutputAction> compose_key(HookState& state, std::uint16_t vk, std::int32_t ch) {
+    if (!driver_active(state)) {
+        reset_composition(state);
+        return std::nullopt;
+    }
+    if (vk == VK_BACK_KEY) return handle_backspace(state);
+    if (is_navigation_key(vk)) {
+        reset_composition(state);
+        clear_pending_capital_at_navigation(state);
+        return std::nullopt;
+    }
+    if (vk == VK_RETURN_KEY) return compose_enter(state);
+    if (vk == VK_SPACE_KEY) return compose_space(state);
+    if (vk == VK_PACKET_KEY) {
+        reset_composition(state);
+        return std::nullopt;
+    }
+
+    // A key without a character (a function key) leaves the word as it is.
+    if (ch < 0) return std::nullopt;
+    auto c = static_cast<char32_t>(ch);
+    if (is_ascii_letter(c)) return compose_letter(state, c);
+    if (!is_method_key(state.engine, c)) return compose_terminator(state, c);
+    if (method_key_joins_word(state, c)) return compose_letter(state, c);
+    return compose_terminator(state, c);
+}
+
+}  // namespace quillon

@@ -1,0 +1,196 @@
+#include "platform/windows_input/word_commit.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "encoding/output_encoding.h"
+#include "english/english.h"
+#include "platform/windows_input/composition.h"
+#include "platform/windows_input/hook_state.h"
+#include "telex/engine.h"
+#include "text/utf.h"
+
+namespace quillon {
+namespace {
+
+// A word typed straight after one of these is part of an address, a path,
+// a number or an identifier, not prose: it is never expanded. Sorted.
+constexpr std::array<char32_t, 9> NO_EXPANSION_AFTER = {
+    U'#', U'$', U'-', U'.', U'/', U':', U'@', U'\\', U'_'};
+
+bool follows_non_prose(char32_t last_terminator) {
+    return (last_terminator >= U'0' && last_terminator <= U'9') ||
+           std::binary_search(NO_EXPANSION_AFTER.begin(), NO_EXPANSION_AFTER.end(), last_terminator);
+}
+
+bool auto_capitalisation_applies(const HookState& state) {
+    return state.settings.autoCapitalize && !state.app_class.terminal;
+}
+
+void empty_current_word(HookState& state) {
+    state.raw_keys.clear();
+    state.engine_output.clear();
+    state.on_screen.clear();
+    state.on_screen_chars = 0;
+}
+
+void forget_previous_word(HookState& state) {
+    state.prev_word_text.clear();
+    state.prev_word_raw.clear();
+    state.terminators_since_word = 0;
+}
+
+// The screen and the hook no longer agree on the word: start afresh and
+// keep the next word from being expanded.
+void drop_word(HookState& state) {
+    empty_current_word(state);
+    forget_previous_word(state);
+    state.word_broken_by_backspace = true;
+}
+
+void drop_everything(HookState& state) {
+    drop_word(state);
+    state.capitalize_next = false;
+    state.sentence_end = false;
+}
+
+// Raw keys rebuilt from the screen are kept only when the engine would
+// show the same word again, allowing for where the tone sits and for case.
+bool rebuild_accepted(const HookState& state, std::string_view raw, std::string_view shown) {
+    std::string out = process_key(state.engine, raw, state.prev_word_language);
+    return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
+}
+
+std::string_view without_last_char(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        --end;
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) break;
+    }
+    return text.substr(0, end);
+}
+
+void shorten_current_word(HookState& state) {
+    std::string shortened(without_last_char(state.on_screen));
+    state.engine_output.clear();
+
+    auto decoded = decode_output(shortened, state.settings.outputEncoding);
+    if (!decoded) return drop_word(state);
+    if (decoded->empty()) {
+        empty_current_word(state);
+        if (state.auto_capitalized && auto_capitalisation_applies(state)) state.capitalize_next = true;
+        return;
+    }
+    auto raw = to_raw_keys(state.settings.inputMethod, *decoded);
+    if (!raw || !rebuild_accepted(state, *raw, *decoded)) return drop_word(state);
+
+    state.raw_keys.assign(*raw);
+    state.on_screen.assign(shortened);
+    state.on_screen_chars = count_scalar_values(shortened);
+    state.engine_output.assign(*decoded);
+    state.word_rebuilt_by_backspace = true;
+}
+
+std::optional<std::string> raw_keys_for_previous(const HookState& state, const std::string& text,
+                                                 const std::string& raw) {
+    if (!raw.empty() && raw == text) return raw;
+    if (!raw.empty() && rebuild_accepted(state, raw, text)) return raw;
+    auto rebuilt = to_raw_keys(state.settings.inputMethod, text);
+    if (rebuilt && rebuild_accepted(state, *rebuilt, text)) return rebuilt;
+    return std::nullopt;
+}
+
+void step_back_over_terminator(HookState& state) {
+    if (state.terminators_since_word == 0 || state.prev_word_text.empty()) return drop_everything(state);
+    state.terminators_since_word -= 1;
+    state.capitalize_next = false;
+    state.sentence_end = false;
+    if (state.terminators_since_word > 0) return;
+
+    // The caret stands right behind the previous word again.
+    std::string text = std::move(state.prev_word_text);
+    std::string raw = std::move(state.prev_word_raw);
+    state.prev_word_text.clear();
+    state.prev_word_raw.clear();
+    auto chosen = raw_keys_for_previous(state, text, raw);
+    if (!chosen) return drop_everything(state);
+
+    state.raw_keys.assign(*chosen);
+    state.on_screen = encode_output(text, state.settings.outputEncoding);
+    state.on_screen_chars = count_scalar_values(state.on_screen);
+    state.engine_output = std::move(text);
+    state.last_terminator = U' ';
+    state.word_broken_by_backspace = false;
+    state.word_rebuilt_by_backspace = true;
+}
+
+}  // namespace
+
+std::optional<OutputAction> commit_word(HookState& state, Terminator terminator) {
+    const bool touched = state.word_broken_by_backspace || state.word_rebuilt_by_backspace;
+    const bool skip_expansion = touched || follows_non_prose(state.last_terminator);
+    state.word_broken_by_backspace = false;
+    state.word_rebuilt_by_backspace = false;
+
+    if (state.raw_keys.empty()) {
+        empty_current_word(state);
+        if (!state.prev_word_text.empty()) state.terminators_since_word += 1;
+        return std::nullopt;
+    }
+
+    // The word's three forms stay in the state's buffers until the end, so
+    // that their storage serves the next word.
+    const std::string& raw = state.raw_keys;
+    const std::string& output = state.engine_output;
+
+    std::optional<std::string> restored;
+    if (!touched) {
+        restored = english_restore(state.engine, raw, output);
+        if (restored) {
+            state.prev_word_language = WORD_ENGLISH;
+        } else if (WordLanguage language = word_language(state.engine, raw, output);
+                   language != WORD_UNDECIDED) {
+            state.prev_word_language = language;
+        }
+    }
+
+    std::optional<std::string> expanded;
+    if (!skip_expansion) expanded = expand_at_word_end(state.engine, raw, restored ? *restored : output);
+    const std::optional<std::string>& chosen = expanded ? expanded : restored;
+    const bool replaced = chosen.has_value() && *chosen != output;
+
+    state.prev_word_text.assign(replaced ? *chosen : output);
+    if (touched) {
+        state.prev_word_raw.clear();
+    } else {
+        state.prev_word_raw.assign(raw);
+    }
+    state.terminators_since_word = 1;
+
+    std::optional<OutputAction> action;
+    if (replaced) {
+        std::string enc = encode_output(*chosen, state.settings.outputEncoding);
+        action.emplace();
+        action->backspaces = screen_diff_into(state.on_screen, state.on_screen_chars, enc, action->text);
+        if (terminator.resend_key == 1) {
+            action->resend_key = 1;
+            action->vk = terminator.vk;
+        } else {
+            append_utf8(action->text, static_cast<char32_t>(terminator.ch));
+        }
+    }
+    empty_current_word(state);
+    return action;
+}
+
+std::optional<OutputAction> handle_backspace(HookState& state) {
+    if (!state.raw_keys.empty() && state.on_screen_chars != 0) {
+        shorten_current_word(state);
+    } else {
+        step_back_over_terminator(state);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quillon

@@ -1,0 +1,52 @@
+// A stand-in for the keyboard hook and the application behind it: keys go
+// through the calculator step and the composition driver as the hook sends
+// them, and the "screen" is the text field that receives either the key
+// itself or the action's backspaces, text and resent key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/output_action.h"
+#include "settings/settings.h"
+
+namespace quillon::testing {
+
+// Keys in test texts: printable characters are typed as themselves; these
+// stand for the keys without a plain character.
+inline constexpr char32_t KEY_BACKSPACE = U'\b';
+inline constexpr char32_t KEY_ENTER = U'\n';
+inline constexpr char32_t KEY_ESCAPE = 0x1B;
+inline constexpr char32_t KEY_LEFT = U'←';
+inline constexpr char32_t KEY_F5 = U'⑤';
+
+struct KeyPress {
+    std::uint16_t vk = 0;
+    std::int32_t ch = -1;
+};
+
+KeyPress key_for(char32_t key);
+
+struct Typist {
+    HookState state;
+    std::u32string screen;
+    // The browser's way of sending an action that deletes: a narrow no-break
+    // space first and one backspace more.
+    bool browser = false;
+    std::uint64_t actions_sent = 0;
+
+    explicit Typist(QuillonSettings settings);
+
+    void press(char32_t key);
+    void type(std::u32string_view keys);
+    void type(std::string_view utf8_keys);
+    void apply(const OutputAction& action);
+    std::string screen_utf8() const;
+};
+
+QuillonSettings settings_for(InputMethod method, OutputEncoding encoding);
+
+}  // namespace quillon::testing
