@@ -1,11 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "telex/transform_word.h"
 #include "text/utf.h"
+
+// Counts heap allocations, so that a test can show the per-key path makes none.
+namespace {
+std::atomic<long> heap_allocations{0};
+}  // namespace
+
+// GCC cannot see that every delete below frees what the new above took from malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+    heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace quillon {
 namespace {
@@ -199,6 +223,28 @@ TEST(TransformWord, RollBackRestoresLongWordsExactly) {
                true, true);
     std::string held(1024, 'a');
     EXPECT_EQ(transform(TELEX, held, true, true), held);
+}
+
+// Every key of a word up to 16 characters, in every method, without the heap.
+TEST(TransformWord, WordsUpToSixteenCharactersNeedNoHeap) {
+    const std::vector<std::pair<InputMethod, std::u32string>> typed = {
+        {TELEX, U"nghieengx"},         {TELEX, U"Dduwowngf"},         {TELEX, U"khuyeenhf"},
+        {TELEX, U"ngoasiwwxxzzddaa"},  {TELEX, U"classroomsassess"},  {TELEX, U"ñbbbbbbbbbbbbbaa"},
+        {TELEX2, U"ng][uwowif]]ww{}"}, {VNI, U"nghie6ng4"},           {VNI, U"d9u7o7ng2a66a88"},
+        {VIQR, U"nghie^~ng"},          {VIQR, U"DDu+o+`ng??..^^"},    {VIQR, U"kho^ng?"},
+    };
+    Word word;
+    for (const auto& [method, raw] : typed) {
+        for (std::size_t typed_keys = 1; typed_keys <= raw.size(); ++typed_keys) {
+            for (bool auto_english : {true, false}) {
+                const long before = heap_allocations.load();
+                transform_word(method, std::u32string_view(raw).substr(0, typed_keys), word, true,
+                               auto_english);
+                EXPECT_EQ(heap_allocations.load(), before)
+                    << u32_to_utf8(raw.substr(0, typed_keys));
+            }
+        }
+    }
 }
 
 TEST(TransformWord, StdStringOverloadMatchesWord) {
