@@ -1,0 +1,184 @@
+// The conversion tools: the four directions, their round trips and the letters
+// that only go one way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include "encoding/conversion_tables.h"
+#include "encoding/convert_text.h"
+#include "encoding/output_encoding.h"
+#include "text/utf.h"
+
+namespace quillon {
+namespace {
+
+std::string utf8_of(std::u32string_view text) { return u32_to_utf8(text); }
+std::string utf8_of(char32_t c) { return u32_to_utf8(std::u32string(1, c)); }
+
+struct ConvertCase {
+    std::string text;
+    std::string from;
+    std::string to;
+    std::string result;
+};
+
+class ConvertText : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertText, ConvertsByWayOfUnicode) {
+    const ConvertCase& c = GetParam();
+    EXPECT_EQ(convert_text(c.text, c.from, c.to), c.result) << c.from << " -> " << c.to << ": " << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConvertText,
+    testing::Values(
+        ConvertCase{"Á", "UNICODE", "VNI", "AÙ"},
+        ConvertCase{"AÙ", "VNI", "UNICODE", "Á"},
+        ConvertCase{"OØ", "VNI", "UNICODE", "Ò"},
+        ConvertCase{"Ò", "VNI", "UNICODE", "Ị"},
+        // The two-character text wins over Ô, which alone is Ơ.
+        ConvertCase{"ÔÙ", "VNI", "UNICODE", "Ớ"},
+        ConvertCase{"Ô", "VNI", "UNICODE", "Ơ"},
+        ConvertCase{"Ỵ ỵ", "UNICODE", "VNI", "YÏ yï"},
+        ConvertCase{"Î î", "VNI", "UNICODE", "Î î"},
+        ConvertCase{"Vieät Nam ñeïp", "VNI", "UNICODE", "Việt Nam đẹp"},
+        ConvertCase{"Người đẹp", "UNICODE", "VNI", "Ngöôøi ñeïp"},
+        // A character made by a step is not read again: "ô" + "ù" is ớ, and
+        // the ơ made from "ô" does not join the "ù" after it any further.
+        ConvertCase{"ôùù", "VNI", "UNICODE", "ớù"},
+        ConvertCase{"\u00B8", "TCVN3", "UNICODE", "á"},
+        ConvertCase{"\u00F5", "TCVN3", "UNICODE", "ừ"},
+        ConvertCase{"\u00CA", "TCVN3", "UNICODE", "ấ"},
+        ConvertCase{"ViÖt Nam", "TCVN3", "UNICODE", "Việt Nam"},
+        ConvertCase{"ư", "UNICODE", "TCVN3", "\u00AD"},
+        ConvertCase{"Ấ", "UNICODE", "TCVN3", "Ấ"},
+        ConvertCase{"ĐĂÂÊÔƠƯ", "UNICODE", "TCVN3", "\u00A7\u00A1\u00A2\u00A3\u00A4\u00A5\u00A6"},
+        ConvertCase{"ệ", "UNICODE", "COMPOSITE", "e\u0323\u0302"},
+        ConvertCase{"e\u0302\u0301", "COMPOSITE", "UNICODE", "ế"},
+        ConvertCase{"e\u0302\u0301", "COMPOSITE", "VNI", "eá"},
+        ConvertCase{"eá", "VNI", "COMPOSITE", "e\u0302\u0301"},
+        ConvertCase{"ViÖt", "TCVN3", "VNI", "Vieät"},
+        ConvertCase{"Vieät", "VNI", "TCVN3", "ViÖt"},
+        // Names are exact and case-sensitive; others act as "UNICODE".
+        ConvertCase{"AÙ", "vni", "UNICODE", "AÙ"},
+        ConvertCase{"Việt", "UNICODE", "utf8", "Việt"},
+        ConvertCase{"Việt", "Vni ", "TCVN", "Việt"},
+        // "UNICODE" input is not composed first: a decomposed letter has no pair.
+        ConvertCase{"e\u0301", "UNICODE", "VNI", "e\u0301"},
+        ConvertCase{"", "VNI", "TCVN3", ""},
+        // Bytes that are not UTF-8 pass through the legacy directions untouched.
+        ConvertCase{"a\xC3" "b\xFF", "VNI", "UNICODE", "a\xC3" "b\xFF"},
+        ConvertCase{"\xE1\xBB" "x", "UNICODE", "TCVN3", "\xE1\xBB" "x"}));
+
+template <std::size_t N>
+void expect_latin1_pairs_each_once(const std::array<ConversionPair, N>& table) {
+    std::set<char32_t> letters;
+    std::set<std::u32string_view> legacy_texts;
+    for (const ConversionPair& pair : table) {
+        EXPECT_TRUE(letters.insert(pair.unicode).second) << utf8_of(pair.unicode);
+        EXPECT_TRUE(legacy_texts.insert(pair.legacy).second) << utf8_of(pair.legacy);
+        EXPECT_TRUE(pair.legacy.size() == 1 || pair.legacy.size() == 2) << utf8_of(pair.unicode);
+        for (char32_t c : pair.legacy) EXPECT_LT(c, char32_t{0x100}) << utf8_of(pair.unicode);
+    }
+}
+
+TEST(ConversionTables, KeepToLatin1AndHoldEachLetterOnce) {
+    expect_latin1_pairs_each_once(VNI_CONVERSION_TABLE);
+    expect_latin1_pairs_each_once(TCVN3_CONVERSION_TABLE);
+    const auto two_characters = std::count_if(VNI_CONVERSION_TABLE.begin(), VNI_CONVERSION_TABLE.end(),
+                                              [](const ConversionPair& p) { return p.legacy.size() == 2; });
+    EXPECT_EQ(two_characters, 118);
+}
+
+TEST(ConversionTables, VniPairsAreTheOutputTablesLettersSaveYWithDot) {
+    // Every VNI output letter outside ASCII has a pair typed the same way.
+    std::size_t paired = 0;
+    for (std::size_t row = 0; row < OUTPUT_LETTER_ROWS; ++row) {
+        const char32_t letter = VNI_WINDOWS_OUTPUT_TABLE[row].character;
+        if (letter < 0x80) continue;
+        const auto pair = std::find_if(VNI_CONVERSION_TABLE.begin(), VNI_CONVERSION_TABLE.end(),
+                                       [&](const ConversionPair& p) { return p.unicode == letter; });
+        ASSERT_NE(pair, VNI_CONVERSION_TABLE.end()) << utf8_of(letter);
+        ++paired;
+        const std::string typed = encode_output(utf8_of(letter), OutputEncoding::VniWindows);
+        if (letter == U'Ỵ' || letter == U'ỵ') {
+            EXPECT_NE(utf8_of(pair->legacy), typed);
+        } else {
+            EXPECT_EQ(utf8_of(pair->legacy), typed) << utf8_of(letter);
+        }
+    }
+    EXPECT_EQ(paired, VNI_CONVERSION_TABLE.size());
+}
+
+TEST(ConversionTables, TcvnPairsAreTheOutputTablesBytes) {
+    for (const ConversionPair& pair : TCVN3_CONVERSION_TABLE) {
+        EXPECT_EQ(utf8_of(pair.legacy), encode_output(utf8_of(pair.unicode), OutputEncoding::Tcvn3)) << utf8_of(pair.unicode);
+    }
+}
+
+// Every letter of the tables, in both cases, between words.
+std::string all_letters() {
+    std::string text = "“Tiếng Việt” — 100 €; ";
+    for (std::size_t row = 0; row < OUTPUT_LETTER_ROWS; ++row) {
+        append_utf8(text, TCVN3_OUTPUT_TABLE[row].character);
+        text.push_back(' ');
+    }
+    return text + "ç 中 😀";
+}
+
+std::string round_trip(std::string_view text, const char* legacy) {
+    return convert_text(convert_text(text, "UNICODE", legacy), legacy, "UNICODE");
+}
+
+TEST(ConvertTextRoundTrip, VniKeepsEveryLetter) {
+    const std::string text = all_letters();
+    EXPECT_EQ(round_trip(text, "VNI"), text);
+}
+
+TEST(ConvertTextRoundTrip, TcvnKeepsEveryLetterButTonedCapitals) {
+    // A toned capital has no TCVN3 byte and leaves as itself. Those that are
+    // Latin-1 characters then read back as the TCVN3 letter of that byte.
+    const std::map<std::string, std::string> one_way = {
+        {"É", "ẫ"}, {"È", "ẩ"}, {"Ì", "è"}, {"Ó", "ể"}, {"Ò", "ề"}, {"Õ", "ế"}, {"Ý", "í"}};
+    for (std::size_t row = 0; row < OUTPUT_LETTER_ROWS; ++row) {
+        const std::string letter = utf8_of(TCVN3_OUTPUT_TABLE[row].character);
+        const auto found = one_way.find(letter);
+        EXPECT_EQ(round_trip(letter, "TCVN3"), found == one_way.end() ? letter : found->second) << letter;
+    }
+    EXPECT_EQ(convert_text("Ấ", "UNICODE", "TCVN3"), "Ấ");
+    EXPECT_EQ(round_trip("“Tiếng Việt” — 100 €; Ấn Độ 中 😀", "TCVN3"), "“Tiếng Việt” — 100 €; Ấn Độ 中 😀");
+}
+
+TEST(ConvertTextRoundTrip, LatinLettersThatLookLikeLegacyTextDoNotSurvive) {
+    // Legacy text is read as Windows-1252 characters, so a Latin-1 letter with
+    // no pair of its own is taken for the legacy letter it looks like.
+    EXPECT_EQ(round_trip("ñ", "VNI"), "đ");
+    EXPECT_EQ(round_trip("ç", "TCVN3"), "ỗ");
+    EXPECT_EQ(round_trip("ç", "VNI"), "ç");
+}
+
+TEST(ConvertTextRoundTrip, CompositeKeepsEveryLetter) {
+    const std::string text = all_letters();
+    const std::string decomposed = convert_text(text, "UNICODE", "COMPOSITE");
+    EXPECT_NE(decomposed, text);
+    EXPECT_EQ(convert_text(decomposed, "COMPOSITE", "UNICODE"), text);
+}
+
+TEST(ConvertTextOneWay, VniYWithDotTypedAsOneByteIsNotRead) {
+    // The keyboard types Ỵ ỵ as the single bytes Î î; the converter knows them
+    // only as YÏ yï, so text typed that way does not convert back.
+    const std::string typed = encode_output("Ỵỵ", OutputEncoding::VniWindows);
+    EXPECT_EQ(convert_text(typed, "VNI", "UNICODE"), typed);
+    EXPECT_EQ(convert_text("YÏyï", "VNI", "UNICODE"), "Ỵỵ");
+}
+
+TEST(ConvertTextOneWay, TcvnTonedCapitalTypedByTheKeyboardReadsAsSmall) {
+    const std::string typed = encode_output("ẤN", OutputEncoding::Tcvn3);
+    EXPECT_EQ(convert_text(typed, "TCVN3", "UNICODE"), "ấN");
+}
+
+}  // namespace
+}  // namespace quillon
