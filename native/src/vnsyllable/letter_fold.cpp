@@ -5,6 +5,7 @@
 
 #include "text/chars.h"
 #include "text/utf.h"
+#include "vnsyllable/full_case.h"
 
 namespace quillon {
 namespace {
@@ -60,6 +61,8 @@ char32_t to_upper_vn(char32_t c) {
     for (const auto& [capital, letter] : MARKED_CAPITALS) {
         if (c == letter) return capital;
     }
+    // A letter whose upper case is several characters (ß) stays as it is.
+    if (!multi_char_upper(c).empty()) return c;
     return to_upper(c);
 }
 

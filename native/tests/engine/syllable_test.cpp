@@ -136,6 +136,19 @@ TEST(LetterFolds, ToneTableRoundTrip) {
     }
 }
 
+TEST(LetterFolds, SingleLetterCaseRules) {
+    EXPECT_EQ(to_upper_vn(U'ư'), U'Ư');
+    EXPECT_EQ(to_upper_vn(U'ự'), U'Ự');
+    EXPECT_EQ(to_upper_vn(U'ß'), U'ß');        // its upper case is two letters
+    EXPECT_EQ(to_upper_vn(U'\u1F80'), U'\u1F80');  // likewise, although a one-letter title case exists
+    EXPECT_EQ(to_lower_vn(U'Ự'), U'ự');
+    EXPECT_TRUE(is_upper_vn(U'Ư'));
+    EXPECT_FALSE(is_upper_vn(U'ư'));
+    EXPECT_FALSE(is_upper_vn(U'\u00B5'));  // below U+00C0 only ASCII capitals count
+    EXPECT_EQ(in_case_of(U'ơ', U'Ó'), U'Ơ');
+    EXPECT_EQ(in_case_of(U'ơ', U'o'), U'ơ');
+}
+
 TEST(LetterFolds, BaseVowelCountsUAndHornedUAsOne) {
     EXPECT_EQ(base_vowel(U'Ự'), U'u');
     EXPECT_EQ(base_vowel(U'ừ'), U'u');
