@@ -17,9 +17,10 @@ struct Sentence {
     const char* keys;
     // What the user reads, in Unicode; the screen holds it in the output encoding.
     const char* shown;
-    // Backspace inside a word rebuilds it from the screen, which an encoding
-    // that cannot be read back (VIQR) does not allow.
-    bool reads_screen_back = false;
+    // Backspace inside a word rebuilds it from the screen, which VIQR cannot
+    // be read back from: there the word is dropped and typing starts afresh,
+    // and the screen shows this instead.
+    const char* viqr_screen = nullptr;
 };
 
 const Sentence SENTENCES[] = {
@@ -36,8 +37,8 @@ const Sentence SENTENCES[] = {
     {"auto_correct", InputMethod::Telex, "ntn vaayj ", "Như thế nào vậy "},
     {"no_expansion_after_full_stop_or_at", InputMethod::Telex, "ghi.dc ban@ko ", "Ghi.dc ban@ko "},
     {"english_restored", InputMethod::Telex, "the fox ", "The fox "},
-    {"backspace_mid_word", InputMethod::Telex, "vieejt\bc nam", "Việc nam", true},
-    {"backspace_to_empty_word", InputMethod::Telex, "ab\b\bxin", "Xin", true},
+    {"backspace_mid_word", InputMethod::Telex, "vieejt\bc nam", "Việc nam", "Vie^.c nam"},
+    {"backspace_to_empty_word", InputMethod::Telex, "ab\b\bxin", "Xin", "xin"},
     {"backspace_after_word", InputMethod::Telex, "xin chaof \bs", "Xin cháo"},
     {"two_spaces_two_backspaces", InputMethod::Telex, "bao  \b\bf", "Bào"},
     {"calculator_in_vietnamese_mode", InputMethod::Telex, "12x3= ", "12x3=36 "},
@@ -45,7 +46,7 @@ const Sentence SENTENCES[] = {
     {"vni_words", InputMethod::Vni, "xin cha2o Vie65t Nam", "Xin chào Việt Nam"},
     {"vni_digit_inside_word", InputMethod::Vni, "a1 b2", "Á b2"},
     {"vni_calculator_walks_raw_keys", InputMethod::Vni, "a1+2=", "Á+2=3"},
-    {"vni_backspace_mid_word", InputMethod::Vni, "vie65t\bc", "Việc", true},
+    {"vni_backspace_mid_word", InputMethod::Vni, "vie65t\bc", "Việc", "Vie^.c"},
     {"telex2_bracket_starts_word", InputMethod::Telex2, "[n", "ơn"},
 };
 
@@ -60,12 +61,14 @@ class TypedSentence : public ::testing::TestWithParam<SentenceParam> {};
 
 TEST_P(TypedSentence, ShowsTheTextInTheOutputEncoding) {
     auto [sentence, encoding, browser] = GetParam();
-    if (encoding == OutputEncoding::Viqr && sentence.reads_screen_back)
-        GTEST_SKIP() << "VIQR cannot be read back from the screen";
     Typist typist(settings_for(sentence.method, encoding));
     typist.browser = browser;
     typist.type(std::string_view(sentence.keys));
-    EXPECT_EQ(typist.screen_utf8(), encode_output(sentence.shown, encoding));
+    if (encoding == OutputEncoding::Viqr && sentence.viqr_screen) {
+        EXPECT_EQ(typist.screen_utf8(), sentence.viqr_screen);
+    } else {
+        EXPECT_EQ(typist.screen_utf8(), encode_output(sentence.shown, encoding));
+    }
 }
 
 std::string param_name(const ::testing::TestParamInfo<SentenceParam>& info) {
