@@ -323,8 +323,11 @@ std::intptr_t Desktop::pass_mouse_event(HookHandle, int, std::uintptr_t, const M
 
 void Desktop::run_message_loop() {
     std::unique_lock lock(hook_mutex_);
+    in_message_loop_ = true;
+    hook_changed_.notify_all();
     hook_changed_.wait(lock, [this] { return loop_end_requested_; });
     loop_end_requested_ = false;
+    in_message_loop_ = false;
 }
 
 void Desktop::end_message_loop() {
@@ -335,7 +338,17 @@ void Desktop::end_message_loop() {
 
 bool Desktop::wait_until_hooked() {
     std::unique_lock lock(hook_mutex_);
-    return hook_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return keyboard_proc_ != nullptr; });
+    hook_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return in_message_loop_; });
+    return in_message_loop_ && keyboard_proc_ != nullptr;
+}
+
+void Desktop::unhook() {
+    std::lock_guard lock(hook_mutex_);
+    keyboard_proc_ = nullptr;
+    mouse_proc_ = nullptr;
+    keyboard_install_fails_ = false;
+    mouse_install_fails_ = false;
+    loop_end_requested_ = false;
 }
 
 bool Desktop::keyboard_hooked() const {

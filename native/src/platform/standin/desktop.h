@@ -106,9 +106,11 @@ public:
     void clear_sent_batches() { sent_.clear(); }
 
     // ---- Hooks ----
-    // Waits (at most five seconds) until the hook thread has installed the
-    // keyboard hook; false when it did not.
+    // Waits (at most five seconds) until the hook thread has installed its
+    // hooks and entered its message loop; false when it did not.
     bool wait_until_hooked();
+    // Forgets the installed hooks (a new hook thread installs them again).
+    void unhook();
     bool keyboard_hooked() const;
     bool mouse_hooked() const;
     // Installing the hooks fails while asked to.
@@ -171,6 +173,7 @@ private:
     bool keyboard_install_fails_ = false;
     bool mouse_install_fails_ = false;
     bool loop_end_requested_ = false;
+    bool in_message_loop_ = false;
 
     std::array<bool, 256> down_{};
     bool caps_lock_ = false;

@@ -1,0 +1,201 @@
+#include "platform/windows_input/foreground.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/ports.h"
+#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/ui_tasks.h"
+#include "text/utf.h"
+
+namespace quillon {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// Sorted, so that a look-up is a binary search.
+constexpr std::array GAME_EXES{
+    "aow_exe.exe"sv, "crossfire.exe"sv, "cs2.exe"sv, "csgo.exe"sv, "cyberpunk2077.exe"sv,
+    "dnplayer.exe"sv, "dota2.exe"sv, "eldenring.exe"sv, "fc24.exe"sv, "fc25.exe"sv,
+    "fc26.exe"sv, "genshinimpact.exe"sv, "gta5.exe"sv, "gtav.exe"sv, "hd-player.exe"sv,
+    "league of legends.exe"sv, "memu.exe"sv, "minecraft.windows.exe"sv, "nox.exe"sv,
+    "overwatch.exe"sv, "pubg.exe"sv, "r5apex.exe"sv, "rdr2.exe"sv, "robloxplayerbeta.exe"sv,
+    "rocketleague.exe"sv, "starrail.exe"sv, "tslgame.exe"sv, "valorant.exe"sv,
+    "witcher3.exe"sv, "yuanshen.exe"sv, "zenlesszonezero.exe"sv,
+};
+static_assert(GAME_EXES.size() == 31 && std::ranges::is_sorted(GAME_EXES));
+
+constexpr std::array GAME_EXE_ENDINGS{"-win64-shipping.exe"sv, "-wingdk-shipping.exe"sv};
+
+constexpr std::array VM_HOST_EXES{
+    "virtualboxvm.exe"sv, "vmconnect.exe"sv, "vmplayer.exe"sv, "vmware-vmx.exe"sv, "vmware.exe"sv,
+};
+static_assert(std::ranges::is_sorted(VM_HOST_EXES));
+
+constexpr std::array BROWSER_EXES{
+    "arc.exe"sv, "brave.exe"sv, "browser.exe"sv, "chrome.exe"sv, "coccoc.exe"sv, "excel.exe"sv,
+    "firefox.exe"sv, "iexplore.exe"sv, "msedge.exe"sv, "opera.exe"sv, "quillon browser.exe"sv,
+    "quillon-browser.exe"sv, "quillonbrowser.exe"sv, "vivaldi.exe"sv,
+};
+static_assert(BROWSER_EXES.size() == 14 && std::ranges::is_sorted(BROWSER_EXES));
+
+constexpr std::array TERMINAL_EXES{
+    "alacritty.exe"sv, "clion64.exe"sv, "cmd.exe"sv, "code.exe"sv, "conhost.exe"sv,
+    "cursor.exe"sv, "devenv.exe"sv, "excel.exe"sv, "goland64.exe"sv, "idea64.exe"sv,
+    "mintty.exe"sv, "notepad++.exe"sv, "openconsole.exe"sv, "phpstorm64.exe"sv,
+    "powershell.exe"sv, "putty.exe"sv, "pwsh.exe"sv, "pycharm64.exe"sv, "rider64.exe"sv,
+    "rustrover64.exe"sv, "studio64.exe"sv, "sublime_text.exe"sv, "webstorm64.exe"sv,
+    "wezterm-gui.exe"sv, "windowsterminal.exe"sv, "windsurf.exe"sv, "wt.exe"sv, "zed.exe"sv,
+};
+static_assert(TERMINAL_EXES.size() == 28 && std::ranges::is_sorted(TERMINAL_EXES));
+
+// Searched anywhere in the path; the last four have no closing backslash so
+// that they also match folders whose names only begin with them.
+constexpr std::array GAME_FOLDERS{
+    "\\steamapps\\common\\"sv, "\\epic games\\"sv, "\\riot games\\"sv, "\\gog galaxy\\games\\"sv,
+    "\\gog games\\"sv, "\\origin games\\"sv, "\\ea games\\"sv, "\\ubisoft game launcher\\games\\"sv,
+    "\\xboxgames\\"sv, "\\rockstar games\\"sv, "\\garena\\"sv, "\\vnggames\\"sv,
+    "\\hoyoplay\\games\\"sv, "\\genshin impact"sv, "\\star rail"sv, "\\zenlesszonezero"sv,
+    "\\wuthering waves"sv, "\\games\\"sv,
+};
+static_assert(GAME_FOLDERS.size() == 18);
+
+template <std::size_t N>
+bool in_list(const std::array<std::string_view, N>& list, std::string_view name) {
+    return std::ranges::binary_search(list, name);
+}
+
+char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_char(x) == lower_char(y); });
+}
+
+}  // namespace
+
+bool is_game_exe(std::string_view file_name) {
+    if (in_list(GAME_EXES, file_name)) return true;
+    return std::ranges::any_of(GAME_EXE_ENDINGS, [&](std::string_view ending) { return file_name.ends_with(ending); });
+}
+
+bool is_vm_host_exe(std::string_view file_name) { return in_list(VM_HOST_EXES, file_name); }
+bool is_browser_exe(std::string_view file_name) { return in_list(BROWSER_EXES, file_name); }
+bool is_terminal_exe(std::string_view file_name) { return in_list(TERMINAL_EXES, file_name); }
+
+bool is_excluded_app(std::string_view file_name, const std::vector<std::string>& excluded_apps) {
+    return std::ranges::any_of(excluded_apps,
+                               [&](const std::string& entry) { return same_ignoring_ascii_case(entry, file_name); });
+}
+
+bool is_launcher_path(std::string_view lower_path) {
+    return lower_path.find("\\launcher\\") != std::string_view::npos || lower_path.ends_with("launcher.exe");
+}
+
+bool is_game_by_folder(std::string_view lower_path) {
+    if (is_launcher_path(lower_path)) return false;
+    return std::ranges::any_of(GAME_FOLDERS, [&](std::string_view fragment) {
+        return lower_path.find(fragment) != std::string_view::npos;
+    });
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = lower_char(c);
+    return lower;
+}
+
+std::string_view file_name_of(std::string_view path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+void refresh_game_config_cache(GameConfigCache& cache, std::uint64_t now) {
+    RegistryPort& registry = *ports().registry;
+    std::vector<std::string> paths;
+    RegistryKey key = 0;
+    if (registry.open_user_key(GAME_CONFIG_STORE_KEY, false, key) == REGISTRY_OK) {
+        std::array<char16_t, 128> name{};
+        std::array<char16_t, 1024> value{};  // 2048 bytes
+        for (std::uint32_t index = 0; index < GAME_CONFIG_MAX_SUBKEYS; ++index) {
+            std::uint32_t length = static_cast<std::uint32_t>(name.size());
+            if (registry.enum_subkey(key, index, name, length) != REGISTRY_OK) break;
+            value.fill(u'\0');
+            std::uint32_t size = static_cast<std::uint32_t>(value.size() * sizeof(char16_t));
+            const long status = registry.get_text_value(key, std::u16string_view(name.data(), length),
+                                                        GAME_CONFIG_PATH_VALUE, value, size);
+            if (status != REGISTRY_OK || size < 2) continue;
+            const std::size_t units = std::min<std::size_t>(size / 2 - 1, value.size());
+            paths.push_back(lower_ascii(utf16_to_utf8(std::u16string_view(value.data(), units))));
+        }
+        registry.close_key(key);
+    }
+    // Sorted for a binary search at each change of window.
+    std::ranges::sort(paths);
+    cache.game_paths = std::move(paths);
+    cache.refreshed_ms = now == 0 ? 1 : now;
+}
+
+bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, std::uint64_t now) {
+    if (cache.damaged) return false;
+    try {
+        const std::uint64_t age = now > cache.refreshed_ms ? now - cache.refreshed_ms : 0;
+        if (cache.refreshed_ms == 0 || age > GAME_CONFIG_REFRESH_MS) refresh_game_config_cache(cache, now);
+        return std::ranges::binary_search(cache.game_paths, lower_path, std::less<>{});
+    } catch (...) {
+        cache.damaged = true;
+        throw;
+    }
+}
+
+AppClass classify_process(const std::optional<std::string>& path, const QuillonSettings& settings) {
+    AppClass app;
+    if (path) {
+        const std::string lower_path = lower_ascii(*path);
+        const std::string_view file_name = file_name_of(lower_path);
+        const bool game_by_name = is_game_exe(file_name);
+        app.pass_through = is_vm_host_exe(file_name) || is_excluded_app(file_name, settings.excludedApps);
+        app.browser = is_browser_exe(file_name);
+        app.terminal = is_terminal_exe(file_name);
+        bool game_by_list = is_game_by_folder(lower_path);
+        if (!game_by_list) {
+            GameConfigCache& cache = keyboard_context().game_config_cache;
+            const std::uint64_t now = now_ms();
+            std::lock_guard lock(cache.mutex);
+            game_by_list = in_system_game_list(cache, lower_path, now);
+        }
+        app.in_game = game_by_name || game_by_list;
+    }
+    if (!app.in_game) {
+        const auto notification = ports().foreground->user_notification_state();
+        if (notification && *notification == NOTIFICATION_STATE_D3D_FULL_SCREEN) app.in_game = true;
+    }
+    return app;
+}
+
+std::optional<std::string> foreground_process_path() {
+    ForegroundPort& foreground = *ports().foreground;
+    const WindowHandle window = foreground.foreground_window();
+    if (window == 0) return std::nullopt;
+    const std::uint32_t process_id = foreground.window_process_id(window);
+    if (process_id == 0) return std::nullopt;
+    const auto path = foreground.process_image_path(process_id, PROCESS_PATH_CAPACITY);
+    if (!path || path->empty()) return std::nullopt;
+    return utf16_to_utf8(*path);
+}
+
+void classify_foreground_app(HookState& state, WindowHandle window) {
+    state.last_foreground = window;
+    reset_composition(state);
+    state.capitalize_next = false;
+    const bool mode_before = effective_vietnamese_mode(state);
+    state.game_override = false;
+    state.app_class = classify_process(foreground_process_path(), state.settings);
+    const bool mode_after = effective_vietnamese_mode(state);
+    if (mode_after != mode_before) {
+        if (auto app = app_handle()) start_tray_refresh_task(*app, mode_after);
+    }
+}
+
+}  // namespace quillon

@@ -1,0 +1,65 @@
+// Classification of the foreground application: whenever a key event finds
+// another window in front than the previous one, the current word ends and the
+// application behind the new window is sorted into the flags of AppClass
+// (pass-through, browser, terminal, in game) from its executable's name and
+// folder, the user's excluded applications, the system's own list of games
+// (read through a cache refreshed at most every five minutes) and whether a
+// full-screen Direct3D program is running.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/windows_input/hook_state.h"
+
+namespace quillon {
+
+struct GameConfigCache;
+
+// The registry key whose subkeys describe the games the system knows.
+inline constexpr std::u16string_view GAME_CONFIG_STORE_KEY = u"System\\GameConfigStore\\Children";
+inline constexpr std::u16string_view GAME_CONFIG_PATH_VALUE = u"MatchedExeFullPath";
+inline constexpr std::uint32_t GAME_CONFIG_MAX_SUBKEYS = 4096;
+// The system's list is read again only after this many milliseconds.
+inline constexpr std::uint64_t GAME_CONFIG_REFRESH_MS = 300'000;
+// Longest executable path read from a process, in UTF-16 units.
+inline constexpr std::size_t PROCESS_PATH_CAPACITY = 1024;
+
+// ---- The fixed lists; every name is a lower-cased executable file name ----
+bool is_game_exe(std::string_view file_name);  // the list and the two shipping endings
+bool is_vm_host_exe(std::string_view file_name);
+bool is_browser_exe(std::string_view file_name);
+bool is_terminal_exe(std::string_view file_name);
+// Same length and letters, ASCII case ignored, nothing trimmed.
+bool is_excluded_app(std::string_view file_name, const std::vector<std::string>& excluded_apps);
+// A game folder fragment anywhere in the lower-cased path, unless the path
+// is a launcher's.
+bool is_game_by_folder(std::string_view lower_path);
+bool is_launcher_path(std::string_view lower_path);
+
+std::string lower_ascii(std::string_view text);
+// The part after the last "\" or "/", or the whole path.
+std::string_view file_name_of(std::string_view path);
+
+// Reads the system's list again when it was never read or is older than
+// GAME_CONFIG_REFRESH_MS; then whether it holds the lower-cased path. The
+// caller holds the cache's lock. A damaged cache answers false.
+bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, std::uint64_t now);
+void refresh_game_config_cache(GameConfigCache& cache, std::uint64_t now);
+
+// The class of an application from its executable's full path (none when the
+// process could not be read); the full-screen test included.
+AppClass classify_process(const std::optional<std::string>& path, const QuillonSettings& settings);
+
+// The full path of the executable behind the foreground window, or none.
+std::optional<std::string> foreground_process_path();
+
+// The foreground-change step, on the locked state: remembers the window, ends
+// the word, classifies the application and, when the effective mode changed
+// with it, has the tray picture refreshed.
+void classify_foreground_app(HookState& state, WindowHandle window);
+
+}  // namespace quillon

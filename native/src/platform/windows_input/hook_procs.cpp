@@ -1,0 +1,246 @@
+#include "platform/windows_input/hook_procs.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/input_codes.h"
+#include "platform/ports.h"
+#include "platform/windows_input/calculator.h"
+#include "platform/windows_input/composition.h"
+#include "platform/windows_input/foreground.h"
+#include "platform/windows_input/hotkey.h"
+#include "platform/windows_input/key_translate.h"
+#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/synthetic_input.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::intptr_t SWALLOW = 1;
+
+bool is_key_down_message(std::uintptr_t message) {
+    return message == hook_msg::key_down || message == hook_msg::sys_key_down;
+}
+
+bool is_key_message(std::uintptr_t message) {
+    return is_key_down_message(message) || message == hook_msg::key_up || message == hook_msg::sys_key_up;
+}
+
+bool is_button_press(std::uintptr_t message) {
+    return message == hook_msg::left_button_down || message == hook_msg::right_button_down ||
+           message == hook_msg::middle_button_down;
+}
+
+std::intptr_t pass_on(int code, std::uintptr_t message, const KeyHookEvent& event) {
+    return ports().hooks->pass_key_event(0, code, message, event);
+}
+
+bool async_down(int vk) { return (ports().key_state->async_key_state(vk) & KEY_STATE_DOWN) != 0; }
+
+// What the decision under the lock leaves to do once the lock is released.
+struct KeyVerdict {
+    enum class Kind { pass, swallow, type_action, reinject_down, reinject_up };
+    Kind kind = Kind::pass;
+    OutputAction action;
+    bool browser = false;
+};
+
+KeyVerdict pass_verdict() { return {}; }
+KeyVerdict swallow_verdict() { return {KeyVerdict::Kind::swallow, {}, false}; }
+
+// A key-up gets the treatment of its hold's key-downs. An up must reach the
+// application whenever any down of this hold did, or the key sticks there:
+// behind a re-injected down (so that it cannot overtake it), else directly.
+// Whatever happens, the key's record ends with its hold.
+KeyVerdict decide_key_up(HookState& state, std::uint16_t vk) {
+    track_modifiers(state, vk, false);
+    hotkey_key_up(state, vk);
+    const bool was_passed = state.passed.remove(vk);
+    const bool was_swallowed = state.swallowed.remove(vk);
+    const bool was_deferred = state.deferred.remove(vk);
+    if (was_deferred) return {KeyVerdict::Kind::reinject_up, {}, false};
+    if (was_passed) return pass_verdict();
+    if (was_swallowed) return swallow_verdict();
+    return pass_verdict();
+}
+
+// Ctrl and Alt released while the hook did not see it (a secure desktop, a
+// hook timeout) would block composition for good; the real keyboard tells.
+void resync_modifiers(HookState& state) {
+    if (state.ctrl_down && !async_down(vk::control)) track_modifiers(state, vk::control, false);
+    if (state.alt_down && !async_down(vk::menu)) track_modifiers(state, vk::menu, false);
+}
+
+KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEvent& event) {
+    const bool modifier = is_modifier_key(vk);
+    const std::int32_t ch = (modifier || vk == vk::packet) ? NO_KEY_CHAR : vk_to_char(vk, event.scan_code);
+    if (vk == vk::back) {
+        state.recent_chars.pop_newest();
+    } else if (ch != NO_KEY_CHAR) {
+        push_recent_char(state, static_cast<char32_t>(ch));
+    }
+
+    if (ch != NO_KEY_CHAR) {
+        if (auto text = run_quick_calc(state, vk, static_cast<char32_t>(ch))) {
+            return {KeyVerdict::Kind::type_action, OutputAction{std::move(*text), 0, 0, 0}, false};
+        }
+    }
+
+    track_modifiers(state, vk, true);
+    if (hotkey_key_down(state, vk)) {
+        state.swallowed.insert(vk);
+        return swallow_verdict();
+    }
+    if (modifier) return pass_verdict();
+
+    if ((event.flags & key_flag::injected) == 0) resync_modifiers(state);
+    state.win_down = async_down(vk::lwin) || async_down(vk::rwin);
+
+    if (auto action = compose_key(state, vk, ch)) {
+        if (!state.passed.contains(vk)) state.swallowed.insert(vk);
+        return {KeyVerdict::Kind::type_action, std::move(*action), state.app_class.browser};
+    }
+    if (injection_in_flight()) {
+        state.deferred.insert(vk);
+        return {KeyVerdict::Kind::reinject_down, {}, false};
+    }
+    state.passed.insert(vk);
+    return pass_verdict();
+}
+
+// When the system refused the whole correction, the key itself goes to the
+// application after all; when it took only part, the screen no longer holds
+// what the hook believes. Either way the word is forgotten.
+bool recover_from_refused_send(std::uint16_t vk, bool nothing_inserted) {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists() || guard.damaged()) return nothing_inserted;
+    HookState& state = guard.state();
+    reset_composition(state);
+    if (nothing_inserted) {
+        state.swallowed.remove(vk);
+        state.passed.insert(vk);
+    }
+    return nothing_inserted;
+}
+
+// A held-back key whose re-injection was refused passes itself after all.
+void recover_from_refused_reinjection(std::uint16_t vk) {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists() || guard.damaged()) return;
+    guard.state().deferred.remove(vk);
+    guard.state().passed.insert(vk);
+}
+
+std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t message, const KeyHookEvent& event) {
+    const auto vk = static_cast<std::uint16_t>(event.vk_code);
+    switch (verdict.kind) {
+    case KeyVerdict::Kind::pass:
+        return pass_on(code, message, event);
+    case KeyVerdict::Kind::swallow:
+        return SWALLOW;
+    case KeyVerdict::Kind::type_action: {
+        const OutputAction& action = verdict.action;
+        const SendResult sent =
+            send_output(action.backspaces, action.text, action.resend_key, action.vk, verdict.browser);
+        if (sent.nothing_inserted() || sent.partly_inserted()) {
+            if (recover_from_refused_send(vk, sent.nothing_inserted())) return pass_on(code, message, event);
+        }
+        return SWALLOW;
+    }
+    case KeyVerdict::Kind::reinject_down:
+        if (!reinject_key(event, false)) {
+            recover_from_refused_reinjection(vk);
+            return pass_on(code, message, event);
+        }
+        return SWALLOW;
+    case KeyVerdict::Kind::reinject_up:
+        return reinject_key(event, true) ? SWALLOW : pass_on(code, message, event);
+    }
+    return pass_on(code, message, event);
+}
+
+std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEvent& event) {
+    const auto vk = static_cast<std::uint16_t>(event.vk_code);
+    KeyVerdict verdict;
+    {
+        HookStateGuard guard = lock_hook_state();
+        if (!guard.exists()) return pass_on(code, message, event);
+        HookState& state = guard.state();
+        if (guard.damaged()) {
+            reset_composition(state);
+            guard.clear_damage();
+        }
+        const WindowHandle foreground = ports().foreground->foreground_window();
+        if (foreground != state.last_foreground) classify_foreground_app(state, foreground);
+
+        if (state.app_class.pass_through) {
+            // The application gets the event untouched, but the key's record
+            // still follows its hold, so that nothing sticks after leaving.
+            if (is_key_down_message(message)) {
+                state.passed.insert(vk);
+            } else {
+                state.passed.remove(vk);
+                state.swallowed.remove(vk);
+                state.deferred.remove(vk);
+            }
+            return pass_on(code, message, event);
+        }
+        verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
+    }
+    return carry_out(verdict, code, message, event);
+}
+
+}  // namespace
+
+bool injection_in_flight() {
+    KeyboardContext& context = keyboard_context();
+    if (context.injected_in_flight.load() == 0) return false;
+    const std::uint64_t now = now_ms();
+    const std::uint64_t last = context.last_send_ms.load();
+    const std::uint64_t elapsed = now > last ? now - last : 0;
+    if (elapsed <= INJECTION_IN_FLIGHT_MS) return true;
+    context.injected_in_flight.store(0);
+    return false;
+}
+
+std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHookEvent& event) noexcept {
+    try {
+        if (event.extra_info == INJECTED_TAG) {
+            take_back_injected(1);
+            return pass_on(code, message, event);
+        }
+        if (keyboard_context().sending_input.load()) return pass_on(code, message, event);
+        if (code < 0 || !is_key_message(message)) return pass_on(code, message, event);
+        return decide_and_act(code, message, event);
+    } catch (...) {
+        // The guard has marked HOOK_STATE damaged on its way out.
+        try {
+            return pass_on(code, message, event);
+        } catch (...) {
+            return 0;
+        }
+    }
+}
+
+std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept {
+    KeyboardContext& context = keyboard_context();
+    if (code >= 0 && is_button_press(message)) {
+        try {
+            HookStateGuard guard = lock_hook_state();
+            if (guard.exists() && !guard.damaged()) {
+                reset_composition(guard.state());
+                guard.state().combo_interrupted = true;
+            }
+        } catch (...) {
+            // Nothing of the state was touched: the event still goes on.
+        }
+    }
+    try {
+        return ports().hooks->pass_mouse_event(context.mouse_hook.load(), code, message, event);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace quillon

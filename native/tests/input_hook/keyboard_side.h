@@ -1,0 +1,79 @@
+// The keyboard side started on the stand-in desktop, in a fresh keyboard
+// context per test: the hook thread installs its hooks on the desktop, and the
+// test types scripts through it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/standin/desktop.h"
+#include "platform/standin/desktop_programs.h"
+#include "platform/standin/desktop_script.h"
+#include "platform/standin/environment_files.h"
+#include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/keyboard_context.h"
+#include "settings/settings.h"
+
+namespace quillon {
+
+class KeyboardSideTest : public ::testing::Test {
+protected:
+    Desktop& desk = standin_desktop();
+
+    void SetUp() override {
+        desk.unhook();
+        desk.reset();
+        use_ports(desk.ports());
+    }
+
+    void TearDown() override {
+        if (context_) {
+            desk.end_message_loop();
+            wait_for_hook_thread_end();
+            context_.reset();
+        }
+        desk.set_trace(nullptr);
+    }
+
+    // Starts the keyboard side with these settings and opens a window of exe.
+    void start(QuillonSettings settings = default_settings(), std::string_view exe = EDITOR_EXE) {
+        context_.emplace(KeyboardPorts{desk.clock(), files_});
+        install_hook(std::move(settings));
+        ASSERT_TRUE(desk.wait_until_hooked());
+        if (!exe.empty()) desk.open_app(exe);
+    }
+
+    static QuillonSettings settings_with(InputMethod method) {
+        QuillonSettings settings = default_settings();
+        settings.inputMethod = method;
+        return settings;
+    }
+
+    void play(std::string_view script) {
+        auto parsed = parse_desk_script(script);
+        ASSERT_TRUE(std::holds_alternative<std::vector<ScriptStep>>(parsed)) << script;
+        play_desk_script(desk, std::get<std::vector<ScriptStep>>(parsed));
+    }
+
+    // Types the script and returns the foreground window's text.
+    std::string type(std::string_view script) {
+        play(script);
+        return desk.foreground_text();
+    }
+
+    KeyboardContext& context() { return context_->context(); }
+
+    HookState& state() { return *context().hook_state.state; }
+
+    std::uint64_t in_flight() { return context().injected_in_flight.load(); }
+
+private:
+    StandinEnvironmentFiles files_;
+    std::optional<ScopedKeyboardContext> context_;
+};
+
+}  // namespace quillon
