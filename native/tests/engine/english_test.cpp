@@ -8,6 +8,8 @@
 
 #include "english/english.h"
 #include "english/word_lists.h"
+#include "settings/settings.h"
+#include "telex/typing_engine.h"
 
 namespace quillon {
 namespace {
@@ -113,6 +115,19 @@ TEST(EnglishWords, WordLanguage) {
         {"h3llo", "h3llo", WORD_UNDECIDED}, {"", "", WORD_UNDECIDED},
     };
     for (const Case& c : cases) EXPECT_EQ(word_language(c.raw, c.shown), c.language) << c.raw;
+}
+
+TEST(EnglishWords, EngineEntryPointsReadOnlyAutoEnglish) {
+    QuillonSettings settings = default_settings();
+    settings.autoEnglish = true;
+    const TypingEngine on = TypingEngine::create(settings);
+    settings.autoEnglish = false;
+    const TypingEngine off = TypingEngine::create(settings);
+
+    EXPECT_EQ(english_restore(on, "fox", "fõ"), "fox");
+    EXPECT_EQ(english_restore(off, "fox", "fõ"), std::nullopt);
+    EXPECT_EQ(word_language(on, "was", "was"), WORD_ENGLISH);
+    EXPECT_EQ(word_language(off, "was", "was"), WORD_ENGLISH);
 }
 
 }  // namespace

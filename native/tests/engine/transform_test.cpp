@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "telex/raw_keys.h"
 #include "telex/transform_word.h"
 #include "text/utf.h"
 
@@ -190,6 +191,27 @@ TEST(TransformWord, OtherMethods) {
                 {TELEX2, "kh]ng", "khưng"}, {TELEX2, "[", "ơ"},   {TELEX2, "w", "w"},
                 {TELEX2, "ww", "ww"},     {TELEX2, "uw", "ư"},    {TELEX2, "uww", "uw"}},
                true, true);
+}
+
+// Spelling a word in a method's keys and typing them gives the word back.
+TEST(TransformWord, TypedWordsComeBackInEveryMethod) {
+    constexpr std::string_view WORDS[] = {
+        "người", "không", "được", "những", "trong", "với", "của", "một", "đã", "việt",
+        "thương", "trường", "nguyễn", "quyết", "định", "giữa", "giới", "đường", "hoà", "thuỷ",
+        "khoảng", "nghiêng", "chuyện", "tiếng", "ướt", "quả", "gì", "yêu", "khuya", "ngoài",
+        "thuở", "huơ", "khuỷu", "uống", "ước", "yểu", "ỉu", "quýt", "quyển", "giặt",
+        "gìn", "nghĩa", "ngoằn", "ngoèo", "khoèo", "xoẹt", "hoạch", "tuyệt", "xoáy", "rượu",
+        "hươu", "cứu", "mười", "bưởi", "đũa", "thuê", "huệ", "quê", "khuyên", "đứng",
+        "trăng", "Ăn", "ĂN", "ĐƯỜNG", "VIỆT", "Nguyễn", "Đà", "Nẵng", "Huế", "oằn",
+    };
+    for (const InputMethod method : {TELEX, TELEX2, VNI, VIQR}) {
+        for (std::string_view word : WORDS) {
+            const auto raw = to_raw_keys(method, word);
+            ASSERT_TRUE(raw) << word;
+            EXPECT_EQ(transform(method, *raw, false, true), word)
+                << *raw << " (method " << static_cast<int>(method) << ")";
+        }
+    }
 }
 
 // Punctuation after a word types itself: the word before it stays as it was.
