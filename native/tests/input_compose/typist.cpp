@@ -1,7 +1,9 @@
 #include "typist.h"
 
 #include "platform/windows_input/calculator.h"
+#include "platform/input_codes.h"
 #include "platform/windows_input/composition.h"
+#include "platform/windows_input/synthetic_input.h"
 #include "text/utf.h"
 
 namespace quillon::testing {
@@ -44,19 +46,29 @@ KeyPress key_for(char32_t key) {
 
 Typist::Typist(QuillonSettings settings) : state(HookState::create(std::move(settings), ModifiersHeld{})) {}
 
+// The application receives the batch that the sender would build for the
+// action, browser pre-character included, and acts on each key-down.
 void Typist::apply(const OutputAction& action) {
     ++actions_sent;
-    std::uint64_t backspaces = action.backspaces;
-    if (browser && backspaces > 0) {
-        screen.push_back(0x202F);
-        ++backspaces;
+    std::vector<KeyInputRecord> batch;
+    build_output_batch(batch, action.backspaces, action.text, action.resend_key, action.vk, browser);
+    std::u16string units;
+    auto flush_units = [&] {
+        screen += utf16_to_u32(units);
+        units.clear();
+    };
+    for (const KeyInputRecord& record : batch) {
+        if (record.flags & input_flag::key_up) continue;
+        if (record.flags & input_flag::unicode) {
+            units.push_back(static_cast<char16_t>(record.scan));
+            continue;
+        }
+        flush_units();
+        if (record.vk == vk::back && !screen.empty()) screen.pop_back();
+        if (record.vk == vk::enter) screen.push_back(U'\n');
+        if (record.vk == vk::space) screen.push_back(U' ');
     }
-    for (std::uint64_t i = 0; i < backspaces && !screen.empty(); ++i) screen.pop_back();
-    screen += utf8_to_u32(action.text);
-    if (action.resend_key == 1) {
-        if (action.vk == 0x0D) screen.push_back(U'\n');
-        if (action.vk == 0x20) screen.push_back(U' ');
-    }
+    flush_units();
 }
 
 void Typist::press(char32_t key) {

@@ -33,8 +33,8 @@ KeyPress key_for(char32_t key);
 struct Typist {
     HookState state;
     std::u32string screen;
-    // The browser's way of sending an action that deletes: a narrow no-break
-    // space first and one backspace more.
+    // Actions are sent the browser's way: a narrow no-break space before
+    // the backspaces, and one backspace more to take it away.
     bool browser = false;
     std::uint64_t actions_sent = 0;
 
