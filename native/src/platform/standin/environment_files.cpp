@@ -19,12 +19,24 @@ bool StandinEnvironmentFiles::delete_file(std::string_view path) {
 }
 
 bool StandinEnvironmentFiles::append_to_file(std::string_view path, std::string_view bytes) {
-    std::lock_guard hold(mutex_);
-    if (fail_appends_ || held_.contains(path)) return false;
-    auto found = files_.find(path);
-    if (found == files_.end()) found = files_.emplace(std::string(path), std::string()).first;
-    found->second.append(bytes);
-    return true;
+    bool appended = false;
+    {
+        std::lock_guard hold(mutex_);
+        ++append_attempts_;
+        if (!fail_appends_ && !held_.contains(path)) {
+            auto found = files_.find(path);
+            if (found == files_.end()) found = files_.emplace(std::string(path), std::string()).first;
+            found->second.append(bytes);
+            appended = true;
+        }
+    }
+    appended_.notify_all();
+    return appended;
+}
+
+void StandinEnvironmentFiles::wait_for_appends(std::size_t attempts) const {
+    std::unique_lock hold(mutex_);
+    appended_.wait(hold, [&] { return append_attempts_ >= attempts; });
 }
 
 void StandinEnvironmentFiles::set_variable(std::u16string name, std::u16string value) {

@@ -3,6 +3,8 @@
 // log writer thread and a test at once.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,6 +29,9 @@ public:
     // The file's content, or none when there is no such file.
     std::optional<std::string> file(std::string_view path) const;
     std::size_t file_count() const;
+    // Blocks until append_to_file has been called this many times in all,
+    // successful or not: a test's way to wait for the log writer.
+    void wait_for_appends(std::size_t attempts) const;
 
     // Another program holds the file exclusively: opening it for appending fails.
     void hold_exclusively(std::string path);
@@ -42,6 +47,8 @@ private:
     std::set<std::string, std::less<>> held_;
     bool fail_deletes_ = false;
     bool fail_appends_ = false;
+    std::size_t append_attempts_ = 0;
+    mutable std::condition_variable appended_;
 };
 
 }  // namespace quillon

@@ -1,0 +1,108 @@
+#include "keyboard_fixture.h"
+
+namespace quillon::testing {
+namespace {
+
+using DebugLogTest = KeyboardTest;
+
+constexpr const char* LOG_PATH = "C:\\Temp\\quillon_debug.log";
+
+std::string numbered(int i) { return "line " + std::to_string(i); }
+
+TEST_F(DebugLogTest, AtAThousandLinesTheOldest500GoBeforeTheNextIsAdded) {
+    for (int i = 1; i <= 999; ++i) debug_log(numbered(i));
+    debug_log(numbered(1000));
+    std::vector<std::string> lines = take_debug_logs();
+    ASSERT_EQ(lines.size(), 1000U);
+
+    for (int i = 1; i <= 1001; ++i) debug_log(numbered(i));
+    lines = take_debug_logs();
+    ASSERT_EQ(lines.size(), 501U);
+    EXPECT_EQ(lines.front(), numbered(501));
+    EXPECT_EQ(lines.back(), numbered(1001));
+}
+
+TEST_F(DebugLogTest, TakingDrainsTheLinesOldestFirst) {
+    EXPECT_TRUE(take_debug_logs().empty());
+    debug_log("first");
+    debug_log("second");
+    EXPECT_EQ(take_debug_logs(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(take_debug_logs().empty());
+}
+
+// Runs a program's worth of logging in a context of its own; when the
+// context goes, its writer has written every line sent to it.
+template <typename Body>
+void run_in_own_context(Clock& clock, EnvironmentFiles& files, Body body) {
+    ScopedKeyboardContext run{KeyboardPorts{clock, files}};
+    body();
+}
+
+TEST_F(DebugLogTest, TheWriterReplacesAnOldFileWithThisRunsTaggedLines) {
+    files.set_variable(u"TEMP", u"C:\\Temp");
+    files.put_file(LOG_PATH, "[CORE] a line of an earlier run\n");
+    std::vector<std::string> buffered;
+    run_in_own_context(clock, files, [&] {
+        debug_log("before the writer");
+        start_file_logger_once();
+        start_file_logger_once();  // one writer only
+        debug_log("one");
+        debug_log("two\nlines");
+        debug_log("Tiếng Việt");
+        buffered = take_debug_logs();
+    });
+    EXPECT_EQ(files.file(LOG_PATH), "[CORE] one\n[CORE] two\nlines\n[CORE] Tiếng Việt\n");
+    EXPECT_EQ(buffered.size(), 4U);
+}
+
+TEST_F(DebugLogTest, WithoutTempNothingIsWrittenAndTheBufferStillWorks) {
+    run_in_own_context(clock, files, [&] {
+        start_file_logger_once();
+        debug_log("kept in memory");
+        EXPECT_EQ(take_debug_logs(), std::vector<std::string>{"kept in memory"});
+    });
+    EXPECT_EQ(files.file_count(), 0U);
+}
+
+TEST_F(DebugLogTest, ATempThatIsNotValidUnicodeCountsAsUnset) {
+    files.set_variable(u"TEMP", std::u16string(u"C:\\T") + char16_t{0xD800});
+    run_in_own_context(clock, files, [&] {
+        start_file_logger_once();
+        debug_log("lost");
+    });
+    EXPECT_EQ(files.file_count(), 0U);
+}
+
+TEST_F(DebugLogTest, LinesLoggedWhileAnotherProgramHoldsTheFileAreMissing) {
+    files.set_variable(u"TEMP", u"C:\\Temp\\");
+    files.hold_exclusively(LOG_PATH);
+    run_in_own_context(clock, files, [&] {
+        start_file_logger_once();
+        debug_log("while held");
+        files.wait_for_appends(1);
+        files.release(LOG_PATH);
+        debug_log("after release");
+    });
+    EXPECT_EQ(files.file(LOG_PATH), "[CORE] after release\n");
+}
+
+TEST_F(DebugLogTest, AFailedDeleteOfTheOldFileIsIgnored) {
+    files.set_variable(u"TEMP", u"C:\\Temp");
+    files.put_file(LOG_PATH, "[CORE] old\n");
+    files.fail_deletes(true);
+    run_in_own_context(clock, files, [&] {
+        start_file_logger_once();
+        debug_log("new");
+    });
+    EXPECT_EQ(files.file(LOG_PATH), "[CORE] old\n[CORE] new\n");
+}
+
+TEST(LogFilePathTest, JoinsTheFileNameToTheFolder) {
+    EXPECT_EQ(log_file_path(u"C:\\Temp"), "C:\\Temp\\quillon_debug.log");
+    EXPECT_EQ(log_file_path(u"C:\\Temp\\"), "C:\\Temp\\quillon_debug.log");
+    EXPECT_EQ(log_file_path(u"C:\\Thư mục"), "C:\\Thư mục\\quillon_debug.log");
+    EXPECT_EQ(log_file_path(std::u16string(1, char16_t{0xDC00})), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillon::testing

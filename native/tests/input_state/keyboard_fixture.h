@@ -1,0 +1,47 @@
+// A fresh keyboard context per test, on a manual clock, an in-memory
+// environment and the stand-in desktop framework.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/standin/desktop_app.h"
+#include "platform/standin/environment_files.h"
+#include "platform/standin/manual_clock.h"
+#include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/keyboard_context.h"
+#include "settings/settings.h"
+
+namespace quillon::testing {
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    // The ports outlive the context, whose log writer may still use them.
+    ManualClock clock;
+    StandinEnvironmentFiles files;
+    StandinDesktopApp desktop;
+    ScopedKeyboardContext scope{KeyboardPorts{clock, files}};
+
+    // What the keyboard side's start does to the state: create it and apply
+    // the settings.
+    HookState& start_keyboard(QuillonSettings settings = default_settings()) {
+        HookStateGuard guard = lock_hook_state();
+        HookState& state = guard.create_if_absent(settings.clone(), ModifiersHeld{});
+        apply_settings(state, std::move(settings));
+        return state;
+    }
+
+    // The state, for checks between entry-point calls (no other thread runs).
+    HookState& state() { return *scope.context().hook_state.state; }
+
+    void connect_desktop() { set_app_handle(AppHandle{&desktop}); }
+
+    // The state as a game in front makes it, with disableInGames on.
+    void enter_game() { state().app_class = AppClass{.in_game = true}; }
+};
+
+}  // namespace quillon::testing
