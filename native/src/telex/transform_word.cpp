@@ -140,6 +140,8 @@ public:
 
 private:
     // --- the word, with its vowel count kept in step -------------------------
+    // Tone keys and đ ask whether the word holds a vowel; a count kept in step
+    // answers at once, so a long run of keys stays linear per call.
 
     std::size_t size() const { return word_.size(); }
     char32_t fold_at(std::size_t i) const { return fold_letter(word_[i]); }
@@ -400,8 +402,9 @@ private:
         if (std::any_of(word_.begin(), word_.end(), [](char32_t c) { return c >= 0x80; })) {
             return true;
         }
-        return undone_ && std::any_of(word_.begin() + static_cast<std::ptrdiff_t>(undo_index_) + 1,
-                                      word_.end(), is_loose_vowel);
+        if (!undone_ || undo_index_ >= size()) return false;
+        return std::any_of(word_.begin() + static_cast<std::ptrdiff_t>(undo_index_) + 1, word_.end(),
+                           is_loose_vowel);
     }
 
     InputMethod method_;

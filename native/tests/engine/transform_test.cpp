@@ -165,8 +165,11 @@ TEST(TransformWord, EnglishRollBacks) {
                 {TELEX, "awa", "awa"},
                 {TELEX, "Classes", "Classes"},
                 {TELEX, "offering", "offering"},
-                {TELEX, "hurried", "hurried"}},
+                {TELEX, "hurried", "hurried"},
+                {TELEX, "asbs", "asbs"},     // a tone key repeated apart on no syllable
+                {TELEX, "baaao", "baaao"}},  // a vowel after an undo
                true, true);
+    expect_all({{TELEX, "asbs", "abs"}, {TELEX, "baaao", "baao"}}, true, false);
 }
 
 TEST(TransformWord, InvalidSyllablesLeftAlone) {
