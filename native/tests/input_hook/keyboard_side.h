@@ -31,6 +31,8 @@ protected:
     }
 
     void TearDown() override {
+        // Whatever the script did, no application may be left with a key down.
+        EXPECT_TRUE(desk.keys_left_down().empty()) << "keys left down: " << keys_left_down_text();
         if (context_) {
             desk.end_message_loop();
             wait_for_hook_thread_end();
@@ -63,6 +65,12 @@ protected:
     std::string type(std::string_view script) {
         play(script);
         return desk.foreground_text();
+    }
+
+    std::string keys_left_down_text() const {
+        std::string text;
+        for (auto vk : desk.keys_left_down()) text += std::to_string(vk) + " ";
+        return text;
     }
 
     KeyboardContext& context() { return context_->context(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/input_codes.h"
 #include "platform/standin/desktop_layout.h"
@@ -56,6 +57,7 @@ void Desktop::reset() {
     press_during_send_.reset();
     sent_.clear();
     translation_fails_ = false;
+    translation_throws_ = false;
     registry_.clear();
 }
 
@@ -381,6 +383,7 @@ std::uint16_t Desktop::key_state(int vk) {
 
 int Desktop::to_unicode(std::uint32_t vk, std::uint32_t, const KeyboardState& keys,
                         std::span<char16_t> buffer, std::uint32_t) {
+    if (translation_throws_) throw std::runtime_error("stand-in layout fault");
     if (translation_fails_ || buffer.empty() || vk > 255) return 0;
     auto down = [&](std::uint16_t key) { return (keys[key] & 0x80) != 0; };
     const bool shift = down(vk::shift) || down(vk::lshift) || down(vk::rshift);

@@ -121,6 +121,8 @@ public:
     void set_trace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
     // The layout translates nothing while asked to.
     void fail_translation(bool fail) { translation_fails_ = fail; }
+    // The layout throws while asked to, as a fault deep in a decision would.
+    void throw_in_translation(bool fault) { translation_throws_ = fault; }
 
     // ---- HookPort ----
     HookHandle install_keyboard_hook(KeyboardHookProc proc) override;
@@ -191,6 +193,7 @@ private:
     std::optional<std::uint16_t> press_during_send_;
     std::vector<std::vector<KeyInputRecord>> sent_;
     bool translation_fails_ = false;
+    bool translation_throws_ = false;
 
     std::function<void(std::string_view)> trace_;
     DesktopRegistry registry_;
