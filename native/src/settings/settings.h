@@ -1,11 +1,19 @@
 // The one settings record of the program and its component types.
 // Plain data: every holder keeps a whole copy of its own (copying the record is
-// a deep copy, since every field is a value type).
+// a deep copy, since every field is a value type). Their JSON forms are read in
+// json_reader.cpp and written in json_writer.cpp.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "settings/json_read.h"
 
 namespace quillon {
 
@@ -20,8 +28,19 @@ enum class OutputEncoding : std::uint8_t {
     Windows1258 = 5,
 };
 
+// Every record type reads its JSON form from text (settings.json, an import
+// file: errors end with "at line L column C") or from a parsed value (a command's
+// argument: errors without a position), and writes it in either style.
+// The value overloads take exactly `nlohmann::json`, so that a string argument
+// always means JSON text.
+
 struct HotkeySettings {
     std::string toggleLanguage;
+
+    static JsonRead<HotkeySettings> deserialize(std::string_view json_text);
+    template <std::same_as<nlohmann::json> Value>
+    static JsonRead<HotkeySettings> deserialize(const Value& value);
+    std::string serialize(JsonStyle style) const;
 
     bool operator==(const HotkeySettings&) const = default;
 };
@@ -33,6 +52,11 @@ struct AbbreviationEntry {
 
     // Spelled `new` elsewhere; a C++ keyword, hence `make`.
     static AbbreviationEntry make(std::string trigger, std::string replacement);
+
+    static JsonRead<AbbreviationEntry> deserialize(std::string_view json_text);
+    template <std::same_as<nlohmann::json> Value>
+    static JsonRead<AbbreviationEntry> deserialize(const Value& value);
+    std::string serialize(JsonStyle style) const;
 
     bool operator==(const AbbreviationEntry&) const = default;
 };
@@ -63,6 +87,11 @@ struct QuillonSettings {
     // A deep copy; the record holds only values, so this is the copy constructor.
     QuillonSettings clone() const { return *this; }
 
+    static JsonRead<QuillonSettings> deserialize(std::string_view json_text);
+    template <std::same_as<nlohmann::json> Value>
+    static JsonRead<QuillonSettings> deserialize(const Value& value);
+    std::string serialize(JsonStyle style) const;
+
     bool operator==(const QuillonSettings&) const = default;
 };
 
@@ -74,5 +103,43 @@ QuillonSettings default_settings();
 // The JSON names of the two enumerations ("telex", "vni-windows", ...).
 const char* input_method_name(InputMethod method);
 const char* output_encoding_name(OutputEncoding encoding);
+
+// The number of the settings field that `key` names (0 to 19, in declaration
+// order), compared byte for byte; SETTINGS_FIELD_COUNT for any other key.
+inline constexpr std::size_t SETTINGS_FIELD_COUNT = 20;
+std::size_t settings_field_index(std::string_view key);
+
+// A name to its code; any other text (other case, spaces) is an
+// "unknown variant" error listing the type's names.
+JsonRead<InputMethod> input_method_from_name(std::string_view name);
+JsonRead<OutputEncoding> output_encoding_from_name(std::string_view name);
+
+// The enumerations' JSON readers (the name as a string, or an object whose one
+// member is the name with the value null) and writers (the name as a string).
+JsonRead<InputMethod> deserialize_input_method(std::string_view json_text);
+template <std::same_as<nlohmann::json> Value>
+JsonRead<InputMethod> deserialize_input_method(const Value& value);
+JsonRead<OutputEncoding> deserialize_output_encoding(std::string_view json_text);
+template <std::same_as<nlohmann::json> Value>
+JsonRead<OutputEncoding> deserialize_output_encoding(const Value& value);
+std::string serialize_input_method(InputMethod method);
+std::string serialize_output_encoding(OutputEncoding encoding);
+
+// Lists of abbreviations: the import file's text (whitespace, one array of
+// entries, whitespace) or a parsed array; and the content of an export file.
+JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text);
+JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_value(const nlohmann::json& value);
+std::string abbreviations_to_pretty_json(const std::vector<AbbreviationEntry>& entries);
+
+// Reads the member "newSettings" of a command's argument object. The error is
+// the command's whole argument error: "invalid args `newSettings` for command
+// `save_settings`: " and the reason (the reader's error, or the missing key).
+JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args);
+
+extern template JsonRead<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
+extern template JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
+extern template JsonRead<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);
+extern template JsonRead<InputMethod> deserialize_input_method(const nlohmann::json&);
+extern template JsonRead<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
 
 }  // namespace quillon

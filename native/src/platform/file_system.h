@@ -1,0 +1,88 @@
+// Port: the file system as the settings store needs it. Paths are UTF-8 text in
+// the Windows form (folders separated by backslashes; a relative path is taken
+// from the current directory). Every failing operation answers the system's own
+// text for the failure, ready to be shown to the user.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+enum class KnownFolder : std::uint8_t { RoamingAppData, LocalAppData };
+
+enum class PathKind : std::uint8_t {
+    Missing,  // nothing is there (a folder on the way may be missing too)
+    File,
+    Folder,
+    Unknown,  // the system could not say (no access, bad name, ...): see `error`
+};
+
+struct PathStatus {
+    PathKind kind = PathKind::Missing;
+    bool read_only = false;
+    std::string error;
+};
+
+// Success, or the system's text for the failure.
+struct FileOutcome {
+    bool ok = true;
+    std::string error;
+
+    static FileOutcome success() { return {}; }
+    static FileOutcome failure(std::string text) { return FileOutcome{false, std::move(text)}; }
+};
+
+// A folder, file content or current directory: the text, or the system's error.
+struct FileText {
+    bool ok = true;
+    std::string text;
+    std::string error;
+
+    static FileText success(std::string text) { return FileText{true, std::move(text), {}}; }
+    static FileText failure(std::string error) { return FileText{false, {}, std::move(error)}; }
+};
+
+enum class CopyMode : std::uint8_t { KeepExisting, ReplaceExisting };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The user's known folder, or the failure to resolve it.
+    virtual FileText known_folder(KnownFolder folder) = 0;
+
+    // What the path is, following links.
+    virtual PathStatus stat(std::string_view path) = 0;
+
+    // Creates the folder and every missing ancestor; an existing folder is fine.
+    virtual FileOutcome create_folders(std::string_view path) = 0;
+
+    // Copies the file with its attributes. KeepExisting fails when `to` exists.
+    virtual FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) = 0;
+
+    // Makes the file writable again; a file that is not read-only is left alone.
+    virtual FileOutcome clear_read_only(std::string_view path) = 0;
+
+    // The whole content of a file, as bytes.
+    virtual FileText read_file(std::string_view path) = 0;
+
+    // Creates or truncates the file, writes the bytes and flushes them to the
+    // disk before answering.
+    virtual FileOutcome write_file(std::string_view path, std::string_view bytes) = 0;
+
+    // Moves `from` over `to` in one step, replacing `to` when it exists; the
+    // move has reached the disk when it answers.
+    virtual FileOutcome replace_file(std::string_view from, std::string_view to) = 0;
+
+    virtual FileOutcome remove_file(std::string_view path) = 0;
+
+    virtual FileText current_directory() = 0;
+};
+
+// The machine's file system: the Win32 one on Windows. Elsewhere, where the
+// program never runs, an empty stand-in file system whose known folders resolve.
+FileSystem& system_file_system();
+
+}  // namespace quillon

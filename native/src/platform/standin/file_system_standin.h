@@ -1,0 +1,110 @@
+// Stand-in file system: folders and files held in memory, with the Windows
+// behaviour that the settings store meets (read-only attributes that block
+// writes, copies that keep attributes, moves that replace), known folders and a
+// current directory that a test sets, and any operation failing on request.
+// Paths are compared exactly as given after normalisation (backslashes or
+// slashes, "." and ".." resolved, relative paths taken from the current folder).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quillon {
+
+enum class FileOperation : std::uint8_t {
+    KnownFolder,
+    Stat,
+    CreateFolders,
+    CopyFile,
+    ClearReadOnly,
+    ReadFile,
+    WriteFile,
+    ReplaceFile,
+    RemoveFile,
+    CurrentDirectory,
+};
+
+// The texts that Windows gives for the failures that the stand-in imitates.
+inline constexpr std::string_view FILE_NOT_FOUND_TEXT = "The system cannot find the file specified.";
+inline constexpr std::string_view PATH_NOT_FOUND_TEXT = "The system cannot find the path specified.";
+inline constexpr std::string_view ACCESS_DENIED_TEXT = "Access is denied.";
+inline constexpr std::string_view FILE_EXISTS_TEXT = "The file exists.";
+inline constexpr std::string_view ALREADY_EXISTS_TEXT = "Cannot create a file when that file already exists.";
+
+class StandinFileSystem final : public FileSystem {
+public:
+    // Starts on the drive C: in the current folder C:\Users\standin, with the
+    // roaming and local application-data folders under it, all existing.
+    StandinFileSystem();
+
+    // --- what a test arranges ---
+    void set_known_folder(KnownFolder folder, std::string path);  // also creates it
+    void fail_known_folder(KnownFolder folder, std::string error);
+    void set_current_directory(std::string path);  // also creates it
+
+    // Every later `operation` on a path that contains `path_part` (any path when
+    // empty) fails with `error`, until heal(). A failed write_file leaves the
+    // first half of the bytes in the file, as a full disk or a crash would.
+    void fail(FileOperation operation, std::string error, std::string path_part = {});
+    void heal();
+
+    void put_file(std::string_view path, std::string_view bytes, bool read_only = false);
+    void put_folder(std::string_view path);
+
+    // --- what a test inspects ---
+    std::optional<std::string> file_content(std::string_view path) const;
+    bool is_read_only(std::string_view path) const;
+    bool is_folder(std::string_view path) const;
+    // Every folder and file, by full path, in sorted order.
+    std::vector<std::string> entries() const;
+    // Every operation asked of the stand-in, one line each: the operation's name,
+    // a space and its path(s), e.g. "read C:\Users\standin\a.json".
+    const std::vector<std::string>& journal() const { return journal_; }
+    // The full path that `path` stands for.
+    std::string full_path(std::string_view path) const;
+
+    // --- the port ---
+    FileText known_folder(KnownFolder folder) override;
+    PathStatus stat(std::string_view path) override;
+    FileOutcome create_folders(std::string_view path) override;
+    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
+    FileOutcome clear_read_only(std::string_view path) override;
+    FileText read_file(std::string_view path) override;
+    FileOutcome write_file(std::string_view path, std::string_view bytes) override;
+    FileOutcome replace_file(std::string_view from, std::string_view to) override;
+    FileOutcome remove_file(std::string_view path) override;
+    FileText current_directory() override;
+
+private:
+    struct Entry {
+        bool folder = false;
+        bool read_only = false;
+        std::string content;
+    };
+    struct Failure {
+        FileOperation operation;
+        std::string error;
+        std::string path_part;
+    };
+
+    const Entry* find(const std::string& full) const;
+    bool parent_exists(const std::string& full) const;
+    void create_folder_chain(const std::string& full);
+    std::optional<std::string> injected(FileOperation operation, std::string_view path,
+                                        std::string_view other_path = {}) const;
+    void note(std::string_view operation, std::string_view path, std::string_view other_path = {});
+
+    std::map<std::string, Entry> entries_;
+    std::string current_;
+    FileText roaming_;
+    FileText local_;
+    std::vector<Failure> failures_;
+    std::vector<std::string> journal_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,321 @@
+// The JSON readers of the settings types. Each type has one reader, written
+// once over the steps that both sources offer (JsonTextSource for text,
+// JsonValueSource for parsed values); the sources differ only in how they meet
+// the faults that the text itself can hold.
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "settings/json_errors.h"
+#include "settings/json_text_source.h"
+#include "settings/json_value_source.h"
+#include "settings/settings.h"
+
+namespace quillon {
+
+namespace {
+
+using json_detail::JsonReadFailure;
+using json_detail::JsonTextSource;
+using json_detail::JsonValueSource;
+
+constexpr std::array<const char*, 4> INPUT_METHOD_NAMES = {"telex", "telex2", "vni", "viqr"};
+constexpr std::array<const char*, 6> OUTPUT_ENCODING_NAMES = {
+    "unicode", "unicode-composed", "tcvn3", "vni-windows", "viqr", "windows-1258"};
+
+constexpr std::array<std::string_view, SETTINGS_FIELD_COUNT> SETTINGS_KEYS = {
+    "enabled",          "inputMethod",    "outputEncoding",   "hotkey",
+    "abbreviationsEnabled", "abbreviations", "autoCorrect",   "spellCheck",
+    "autoEnglish",      "disableInGames", "suggestions",      "startWithOs",
+    "modernTonePlacement", "freeDKey",    "shorthandDEnabled", "keepInvalidStateOnBackspace",
+    "quickCalcEnabled", "autoCapitalize", "osdPosition",      "excludedApps"};
+
+// Fields 6 to 17 are the plain switches, in declaration order.
+constexpr std::size_t FIRST_SWITCH_FIELD = 6;
+constexpr std::array<bool QuillonSettings::*, 12> SWITCH_FIELDS = {
+    &QuillonSettings::autoCorrect,        &QuillonSettings::spellCheck,
+    &QuillonSettings::autoEnglish,        &QuillonSettings::disableInGames,
+    &QuillonSettings::suggestions,        &QuillonSettings::startWithOs,
+    &QuillonSettings::modernTonePlacement, &QuillonSettings::freeDKey,
+    &QuillonSettings::shorthandDEnabled,  &QuillonSettings::keepInvalidStateOnBackspace,
+    &QuillonSettings::quickCalcEnabled,   &QuillonSettings::autoCapitalize};
+
+template <typename Enum, std::size_t N>
+JsonRead<Enum> enum_from_name(std::string_view name, const std::array<const char*, N>& names) {
+    for (std::size_t code = 0; code < N; ++code) {
+        if (name == names[code]) return JsonRead<Enum>::success(static_cast<Enum>(code));
+    }
+    return JsonRead<Enum>::failure(json_detail::unknown_variant(name, names));
+}
+
+template <typename Source>
+std::string read_text(Source& source) {
+    return source.read_string("a string");
+}
+
+template <typename Source>
+bool read_switch(Source& source) {
+    return source.read_bool("a boolean");
+}
+
+template <typename Source, typename Enum>
+Enum read_enum(Source& source, JsonRead<Enum> (*from_name)(std::string_view)) {
+    auto frame = source.begin_enum();
+    JsonRead<Enum> code = from_name(frame.name);
+    if (!code.ok()) source.fail(code.error);
+    source.end_enum(frame);
+    return *code.value;
+}
+
+template <typename Source, typename ReadElement>
+auto read_list(Source& source, ReadElement read_element) {
+    std::vector<decltype(read_element(source))> out;
+    auto frame = source.begin_list("a sequence");
+    while (source.next_element(frame)) out.push_back(read_element(source));
+    source.end_list(frame);
+    return out;
+}
+
+template <typename Source>
+void skip_member(Source& source, typename Source::Frame& frame) {
+    source.begin_member_value(frame);
+    source.skip_value();
+}
+
+template <typename Source>
+HotkeySettings read_hotkey(Source& source) {
+    HotkeySettings out;
+    auto frame = source.begin_struct("struct HotkeySettings");
+    if (frame.is_object) {
+        bool seen = false;
+        std::string key;
+        while (source.next_key(frame, key)) {
+            if (key != "toggleLanguage") {
+                skip_member(source, frame);
+                continue;
+            }
+            if (seen) source.fail(json_detail::duplicate_field(key));
+            seen = true;
+            source.begin_member_value(frame);
+            out.toggleLanguage = read_text(source);
+        }
+        source.end_object(frame);
+        if (!seen) source.fail(json_detail::missing_field("toggleLanguage"));
+        return out;
+    }
+    bool present = source.next_element(frame);
+    if (present) out.toggleLanguage = read_text(source);
+    source.end_struct_array(frame);
+    if (!present) source.fail(json_detail::invalid_length(0, "struct HotkeySettings with 1 element"));
+    return out;
+}
+
+template <typename Source>
+AbbreviationEntry read_entry(Source& source) {
+    AbbreviationEntry out;
+    auto frame = source.begin_struct("struct AbbreviationEntry");
+    if (frame.is_object) {
+        std::array<bool, 3> seen{};
+        std::string key;
+        while (source.next_key(frame, key)) {
+            int field = key == "trigger" ? 0 : key == "replacement" ? 1 : key == "enabled" ? 2 : -1;
+            if (field < 0) {
+                skip_member(source, frame);
+                continue;
+            }
+            if (seen[static_cast<std::size_t>(field)]) source.fail(json_detail::duplicate_field(key));
+            seen[static_cast<std::size_t>(field)] = true;
+            source.begin_member_value(frame);
+            if (field == 0) out.trigger = read_text(source);
+            if (field == 1) out.replacement = read_text(source);
+            if (field == 2) out.enabled = read_switch(source);
+        }
+        source.end_object(frame);
+        if (!seen[0]) source.fail(json_detail::missing_field("trigger"));
+        if (!seen[1]) source.fail(json_detail::missing_field("replacement"));
+        return out;
+    }
+    // Array form: trigger, replacement and, when present, enabled.
+    std::size_t count = 0;
+    if (source.next_element(frame)) {
+        out.trigger = read_text(source);
+        ++count;
+        if (source.next_element(frame)) {
+            out.replacement = read_text(source);
+            ++count;
+            if (source.next_element(frame)) {
+                out.enabled = read_switch(source);
+                ++count;
+            }
+        }
+    }
+    source.end_struct_array(frame);
+    if (count < 2) {
+        source.fail(json_detail::invalid_length(count, "struct AbbreviationEntry with 3 elements"));
+    }
+    return out;
+}
+
+template <typename Source>
+std::vector<AbbreviationEntry> read_entries(Source& source) {
+    return read_list(source, [](Source& s) { return read_entry(s); });
+}
+
+template <typename Source>
+void read_settings_field(Source& source, QuillonSettings& out, std::size_t field) {
+    if (field >= FIRST_SWITCH_FIELD && field < FIRST_SWITCH_FIELD + SWITCH_FIELDS.size()) {
+        out.*SWITCH_FIELDS[field - FIRST_SWITCH_FIELD] = read_switch(source);
+        return;
+    }
+    switch (field) {
+        case 0: out.enabled = read_switch(source); return;
+        case 1: out.inputMethod = read_enum(source, input_method_from_name); return;
+        case 2: out.outputEncoding = read_enum(source, output_encoding_from_name); return;
+        case 3: out.hotkey = read_hotkey(source); return;
+        case 4: out.abbreviationsEnabled = read_switch(source); return;
+        case 5: out.abbreviations = read_entries(source); return;
+        case 18: out.osdPosition = read_text(source); return;
+        case 19: out.excludedApps = read_list(source, [](Source& s) { return read_text(s); }); return;
+        default: return;
+    }
+}
+
+template <typename Source>
+QuillonSettings read_settings(Source& source) {
+    // Every field that the JSON leaves out keeps its default.
+    QuillonSettings out = default_settings();
+    auto frame = source.begin_struct("struct QuillonSettings");
+    if (frame.is_object) {
+        std::array<bool, SETTINGS_FIELD_COUNT> seen{};
+        std::string key;
+        while (source.next_key(frame, key)) {
+            std::size_t field = settings_field_index(key);
+            if (field == SETTINGS_FIELD_COUNT) {
+                skip_member(source, frame);
+                continue;
+            }
+            if (seen[field]) source.fail(json_detail::duplicate_field(key));
+            seen[field] = true;
+            source.begin_member_value(frame);
+            read_settings_field(source, out, field);
+        }
+        source.end_object(frame);
+        return out;
+    }
+    for (std::size_t field = 0; field < SETTINGS_FIELD_COUNT && source.next_element(frame); ++field) {
+        read_settings_field(source, out, field);
+    }
+    source.end_struct_array(frame);
+    return out;
+}
+
+template <typename T, typename Read>
+JsonRead<T> read_whole_text(std::string_view text, Read read) {
+    try {
+        JsonTextSource source(text);
+        T value = read(source);
+        source.finish();
+        return JsonRead<T>::success(std::move(value));
+    } catch (const JsonReadFailure& failure) {
+        return JsonRead<T>::failure(failure.text);
+    }
+}
+
+template <typename T, typename Read>
+JsonRead<T> read_parsed_value(const nlohmann::json& value, Read read) {
+    try {
+        JsonValueSource source(value);
+        return JsonRead<T>::success(read(source));
+    } catch (const JsonReadFailure& failure) {
+        return JsonRead<T>::failure(failure.text);
+    }
+}
+
+}  // namespace
+
+std::size_t settings_field_index(std::string_view key) {
+    for (std::size_t field = 0; field < SETTINGS_KEYS.size(); ++field) {
+        if (key == SETTINGS_KEYS[field]) return field;
+    }
+    return SETTINGS_FIELD_COUNT;
+}
+
+JsonRead<InputMethod> input_method_from_name(std::string_view name) {
+    return enum_from_name<InputMethod>(name, INPUT_METHOD_NAMES);
+}
+
+JsonRead<OutputEncoding> output_encoding_from_name(std::string_view name) {
+    return enum_from_name<OutputEncoding>(name, OUTPUT_ENCODING_NAMES);
+}
+
+JsonRead<QuillonSettings> QuillonSettings::deserialize(std::string_view json_text) {
+    return read_whole_text<QuillonSettings>(json_text, [](auto& s) { return read_settings(s); });
+}
+
+template <std::same_as<nlohmann::json> Value>
+JsonRead<QuillonSettings> QuillonSettings::deserialize(const Value& value) {
+    return read_parsed_value<QuillonSettings>(value, [](auto& s) { return read_settings(s); });
+}
+template JsonRead<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);
+
+JsonRead<HotkeySettings> HotkeySettings::deserialize(std::string_view json_text) {
+    return read_whole_text<HotkeySettings>(json_text, [](auto& s) { return read_hotkey(s); });
+}
+
+template <std::same_as<nlohmann::json> Value>
+JsonRead<HotkeySettings> HotkeySettings::deserialize(const Value& value) {
+    return read_parsed_value<HotkeySettings>(value, [](auto& s) { return read_hotkey(s); });
+}
+template JsonRead<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
+
+JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(std::string_view json_text) {
+    return read_whole_text<AbbreviationEntry>(json_text, [](auto& s) { return read_entry(s); });
+}
+
+template <std::same_as<nlohmann::json> Value>
+JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const Value& value) {
+    return read_parsed_value<AbbreviationEntry>(value, [](auto& s) { return read_entry(s); });
+}
+template JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
+
+JsonRead<InputMethod> deserialize_input_method(std::string_view json_text) {
+    return read_whole_text<InputMethod>(json_text, [](auto& s) { return read_enum(s, input_method_from_name); });
+}
+
+template <std::same_as<nlohmann::json> Value>
+JsonRead<InputMethod> deserialize_input_method(const Value& value) {
+    return read_parsed_value<InputMethod>(value, [](auto& s) { return read_enum(s, input_method_from_name); });
+}
+template JsonRead<InputMethod> deserialize_input_method(const nlohmann::json&);
+
+JsonRead<OutputEncoding> deserialize_output_encoding(std::string_view json_text) {
+    return read_whole_text<OutputEncoding>(json_text,
+                                           [](auto& s) { return read_enum(s, output_encoding_from_name); });
+}
+
+template <std::same_as<nlohmann::json> Value>
+JsonRead<OutputEncoding> deserialize_output_encoding(const Value& value) {
+    return read_parsed_value<OutputEncoding>(value,
+                                             [](auto& s) { return read_enum(s, output_encoding_from_name); });
+}
+template JsonRead<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
+
+JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text) {
+    return read_whole_text<std::vector<AbbreviationEntry>>(json_text, [](auto& s) { return read_entries(s); });
+}
+
+JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_value(const nlohmann::json& value) {
+    return read_parsed_value<std::vector<AbbreviationEntry>>(value, [](auto& s) { return read_entries(s); });
+}
+
+JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args) {
+    static constexpr std::string_view prefix = "invalid args `newSettings` for command `save_settings`: ";
+    if (!args.is_object() || !args.contains("newSettings")) {
+        return JsonRead<QuillonSettings>::failure(std::string(prefix) +
+                                                  "command save_settings missing required key newSettings");
+    }
+    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(args.at("newSettings"));
+    if (!read.ok()) return JsonRead<QuillonSettings>::failure(std::string(prefix) + read.error);
+    return read;
+}
+
+}  // namespace quillon

@@ -1,0 +1,135 @@
+#include "settings/settings_store.h"
+
+#include <optional>
+
+namespace quillon {
+
+namespace {
+
+std::string join_path(const std::string& folder, std::string_view name) {
+    if (folder.empty()) return std::string(name);
+    std::string out = folder;
+    if (out.back() != '\\' && out.back() != '/') out += '\\';
+    out += name;
+    return out;
+}
+
+bool is_relative(std::string_view path) {
+    bool has_drive = path.size() >= 2 && path[1] == ':';
+    bool rooted = !path.empty() && (path.front() == '\\' || path.front() == '/');
+    return !has_drive && !rooted;
+}
+
+// roaming\<vendor>\<product>\config, or nothing when either application-data
+// folder cannot be resolved (the local one is asked only for that reason).
+std::optional<std::string> product_config_dir(FileSystem& files, std::string_view vendor,
+                                              std::string_view product) {
+    FileText local = files.known_folder(KnownFolder::LocalAppData);
+    FileText roaming = files.known_folder(KnownFolder::RoamingAppData);
+    if (!local.ok || !roaming.ok) return std::nullopt;
+    return join_path(join_path(join_path(roaming.text, vendor), product), "config");
+}
+
+// What an existing settings.json holds: a record, or why it does not.
+struct FileVerdict {
+    std::optional<QuillonSettings> settings;
+    std::string problem;
+};
+
+FileVerdict examine_settings_file(FileSystem& files, const std::string& path) {
+    FileText content = files.read_file(path);
+    if (!content.ok) return {std::nullopt, "settings.json could not be read: " + content.error};
+    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(content.text);
+    if (!read.ok()) return {std::nullopt, "settings.json is not a valid settings record: " + read.error};
+    return {std::move(read.value), {}};
+}
+
+// The one-time copy of the earlier product's settings. Only for a file that is
+// certainly absent: any other failure to look at ours may hide a file that a
+// copy must not replace.
+bool copy_earlier_product_file(FileSystem& files, const std::string& folder, const std::string& path) {
+    std::optional<std::string> earlier_folder = product_config_dir(files, "tarrow", "Tarrow");
+    if (!earlier_folder) return false;
+    std::string earlier = join_path(*earlier_folder, SETTINGS_FILE_NAME);
+    if (files.stat(earlier).kind != PathKind::File) return false;
+    files.create_folders(folder);
+    if (!files.copy_file(earlier, path, CopyMode::KeepExisting).ok) return false;
+    // The copy takes over the earlier file's attributes; a read-only one would
+    // make every later save fail.
+    files.clear_read_only(path);
+    return true;
+}
+
+SettingsWrite write_failure(std::string text) {
+    SettingsWrite failure;
+    failure.error = std::move(text);
+    return failure;
+}
+
+}  // namespace
+
+std::string config_dir(FileSystem& files) {
+    return product_config_dir(files, "quillon", "Quillon").value_or(FALLBACK_CONFIG_DIR);
+}
+
+SettingsLoad load_settings_reporting(FileSystem& files) {
+    std::string folder = config_dir(files);
+    std::string path = join_path(folder, SETTINGS_FILE_NAME);
+    PathStatus status = files.stat(path);
+    if (status.kind == PathKind::Missing && !copy_earlier_product_file(files, folder, path)) {
+        return SettingsLoad{default_settings(), {}};
+    }
+    FileVerdict verdict = examine_settings_file(files, path);
+    if (!verdict.settings) return SettingsLoad{default_settings(), std::move(verdict.problem)};
+    return SettingsLoad{std::move(*verdict.settings), {}};
+}
+
+QuillonSettings load_settings(FileSystem& files) { return load_settings_reporting(files).settings; }
+
+SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files) {
+    std::string folder = config_dir(files);
+    std::string path = join_path(folder, SETTINGS_FILE_NAME);
+    FileOutcome made = files.create_folders(folder);
+    if (!made.ok) return write_failure("Could not create the folder " + folder + ": " + made.error);
+
+    SettingsWrite result;
+    // A file that the load could not use still holds what the user set; it is
+    // kept before the new record replaces it.
+    PathStatus status = files.stat(path);
+    if (status.kind == PathKind::File || status.kind == PathKind::Unknown) {
+        FileVerdict verdict = examine_settings_file(files, path);
+        if (!verdict.settings) {
+            std::string backup = path + ".bak";
+            FileOutcome kept = files.copy_file(path, backup, CopyMode::ReplaceExisting);
+            if (!kept.ok) {
+                return write_failure("Could not keep the unreadable " + path + " as " + backup + ": " + kept.error);
+            }
+            files.clear_read_only(backup);
+            result.backup_note = verdict.problem + "; kept as " + backup;
+        }
+    }
+
+    std::string temporary = path + ".tmp";
+    FileOutcome written = files.write_file(temporary, settings.serialize(JsonStyle::Pretty));
+    if (!written.ok) {
+        files.remove_file(temporary);
+        result.error = "Could not write " + temporary + ": " + written.error;
+        return result;
+    }
+    FileOutcome replaced = files.replace_file(temporary, path);
+    if (!replaced.ok) {
+        files.remove_file(temporary);
+        result.error = "Could not replace " + path + ": " + replaced.error;
+        return result;
+    }
+
+    result.ok = true;
+    result.path = path;
+    if (is_relative(path)) {
+        FileText current = files.current_directory();
+        if (current.ok) result.path = join_path(current.text, path);
+    }
+    return result;
+}
+
+}  // namespace quillon

@@ -1,0 +1,51 @@
+// The store: settings.json in the user's roaming application-data folder, the
+// only code that touches that file. Every operation takes the file system port
+// (the machine's own by default) and keeps no state between calls; the paths
+// are worked out anew each time.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "settings/settings.h"
+
+namespace quillon {
+
+inline constexpr const char* SETTINGS_FILE_NAME = "settings.json";
+// Used in place of the settings folder, relative to the current directory, when
+// the roaming or the local application-data folder cannot be resolved.
+inline constexpr const char* FALLBACK_CONFIG_DIR = ".quillon";
+
+// roaming application data\quillon\Quillon\config, or ".quillon".
+std::string config_dir(FileSystem& files = system_file_system());
+
+struct SettingsLoad {
+    QuillonSettings settings;
+    // Why the defaults stand in for a settings.json that exists but could not be
+    // read or is not a valid record; empty when the file was read or is absent.
+    std::string problem;
+};
+
+// Never fails and never writes settings.json. When our file does not exist and
+// the earlier product's file does, that file is first copied into place (never
+// over an existing file, and made writable). A file that cannot be read or is
+// not a valid record yields the defaults whole.
+SettingsLoad load_settings_reporting(FileSystem& files = system_file_system());
+QuillonSettings load_settings(FileSystem& files = system_file_system());
+
+struct SettingsWrite {
+    bool ok = false;
+    std::string path;   // the full path of the file written
+    std::string error;  // the failure, ending with the system's own text
+    // Set when the settings.json being replaced could not be read as settings and
+    // was therefore kept as settings.json.bak first: what was wrong with it and
+    // where it went. Meant for the debug log.
+    std::string backup_note;
+};
+
+// Writes the record in the pretty style. The new text goes to a temporary file
+// beside settings.json, which then replaces the old file in one step, so that a
+// failure leaves the old file whole (and no temporary file behind).
+SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files = system_file_system());
+
+}  // namespace quillon
