@@ -201,7 +201,7 @@ FileOutcome StandinFileSystem::create_folders(std::string_view path) {
 FileOutcome StandinFileSystem::copy_file(std::string_view from, std::string_view to, CopyMode mode) {
     std::string source = full_path(from);
     std::string target = full_path(to);
-    note(operation_name(FileOperation::CopyFile), source, target);
+    note(mode == CopyMode::KeepExisting ? "copy-if-absent" : "copy", source, target);
     if (auto error = injected(FileOperation::CopyFile, source, target)) return FileOutcome::failure(*error);
     const Entry* original = find(source);
     if (original == nullptr) return FileOutcome::failure(std::string(FILE_NOT_FOUND_TEXT));

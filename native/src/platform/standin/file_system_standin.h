@@ -63,7 +63,8 @@ public:
     // Every folder and file, by full path, in sorted order.
     std::vector<std::string> entries() const;
     // Every operation asked of the stand-in, one line each: the operation's name,
-    // a space and its path(s), e.g. "read C:\Users\standin\a.json".
+    // a space and its path(s), e.g. "read C:\Users\standin\a.json" or
+    // "copy-if-absent C:\a.json -> C:\b.json" (a copy that must not replace).
     const std::vector<std::string>& journal() const { return journal_; }
     // The full path that `path` stands for.
     std::string full_path(std::string_view path) const;
