@@ -32,6 +32,7 @@ const Sentence SENTENCES[] = {
     {"capital_after_enter", InputMethod::Telex, "chaof\nbanj\n\nmai", "Chào\nBạn\n\nMai"},
     {"closing_bracket_keeps_sentence_end", InputMethod::Telex, "(xong.) roofi", "(Xong.) Rồi"},
     {"no_capital_after_comma", InputMethod::Telex, "vaang, dduwowcj", "Vâng, được"},
+    {"typed_capitals", InputMethod::Telex, "HOCJ VIEEJT, KO vaf Ko ", "HỌC VIỆT, KO và Không "},
     {"abbreviations", InputMethod::Telex, "tooi ko bieets, dc chuw?", "Tôi không biết, được chư?"},
     {"abbreviation_follows_capital", InputMethod::Telex, "ko sao. dc ", "Không sao. Được "},
     {"auto_correct", InputMethod::Telex, "ntn vaayj ", "Như thế nào vậy "},
@@ -47,6 +48,9 @@ const Sentence SENTENCES[] = {
     {"vni_digit_inside_word", InputMethod::Vni, "a1 b2", "Á b2"},
     {"vni_calculator_walks_raw_keys", InputMethod::Vni, "a1+2=", "Á+2=3"},
     {"vni_backspace_mid_word", InputMethod::Vni, "vie65t\bc", "Việc", "Vie^.c"},
+    {"viqr_words", InputMethod::Viqr, "xin cha`o Vie^.t Nam", "Xin chào Việt Nam"},
+    {"viqr_backspace_after_word", InputMethod::Viqr, "cha`o \b'", "Cháo"},
+    {"telex2_words", InputMethod::Telex2, "nh]ngx v[is", "Những với"},
     {"telex2_bracket_starts_word", InputMethod::Telex2, "[n", "ơn"},
 };
 

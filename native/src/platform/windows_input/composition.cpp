@@ -65,9 +65,13 @@ bool is_prefix_plus(std::string_view text, std::string_view prefix, char32_t c) 
     } else if (c < 0x800) {
         utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
         utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Key characters are single UTF-16 units: the Basic Multilingual Plane.
+    } else if (c < 0x10000) {
         utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
+        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        utf8[length++] = static_cast<char>(0xF0 | (c >> 18));
+        utf8[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
     }
