@@ -1,5 +1,6 @@
 #include "platform/standin/desktop_app.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace quillon {
@@ -165,7 +166,10 @@ void StandinDesktopApp::run_task(std::size_t index) {
     std::function<void()> task;
     {
         std::lock_guard hold(mutex_);
-        if (index >= tasks_.size()) return;
+        if (index >= tasks_.size()) {
+            throw std::out_of_range("no queued task at place " + std::to_string(index) + " of " +
+                                    std::to_string(tasks_.size()));
+        }
         task = std::move(tasks_[index]);
         tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(index));
     }

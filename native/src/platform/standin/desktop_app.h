@@ -77,7 +77,8 @@ public:
 
     // ---- The worker queue ----
     std::size_t pending_tasks() const;
-    // Runs the task at this place of the queue (0 the oldest) and removes it.
+    // Runs the task at this place of the queue (0 the oldest) and removes it;
+    // std::out_of_range when there is no task there.
     void run_task(std::size_t index);
     void run_newest_task();
     // Runs the queued tasks oldest first until the queue is empty.
