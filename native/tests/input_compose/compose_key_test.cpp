@@ -119,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Punctuation, SpaceAfterPunctuation,
                                            PendingCapitalCase{"xong.) ", true},
                                            PendingCapitalCase{"xong. (", true},
                                            PendingCapitalCase{"xong. -", false},
-                                           PendingCapitalCase{"xong! ", true}));
+                                           PendingCapitalCase{"xong! ", true},
+                                           PendingCapitalCase{"xong.\u201D ", true},
+                                           PendingCapitalCase{"xong?\u00BB] ", true},
+                                           PendingCapitalCase{"xong. \u201C\u2018", true},
+                                           PendingCapitalCase{"xong.; ", false}));
 
 TEST(ComposeKey, ForeignLetterEndsTheWordLikePunctuation) {
     Typist typist = telex_typist();

@@ -35,13 +35,20 @@ bool is_navigation_key(std::uint16_t vk) {
 bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// Sorted for binary search.
-constexpr std::array<char32_t, 3> SENTENCE_ENDS = {U'!', U'.', U'?'};
-constexpr std::array<char32_t, 16> QUOTES_AND_BRACKETS = {
+// What a terminator character does to the capitalisation flags; each list
+// sorted for binary search.
+constexpr auto SENTENCE_ENDS = std::to_array<char32_t>({U'!', U'.', U'?'});
+// Quotes and brackets neither end a sentence nor take its end away.
+constexpr auto QUOTES_AND_BRACKETS = std::to_array<char32_t>({
     U'"', U'\'', U'(', U')', U'[', U']', U'`', U'{', U'}',
-    0x00AB, 0x00BB, 0x2018, 0x2019, 0x201C, 0x201D};
-constexpr std::array<char32_t, 13> KEEPS_CAPITAL_PENDING = {
-    0x0009, 0x000A, 0x000D, U' ', U'"', U'\'', U'(', U'[', U'`', U'{', 0x00AB, 0x2018, 0x201C};
+    0x00AB, 0x00BB, 0x2018, 0x2019, 0x201C, 0x201D});
+// White space and opening quotes or brackets may stand between a sentence
+// end and the next word's capital.
+constexpr auto KEEPS_CAPITAL_PENDING = std::to_array<char32_t>({
+    0x0009, 0x000A, 0x000D, U' ', U'"', U'\'', U'(', U'[', U'`', U'{', 0x00AB, 0x2018, 0x201C});
+static_assert(std::ranges::is_sorted(SENTENCE_ENDS));
+static_assert(std::ranges::is_sorted(QUOTES_AND_BRACKETS));
+static_assert(std::ranges::is_sorted(KEEPS_CAPITAL_PENDING));
 
 template <std::size_t N>
 bool holds(const std::array<char32_t, N>& sorted, char32_t c) {

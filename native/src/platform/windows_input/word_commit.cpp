@@ -16,8 +16,9 @@ namespace {
 
 // A word typed straight after one of these is part of an address, a path,
 // a number or an identifier, not prose: it is never expanded. Sorted.
-constexpr std::array<char32_t, 9> NO_EXPANSION_AFTER = {
-    U'#', U'$', U'-', U'.', U'/', U':', U'@', U'\\', U'_'};
+constexpr auto NO_EXPANSION_AFTER = std::to_array<char32_t>({
+    U'#', U'$', U'-', U'.', U'/', U':', U'@', U'\\', U'_'});
+static_assert(std::ranges::is_sorted(NO_EXPANSION_AFTER));
 
 bool follows_non_prose(char32_t last_terminator) {
     return (last_terminator >= U'0' && last_terminator <= U'9') ||
