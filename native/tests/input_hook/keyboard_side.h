@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ protected:
         install_hook(std::move(settings));
         ASSERT_TRUE(desk.wait_until_hooked());
         if (!exe.empty()) desk.open_app(exe);
+    }
+
+    // Starts the keyboard side where the hooks cannot be installed; returns
+    // once the hook thread has given up.
+    void context_for_failed_start() {
+        context_.emplace(KeyboardPorts{desk.clock(), files_});
+        install_hook(default_settings());
+        wait_for_hook_thread_end();
     }
 
     static QuillonSettings settings_with(InputMethod method) {

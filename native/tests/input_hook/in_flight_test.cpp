@@ -1,0 +1,199 @@
+// The input method's own input on its way: keys held back behind it and
+// injected again in order, the 250 ms rule, refused and partial sends, and
+// keys that must never stay down in an application.
+#include "keyboard_side.h"
+
+#include "platform/input_codes.h"
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_procs.h"
+#include "platform/windows_input/synthetic_input.h"
+
+namespace quillon {
+namespace {
+
+bool is_single_key_record(const std::vector<KeyInputRecord>& batch, std::uint16_t vk, bool up) {
+    return batch.size() == 1 && batch[0].vk == vk && batch[0].extra_info == INJECTED_TAG &&
+           ((batch[0].flags & input_flag::key_up) != 0) == up;
+}
+
+TEST_F(KeyboardSideTest, OwnInputComesBackAndIsCountedOff) {
+    start();
+    EXPECT_EQ(type("vieetj "), "việt ");
+    EXPECT_EQ(in_flight(), 0u);
+}
+
+TEST_F(KeyboardSideTest, KeysTypedBehindOwnInputAreInjectedAgainInOrder) {
+    start();
+    desk.hold_injected(true);
+    play("viee");
+    EXPECT_EQ(in_flight(), 4u);
+    play("tj xin");
+    // Nothing overtook the corrections still on their way.
+    EXPECT_EQ(desk.foreground_text(), "vie");
+    desk.hold_injected(false);
+    EXPECT_EQ(desk.foreground_text(), "việt xin");
+    EXPECT_EQ(in_flight(), 0u);
+}
+
+TEST_F(KeyboardSideTest, KeyWithin250MsOfTheLastSendIsHeldBack) {
+    start();
+    desk.hold_injected(true);
+    play("viee");
+    desk.drop_injected();
+    desk.advance_ms(250);
+    desk.key_down('T');
+    EXPECT_TRUE(is_single_key_record(desk.sent_batches().back(), 'T', false));
+    EXPECT_FALSE(desk.key_is_down('T'));
+    desk.key_up('T');
+    EXPECT_TRUE(is_single_key_record(desk.sent_batches().back(), 'T', true));
+    desk.release_injected();
+    EXPECT_EQ(desk.foreground_text(), "viet");
+}
+
+TEST_F(KeyboardSideTest, After251MsOwnInputThatNeverCameBackIsWrittenOff) {
+    start();
+    desk.hold_injected(true);
+    play("viee");
+    desk.drop_injected();
+    const auto sends = desk.sent_batches().size();
+    desk.advance_ms(251);
+    desk.tap('T');
+    EXPECT_EQ(desk.sent_batches().size(), sends);
+    EXPECT_EQ(in_flight(), 0u);
+    EXPECT_EQ(desk.foreground_text(), "viet");
+}
+
+// Stuck keys: the key-up reaches the application whenever a key-down of the
+// same hold did.
+TEST_F(KeyboardSideTest, AutoRepeatAfterASwallowedPressReleasesTheKey) {
+    QuillonSettings settings = default_settings();
+    settings.hotkey.toggleLanguage = "Ctrl+Space";
+    start(settings);
+    desk.key_down(vk::lcontrol);
+    desk.key_down(vk::space);  // toggles, swallowed
+    desk.key_down(vk::space);  // auto-repeat with Ctrl still held: passes
+    EXPECT_TRUE(desk.key_is_down(vk::space));
+    desk.key_up(vk::space);
+    desk.key_up(vk::lcontrol);
+    EXPECT_FALSE(desk.key_is_down(vk::space));
+}
+
+TEST_F(KeyboardSideTest, ReinjectedPressFollowedBySwallowedRepeatReleasesTheKey) {
+    start();
+    desk.hold_injected(true);
+    play("aa ");
+    desk.key_down('A');  // held back and injected again
+    desk.key_down('A');  // auto-repeat: "aa" becomes â, swallowed
+    desk.key_up('A');
+    desk.hold_injected(false);
+    EXPECT_EQ(desk.foreground_text(), "aa â");
+    EXPECT_FALSE(desk.key_is_down('A'));
+}
+
+TEST_F(KeyboardSideTest, KeyReleasedInAPassThroughApplicationLeavesNoRecord) {
+    QuillonSettings settings = default_settings();
+    settings.excludedApps = {std::string(EXCLUDED_EXE)};
+    start(settings);
+    const WindowHandle editor = desk.foreground();
+    const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
+    desk.focus(editor);
+    play("a");
+    desk.key_down('A');  // â: swallowed
+    desk.focus(excluded);
+    desk.key_up('A');  // passes untouched there
+    desk.focus(editor);
+    desk.key_down('A');  // a new word: passes
+    desk.key_up('A');
+    EXPECT_EQ(desk.field_text(editor), "âa");
+    EXPECT_FALSE(desk.key_is_down('A'));
+}
+
+// Refused sends: the key itself reaches the application and the word is
+// forgotten, so that the hook's copy never disagrees with the screen.
+TEST_F(KeyboardSideTest, RefusedCorrectionPassesTheKeyAndForgetsTheWord) {
+    start();
+    desk.block_input(true);
+    EXPECT_EQ(type("viee"), "viee");
+    EXPECT_TRUE(state().raw_keys.empty());
+    EXPECT_EQ(type("tj"), "vieetj");
+    EXPECT_EQ(in_flight(), 0u);
+    desk.block_input(false);
+    EXPECT_EQ(type(" aa"), "vieetj â");
+}
+
+TEST_F(KeyboardSideTest, PartlyInsertedCorrectionForgetsTheWord) {
+    start();
+    play("a");
+    desk.limit_next_send(2);  // the backspace only
+    play("a");
+    EXPECT_EQ(desk.foreground_text(), "");
+    EXPECT_TRUE(state().raw_keys.empty());
+    EXPECT_EQ(in_flight(), 0u);
+    EXPECT_EQ(type("s"), "s");
+}
+
+TEST_F(KeyboardSideTest, KeyArrivingDuringASendPassesUnrecorded) {
+    start();
+    play("a");
+    desk.press_during_next_send('X');
+    play("a");
+    EXPECT_TRUE(desk.key_is_down('X'));
+    EXPECT_FALSE(state().passed.contains('X'));
+    EXPECT_FALSE(state().swallowed.contains('X'));
+    desk.key_up('X');
+}
+
+TEST_F(KeyboardSideTest, FaultInADecisionPassesTheKeyAndResetsTheNextWord) {
+    start();
+    play("vie");
+    desk.throw_in_translation(true);
+    desk.key_down('E');
+    EXPECT_TRUE(context().hook_state.damaged);
+    EXPECT_TRUE(desk.key_is_down('E'));
+    desk.throw_in_translation(false);
+    // The next event finds the mark, forgets the word and clears it.
+    desk.key_up('E');
+    EXPECT_EQ(type("j"), "vieej");
+    EXPECT_FALSE(context().hook_state.damaged);
+}
+
+TEST_F(KeyboardSideTest, OwnEventIsCountedOffEvenWithANegativeCode) {
+    start();
+    context().injected_in_flight = 1;
+    KeyHookEvent own;
+    own.extra_info = INJECTED_TAG;
+    keyboard_hook_proc(-1, hook_msg::key_down, own);
+    EXPECT_EQ(in_flight(), 0u);
+    keyboard_hook_proc(-1, hook_msg::key_up, own);
+    EXPECT_EQ(in_flight(), 0u);
+}
+
+TEST_F(KeyboardSideTest, WithoutAMouseHookTypingStillWorks) {
+    desk.fail_hook_install(false, true);
+    start();
+    EXPECT_EQ(type("vie{Click}ej"), "việ");
+    const auto lines = take_debug_logs();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Failed to install mouse hook"), lines.end());
+}
+
+TEST_F(KeyboardSideTest, WithoutAKeyboardHookNothingIsInstalled) {
+    desk.fail_hook_install(true, false);
+    context_for_failed_start();
+    EXPECT_FALSE(desk.keyboard_hooked());
+    EXPECT_FALSE(desk.mouse_hooked());
+    const auto lines = take_debug_logs();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SetWindowsHookExW failed inside hook thread!"), lines.end());
+}
+
+TEST_F(KeyboardSideTest, SecondInstallOnlyAppliesTheSettings) {
+    start();
+    QuillonSettings english = default_settings();
+    english.enabled = false;
+    install_hook(english);
+    const auto lines = take_debug_logs();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Hook already installed"), lines.end());
+    EXPECT_EQ(type("vieetj"), "vieetj");
+}
+
+}  // namespace
+}  // namespace quillon
