@@ -61,6 +61,21 @@ TEST(QuickCalcStep, BackspaceTakesTheNewestCharacterOffTheRing) {
     EXPECT_EQ(typist.screen_utf8(), "1+2=3");
 }
 
+TEST(QuickCalcStep, ReadsOnlyTheLast96CharactersAcrossTheRingsWrap) {
+    Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
+    std::string sum = "1";
+    while (sum.size() < RECENT_CHARS_CAPACITY + 10) sum += "+1";  // "1+1+...+1", 107 characters
+    for (char c : sum) push_recent_char(typist.state, static_cast<char32_t>(c));
+    // The ring keeps "+1+1...+1": an expression may not start with a sign.
+    EXPECT_EQ(extract_expression(typist.state), std::nullopt);
+    // One more character drops that "+": "1+1+...+1" with 48 ones, the last now 10.
+    push_recent_char(typist.state, U'0');
+    auto expression = extract_expression(typist.state);
+    ASSERT_TRUE(expression.has_value());
+    EXPECT_EQ(expression->size(), RECENT_CHARS_CAPACITY);
+    EXPECT_EQ(format_calc_result(evaluate_expression(*expression).value_or(-1)), "57");
+}
+
 // A user whose locale writes "3,5" must get the same answers: numbers are
 // read and written without looking at the locale.
 TEST(QuickCalcStep, IgnoresTheUserLocale) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "encoding/output_encoding.h"
+#include "platform/input_codes.h"
 #include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/word_commit.h"
 #include "telex/engine.h"
@@ -12,20 +13,15 @@
 namespace quillon {
 namespace {
 
-constexpr std::uint16_t VK_BACK_KEY = 0x08;
-constexpr std::uint16_t VK_RETURN_KEY = 0x0D;
-constexpr std::uint16_t VK_SPACE_KEY = 0x20;
-constexpr std::uint16_t VK_PACKET_KEY = 0xE7;
-
 // Keys that move the caret or leave the text field's flow: whatever was
 // being typed is no longer under the caret.
-bool is_navigation_key(std::uint16_t vk) {
-    switch (vk) {
-        case 0x09: case 0x1B:                        // Tab, Esc
-        case 0x21: case 0x22: case 0x23: case 0x24:  // Page Up, Page Down, End, Home
-        case 0x25: case 0x26: case 0x27: case 0x28:  // arrows
-        case 0x2D: case 0x2E:                        // Insert, Delete
-        case 0x5B: case 0x5C:                        // Windows keys
+bool is_navigation_key(std::uint16_t key) {
+    switch (key) {
+        case vk::tab: case vk::escape:
+        case vk::prior: case vk::next: case vk::end: case vk::home:
+        case vk::left: case vk::up: case vk::right: case vk::down:
+        case vk::insert: case vk::del:
+        case vk::lwin: case vk::rwin:
             return true;
         default:
             return false;
@@ -176,20 +172,20 @@ std::optional<OutputAction> compose_space(HookState& state) {
 
 }  // namespace
 
-std::optional<OutputAction> compose_key(HookState& state, std::uint16_t vk, std::int32_t ch) {
+std::optional<OutputAction> compose_key(HookState& state, std::uint16_t key, std::int32_t ch) {
     if (!driver_active(state)) {
         reset_composition(state);
         return std::nullopt;
     }
-    if (vk == VK_BACK_KEY) return handle_backspace(state);
-    if (is_navigation_key(vk)) {
+    if (key == vk::back) return handle_backspace(state);
+    if (is_navigation_key(key)) {
         reset_composition(state);
         clear_pending_capital_at_navigation(state);
         return std::nullopt;
     }
-    if (vk == VK_RETURN_KEY) return compose_enter(state);
-    if (vk == VK_SPACE_KEY) return compose_space(state);
-    if (vk == VK_PACKET_KEY) {
+    if (key == vk::enter) return compose_enter(state);
+    if (key == vk::space) return compose_space(state);
+    if (key == vk::packet) {
         reset_composition(state);
         return std::nullopt;
     }
