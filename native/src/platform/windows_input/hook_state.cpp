@@ -1,5 +1,6 @@
 #include "platform/windows_input/hook_state.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/windows_input/app_handle.h"
