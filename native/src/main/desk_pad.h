@@ -1,0 +1,19 @@
+// The interactive typing pad of quillon-desk: each key typed in the terminal
+// goes through the keyboard side on the stand-in desktop, and the line shows
+// the window's text as it changes.
+#pragma once
+
+#include <string>
+
+namespace quillon {
+
+class Desktop;
+
+// Whether standard input is a terminal the pad can use.
+bool desk_pad_available();
+
+// Runs until Ctrl+D or Ctrl+C. `toggle_script` is what Ctrl+Space plays (the
+// configured language hotkey). Returns the process's exit status.
+int run_desk_pad(Desktop& desktop, const std::string& toggle_script);
+
+}  // namespace quillon

@@ -1,0 +1,98 @@
+// quillon-desk: the input method on a stand-in desktop. It starts the keyboard
+// side as the program does, brings a window of the chosen program to the
+// front, types a script (or, on a terminal, whatever the user types) through
+// the real hook procedures and prints the window's text.
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "main/desk_options.h"
+#include "main/desk_pad.h"
+#include "platform/environment_files.h"
+#include "platform/standin/desktop.h"
+#include "platform/standin/desktop_script.h"
+#include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/keyboard_context.h"
+
+namespace {
+
+using namespace quillon;
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "quillon-desk: %s\n(quillon-desk --help tells how to use it)\n", message.c_str());
+    return 2;
+}
+
+// The script that the configured hotkey is typed with.
+std::string hotkey_script(const QuillonSettings& settings) {
+    const std::string& hotkey = settings.hotkey.toggleLanguage;
+    if (hotkey == "Ctrl+Space" || hotkey == "Alt+Shift") return "{" + hotkey + "}";
+    return "{Ctrl+Shift}";
+}
+
+int run(const DeskOptions& options) {
+    QuillonSettings settings = default_settings();
+    if (options.settings_file) {
+        auto read = read_desk_settings(*options.settings_file);
+        if (auto* error = std::get_if<DeskUsageError>(&read)) return usage_error(error->message);
+        DeskSettings& loaded = std::get<DeskSettings>(read);
+        if (!loaded.problem.empty()) {
+            std::fprintf(stderr, "quillon-desk: %s; using the default settings\n", loaded.problem.c_str());
+        }
+        settings = std::move(loaded.settings);
+    }
+
+    std::vector<ScriptStep> steps;
+    if (options.script) {
+        auto parsed = parse_desk_script(*options.script);
+        if (auto* error = std::get_if<ScriptError>(&parsed)) {
+            return usage_error("bad script at byte " + std::to_string(error->offset) + ": " + error->message);
+        }
+        steps = std::get<std::vector<ScriptStep>>(std::move(parsed));
+    } else if (!desk_pad_available()) {
+        return usage_error("no SCRIPT given, and standard input is not a terminal for the typing pad");
+    }
+
+    Desktop& desktop = standin_desktop();
+    use_ports(desktop.ports());
+    if (options.trace) {
+        desktop.set_trace([](std::string_view line) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        });
+    }
+    // The desktop's clock, so that {Wait:MS} moves the time the hook sees.
+    ScopedKeyboardContext context(KeyboardPorts{desktop.clock(), system_environment_files()});
+    const std::string toggle = hotkey_script(settings);
+    install_hook(std::move(settings));
+    if (!desktop.wait_until_hooked()) {
+        std::fputs("quillon-desk: the keyboard hook could not be installed\n", stderr);
+        return 1;
+    }
+    desktop.open_app(options.app);
+
+    int status = 0;
+    if (options.script) {
+        play_desk_script(desktop, steps);
+        std::printf("%s\n", desktop.foreground_text().c_str());
+    } else {
+        status = run_desk_pad(desktop, toggle);
+    }
+    desktop.end_message_loop();
+    wait_for_hook_thread_end();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = parse_desk_options(args);
+    if (auto* error = std::get_if<DeskUsageError>(&parsed)) return usage_error(error->message);
+    const DeskOptions& options = std::get<DeskOptions>(parsed);
+    if (options.help) {
+        std::fputs(desk_usage().c_str(), stdout);
+        return 0;
+    }
+    return run(options);
+}
