@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,152 +15,196 @@ namespace {
 
 using Bytes = std::array<bool, 256>;
 
-constexpr char32_t NOT_LATIN1 = 0xFFFFFFFF;
+// A short UTF-8 text kept inline, written out with one fixed-size copy.
+struct Utf8Piece {
+    std::array<char, 4> bytes{};
+    std::uint8_t length = 0;
 
-// UTF-8 lead byte of a character below U+0800 or of the U+1E00 block.
-std::uint8_t lead_byte_of(char32_t c) {
-    if (c < 0x80) return static_cast<std::uint8_t>(c);
-    if (c < 0x800) return static_cast<std::uint8_t>(0xC0 | (c >> 6));
-    return static_cast<std::uint8_t>(0xE0 | (c >> 12));
-}
-
-// The character below U+0100 at `pos`, advancing past it; NOT_LATIN1 (and no
-// advance) for anything else.
-char32_t latin1_at(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<std::uint8_t>(text[pos]);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
+    static Utf8Piece of(std::u32string_view text) {
+        std::string utf8;
+        for (char32_t c : text) append_utf8(utf8, c);
+        Utf8Piece piece;
+        if (utf8.size() > piece.bytes.size()) return piece;  // longer than any pair's text
+        std::memcpy(piece.bytes.data(), utf8.data(), utf8.size());
+        piece.length = static_cast<std::uint8_t>(utf8.size());
+        return piece;
     }
-    if ((lead == 0xC2 || lead == 0xC3) && pos + 1 < text.size()) {
-        const auto tail = static_cast<std::uint8_t>(text[pos + 1]);
-        if ((tail & 0xC0) == 0x80) {
-            pos += 2;
-            return static_cast<char32_t>(((lead & 0x1F) << 6) | (tail & 0x3F));
-        }
+};
+
+// Neither direction makes a text more than half as long again: the longest
+// growth is a two-byte character becoming three bytes. The slack lets every
+// piece be copied whole.
+constexpr std::size_t PIECE_SLACK = 4;
+std::size_t output_bound(std::size_t input_bytes) { return input_bytes + input_bytes / 2 + PIECE_SLACK; }
+
+// Writes into a buffer sized by output_bound, trimmed when done.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::size_t input_bytes) : out_(output_bound(input_bytes), '\0'), end_(out_.data()) {}
+
+    void byte(char b) { *end_++ = b; }
+    void bytes(const char* from, std::size_t count) {
+        std::memcpy(end_, from, count);
+        end_ += count;
     }
-    return NOT_LATIN1;
-}
+    void piece(const Utf8Piece& p) {
+        std::memcpy(end_, p.bytes.data(), p.bytes.size());
+        end_ += p.length;
+    }
+    std::string finish() && {
+        out_.resize(static_cast<std::size_t>(end_ - out_.data()));
+        return std::move(out_);
+    }
 
-// Legacy text to Unicode: the pairs keyed by their first character, and by their
-// second one for the two-character pairs that begin with it.
-struct LegacyReader {
-    Bytes stops{};                         // UTF-8 bytes that can begin a pair
-    std::array<char32_t, 256> single{};    // first character -> Unicode; 0: no one-character pair
-    std::array<std::int8_t, 256> slot{};   // first character -> row of `second`; -1: none
-    std::vector<std::array<char32_t, 256>> second;
+private:
+    std::string out_;
+    char* end_;
+};
 
+constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Legacy text to Unicode: the pairs keyed by their first character (below
+// U+0100), and by their second one for the two-character pairs.
+class LegacyReader {
+public:
     explicit LegacyReader(const auto& table) {
-        slot.fill(-1);
+        slot_.fill(-1);
         for (const ConversionPair& pair : table) {
             const char32_t first = pair.legacy[0];
             // Both tables keep to Latin-1 characters (tested); nothing else could be indexed here.
             if (first >= 0x100 || (pair.legacy.size() == 2 && pair.legacy[1] >= 0x100)) continue;
-            stops[lead_byte_of(first)] = true;
+            stops_[first < 0x80 ? first : 0xC0 | (first >> 6)] = true;
+            const Utf8Piece unicode = Utf8Piece::of(std::u32string_view(&pair.unicode, 1));
             if (pair.legacy.size() == 1) {
-                single[first] = pair.unicode;
+                single_[first] = unicode;
                 continue;
             }
-            if (slot[first] < 0) {
-                slot[first] = static_cast<std::int8_t>(second.size());
-                second.emplace_back();
+            if (slot_[first] < 0) {
+                slot_[first] = static_cast<std::int16_t>(second_.size());
+                second_.emplace_back();
             }
-            second[static_cast<std::size_t>(slot[first])][pair.legacy[1]] = pair.unicode;
+            second_[static_cast<std::size_t>(slot_[first])][pair.legacy[1]] = unicode;
         }
     }
 
     std::string read(std::string_view text) const {
-        std::string out;
-        out.reserve(text.size() + text.size() / 2);
+        const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t n = text.size();
+        PieceWriter out(n);
         std::size_t pos = 0;
-        while (pos < text.size()) {
-            std::size_t run_end = pos;
-            while (run_end < text.size() && !stops[static_cast<std::uint8_t>(text[run_end])]) ++run_end;
-            out.append(text, pos, run_end - pos);
-            pos = run_end;
-            if (pos == text.size()) break;
-
+        while (pos < n) {
+            if (!stops_[src[pos]]) {
+                out.byte(static_cast<char>(src[pos++]));
+                continue;
+            }
             std::size_t after_first = pos;
-            const char32_t first = latin1_at(text, after_first);
-            if (first == NOT_LATIN1) {  // a stray lead byte
-                out.push_back(text[pos++]);
+            const int first = latin1_at(src, n, after_first);
+            if (first < 0) {  // a lead byte without its continuation
+                out.byte(static_cast<char>(src[pos++]));
                 continue;
             }
             // The longest pair wins: try the two-character ones first.
-            if (slot[first] >= 0 && after_first < text.size()) {
+            if (const int slot = slot_[first]; slot >= 0) {
                 std::size_t after_second = after_first;
-                const char32_t next = latin1_at(text, after_second);
-                if (next != NOT_LATIN1) {
-                    if (const char32_t unicode = second[static_cast<std::size_t>(slot[first])][next]) {
-                        append_utf8(out, unicode);
-                        pos = after_second;
-                        continue;
-                    }
+                const int next = latin1_at(src, n, after_second);
+                if (next >= 0 && second_[static_cast<std::size_t>(slot)][next].length != 0) {
+                    out.piece(second_[static_cast<std::size_t>(slot)][next]);
+                    pos = after_second;
+                    continue;
                 }
             }
-            if (const char32_t unicode = single[first]) {
-                append_utf8(out, unicode);
+            if (single_[first].length != 0) {
+                out.piece(single_[first]);
             } else {
-                out.append(text, pos, after_first - pos);
+                out.bytes(text.data() + pos, after_first - pos);
             }
             pos = after_first;
         }
-        return out;
+        return std::move(out).finish();
     }
+
+private:
+    // The character below U+0100 at `pos`, advancing past it; -1 (and no
+    // advance) for anything else.
+    static int latin1_at(const unsigned char* src, std::size_t n, std::size_t& pos) {
+        const unsigned char lead = src[pos];
+        if (lead < 0x80) {
+            ++pos;
+            return lead;
+        }
+        if ((lead == 0xC2 || lead == 0xC3) && pos + 1 < n && is_continuation(src[pos + 1])) {
+            const int c = ((lead & 0x1F) << 6) | (src[pos + 1] & 0x3F);
+            pos += 2;
+            return c;
+        }
+        return -1;
+    }
+
+    Bytes stops_{};                            // UTF-8 bytes that can begin a pair
+    std::array<Utf8Piece, 256> single_{};      // first character -> its one-character pair's letter
+    std::array<std::int16_t, 256> slot_{};     // first character -> row of `second_`; -1: none
+    std::vector<std::array<Utf8Piece, 256>> second_;
 };
 
 // Unicode to legacy text: the legacy text of each letter, already in UTF-8.
-struct LegacyWriter {
-    struct Legacy {
-        std::array<char, 4> utf8{};
-        std::uint8_t length = 0;
-    };
-    static constexpr char32_t LATIN_END = 0x200, VIETNAMESE_BEGIN = 0x1E00, VIETNAMESE_END = 0x1F00;
-
-    Bytes stops{};  // UTF-8 lead bytes of the letters with a pair
-    std::array<Legacy, LATIN_END> latin{};
-    std::array<Legacy, VIETNAMESE_END - VIETNAMESE_BEGIN> vietnamese{};
-
+class LegacyWriter {
+public:
     explicit LegacyWriter(const auto& table) {
         for (const ConversionPair& pair : table) {
-            Legacy* slot = find(pair.unicode);
+            Utf8Piece* slot = find(pair.unicode);
             if (slot == nullptr || slot->length != 0) continue;
-            std::string utf8;
-            for (char32_t c : pair.legacy) append_utf8(utf8, c);
-            for (char byte : utf8) slot->utf8[slot->length++] = byte;
-            stops[lead_byte_of(pair.unicode)] = true;
+            *slot = Utf8Piece::of(pair.legacy);
+            const Utf8Piece unicode = Utf8Piece::of(std::u32string_view(&pair.unicode, 1));
+            stops_[static_cast<unsigned char>(unicode.bytes[0])] = true;
         }
     }
-
-    const Legacy* find(char32_t c) const {
-        if (c < LATIN_END) return &latin[c];
-        if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END) return &vietnamese[c - VIETNAMESE_BEGIN];
-        return nullptr;
-    }
-    Legacy* find(char32_t c) { return const_cast<Legacy*>(std::as_const(*this).find(c)); }
 
     std::string write(std::string_view text) const {
-        std::string out;
-        out.reserve(text.size() + text.size() / 2);
+        const auto* src = reinterpret_cast<const unsigned char*>(text.data());
+        const std::size_t n = text.size();
+        PieceWriter out(n);
         std::size_t pos = 0;
-        while (pos < text.size()) {
-            std::size_t run_end = pos;
-            while (run_end < text.size() && !stops[static_cast<std::uint8_t>(text[run_end])]) ++run_end;
-            out.append(text, pos, run_end - pos);
-            pos = run_end;
-            if (pos == text.size()) break;
-
-            std::size_t after = pos;
-            const Legacy* legacy = find(next_utf8(text, after));
-            if (legacy != nullptr && legacy->length != 0) {
-                out.append(legacy->utf8.data(), legacy->length);
-            } else {
-                out.append(text, pos, after - pos);  // the bytes as they were, even malformed ones
+        while (pos < n) {
+            const unsigned char lead = src[pos];
+            if (!stops_[lead]) {
+                out.byte(static_cast<char>(lead));
+                ++pos;
+                continue;
             }
-            pos = after;
+            // Every letter with a pair is a two- or three-byte sequence.
+            char32_t c = 0;
+            std::size_t length = 1;
+            if (lead < 0xE0 && pos + 1 < n && is_continuation(src[pos + 1])) {
+                c = static_cast<char32_t>(((lead & 0x1F) << 6) | (src[pos + 1] & 0x3F));
+                length = 2;
+            } else if (lead >= 0xE0 && pos + 2 < n && is_continuation(src[pos + 1]) && is_continuation(src[pos + 2])) {
+                c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((src[pos + 1] & 0x3F) << 6) | (src[pos + 2] & 0x3F));
+                length = 3;
+            }
+            const Utf8Piece* legacy = length > 1 ? find(c) : nullptr;
+            if (legacy != nullptr && legacy->length != 0) {
+                out.piece(*legacy);
+            } else {
+                out.bytes(text.data() + pos, length);  // the bytes as they were, even malformed ones
+            }
+            pos += length;
         }
-        return out;
+        return std::move(out).finish();
     }
+
+private:
+    static constexpr char32_t LATIN_END = 0x200, VIETNAMESE_BEGIN = 0x1E00, VIETNAMESE_END = 0x1F00;
+
+    const Utf8Piece* find(char32_t c) const {
+        if (c < LATIN_END) return &latin_[c];
+        if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END) return &vietnamese_[c - VIETNAMESE_BEGIN];
+        return nullptr;
+    }
+    Utf8Piece* find(char32_t c) { return const_cast<Utf8Piece*>(std::as_const(*this).find(c)); }
+
+    Bytes stops_{};  // UTF-8 lead bytes of the letters with a pair
+    std::array<Utf8Piece, LATIN_END> latin_{};
+    std::array<Utf8Piece, VIETNAMESE_END - VIETNAMESE_BEGIN> vietnamese_{};
 };
 
 const LegacyReader& vni_reader() {
@@ -187,20 +232,19 @@ std::string unicode_to_vni(std::string_view text) { return vni_writer().write(te
 std::string unicode_to_tcvn3(std::string_view text) { return tcvn3_writer().write(text); }
 
 std::string convert_text(std::string_view text, std::string_view from, std::string_view to) {
-    std::string unicode;
+    std::string read;
+    std::string_view unicode = text;  // any other source name is Unicode already
     if (from == "VNI") {
-        unicode = vni_to_unicode(text);
+        unicode = read = vni_to_unicode(text);
     } else if (from == "TCVN3") {
-        unicode = tcvn3_to_unicode(text);
+        unicode = read = tcvn3_to_unicode(text);
     } else if (from == "COMPOSITE") {
-        unicode = canonical_composition(text);
-    } else {
-        unicode = text;
+        unicode = read = canonical_composition(text);
     }
     if (to == "VNI") return unicode_to_vni(unicode);
     if (to == "TCVN3") return unicode_to_tcvn3(unicode);
     if (to == "COMPOSITE") return canonical_decomposition(unicode);
-    return unicode;
+    return unicode.data() == read.data() ? std::move(read) : std::string(unicode);
 }
 
 }  // namespace quillon

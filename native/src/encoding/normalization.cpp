@@ -69,6 +69,7 @@ void append_normalized(std::string& out, std::string_view text, bool compose) {
         out.append(text);
         return;
     }
+    out.reserve(out.size() + 2 * text.size());
     std::array<utf8proc_int32_t, 128> buffer;
     std::vector<utf8proc_int32_t> spill;
     for (utf8proc_int32_t value : decompose(text, buffer, spill, compose)) {

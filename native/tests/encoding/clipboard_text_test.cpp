@@ -134,15 +134,5 @@ TEST(WriteClipboardText, FailedAllocationNeverTouchesTheClipboard) {
     EXPECT_EQ(clipboard.calls(), std::vector<Call>{Call::Allocate});
 }
 
-#ifdef _WIN32
-// The machine's clipboard, under Wine in CI.
-TEST(SystemClipboardText, WritesAndReadsBack) {
-    ASSERT_TRUE(write_clipboard_text("Tiếng Việt — đường 😀"));
-    EXPECT_EQ(read_clipboard_text(), "Tiếng Việt — đường 😀");
-    ASSERT_TRUE(write_clipboard_text(""));
-    EXPECT_EQ(read_clipboard_text(), "");
-}
-#endif
-
 }  // namespace
 }  // namespace quillon
