@@ -33,7 +33,8 @@ public:
     void hold_block(std::u16string_view memory, std::size_t reported_bytes);
     // No Unicode text at all (a picture only, or nothing).
     void hold_no_text();
-    // Every later call of this kind fails, until `heal`.
+    // Every later call of this kind fails, until `heal` (unlock and free have no
+    // answer to fail with: they are only recorded).
     void fail(ClipboardCall call);
     void heal();
 
