@@ -16,6 +16,17 @@
 
 namespace quillon {
 
+#ifdef _WIN32
+
+bool desk_pad_available() { return false; }
+
+int run_desk_pad(Desktop&, const std::string&) {
+    std::fputs("quillon-desk: the typing pad needs a POSIX terminal; give a SCRIPT instead\n", stderr);
+    return 2;
+}
+
+#else
+
 namespace {
 
 void show_line(Desktop& desktop) {
@@ -39,17 +50,6 @@ void play(Desktop& desktop, const std::string& script) {
 }
 
 }  // namespace
-
-#ifdef _WIN32
-
-bool desk_pad_available() { return false; }
-
-int run_desk_pad(Desktop&, const std::string&) {
-    std::fputs("quillon-desk: the typing pad needs a POSIX terminal; give a SCRIPT instead\n", stderr);
-    return 2;
-}
-
-#else
 
 bool desk_pad_available() { return isatty(STDIN_FILENO) == 1; }
 
