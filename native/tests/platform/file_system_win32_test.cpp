@@ -1,0 +1,126 @@
+// The Win32 file-system port against the machine's own disk (Wine in CI), in a
+// folder of its own under the local application-data folder.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "text/utf.h"
+
+namespace quillon {
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string units = utf8_to_utf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
+
+void set_read_only(const std::string& path) {
+    ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+class Win32FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileText local = files.known_folder(KnownFolder::LocalAppData);
+        ASSERT_TRUE(local.ok) << local.error;
+        // Non-ASCII and non-BMP characters check the path conversion both ways.
+        base = local.text + "\\quillon-port-test-" + std::to_string(GetCurrentProcessId());
+        folder = base + "\\Ti\u1EBFng Vi\u1EC7t \U0001F600\\config";
+    }
+
+    void TearDown() override {
+        for (const char* name : {"\\a.json", "\\b.json", "\\c.json"}) {
+            SetFileAttributesW(wide(folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(wide(folder + name).c_str());
+        }
+        RemoveDirectoryW(wide(folder).c_str());
+        RemoveDirectoryW(wide(folder.substr(0, folder.rfind('\\'))).c_str());
+        RemoveDirectoryW(wide(base).c_str());
+    }
+
+    FileSystem& files = system_file_system();
+    std::string base;
+    std::string folder;
+};
+
+TEST_F(Win32FileSystemTest, ResolvesBothKnownFolders) {
+    for (KnownFolder known : {KnownFolder::RoamingAppData, KnownFolder::LocalAppData}) {
+        FileText answer = files.known_folder(known);
+        ASSERT_TRUE(answer.ok) << answer.error;
+        EXPECT_EQ(files.stat(answer.text).kind, PathKind::Folder) << answer.text;
+    }
+    FileText current = files.current_directory();
+    ASSERT_TRUE(current.ok) << current.error;
+    EXPECT_EQ(files.stat(current.text).kind, PathKind::Folder);
+}
+
+TEST_F(Win32FileSystemTest, CreatesWritesReadsAndReplaces) {
+    const std::string a = folder + "\\a.json";
+    const std::string b = folder + "\\b.json";
+    EXPECT_EQ(files.stat(a).kind, PathKind::Missing);
+    ASSERT_TRUE(files.create_folders(folder).ok);
+    ASSERT_TRUE(files.create_folders(folder).ok);
+    EXPECT_EQ(files.stat(folder).kind, PathKind::Folder);
+
+    const std::string bytes = "{\n  \"x\": \"Vi\u1EC7t \U0001F600\"\r\n}";
+    ASSERT_TRUE(files.write_file(a, bytes).ok);
+    EXPECT_EQ(files.stat(a).kind, PathKind::File);
+    FileText read = files.read_file(a);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.text, bytes);
+
+    ASSERT_TRUE(files.write_file(b, "old").ok);
+    ASSERT_TRUE(files.replace_file(a, b).ok);
+    EXPECT_EQ(files.stat(a).kind, PathKind::Missing);
+    EXPECT_EQ(files.read_file(b).text, bytes);
+
+    ASSERT_TRUE(files.remove_file(b).ok);
+    FileText gone = files.read_file(b);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_FALSE(gone.error.empty());
+}
+
+TEST_F(Win32FileSystemTest, CopiesWithoutReplacingUnlessAskedAndClearsReadOnly) {
+    const std::string a = folder + "\\a.json";
+    const std::string b = folder + "\\b.json";
+    const std::string c = folder + "\\c.json";
+    ASSERT_TRUE(files.create_folders(folder).ok);
+    ASSERT_TRUE(files.write_file(a, "original").ok);
+    ASSERT_TRUE(files.write_file(b, "kept").ok);
+
+    FileOutcome refused = files.copy_file(a, b, CopyMode::KeepExisting);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_EQ(files.read_file(b).text, "kept");
+    ASSERT_TRUE(files.copy_file(a, b, CopyMode::ReplaceExisting).ok);
+    EXPECT_EQ(files.read_file(b).text, "original");
+
+    // A copy takes over the read-only attribute. (Whether it then blocks writes
+    // depends on the account: Wine run as root writes anyway.)
+    set_read_only(a);
+    ASSERT_TRUE(files.copy_file(a, c, CopyMode::KeepExisting).ok);
+    EXPECT_TRUE(files.stat(c).read_only);
+    ASSERT_TRUE(files.clear_read_only(c).ok);
+    EXPECT_FALSE(files.stat(c).read_only);
+    EXPECT_TRUE(files.write_file(c, "new").ok);
+}
+
+TEST_F(Win32FileSystemTest, ReportsAFileInThePlaceOfAFolder) {
+    ASSERT_TRUE(files.create_folders(folder).ok);
+    const std::string a = folder + "\\a.json";
+    ASSERT_TRUE(files.write_file(a, "x").ok);
+    FileOutcome blocked = files.create_folders(a + "\\deeper");
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_FALSE(blocked.error.empty());
+    FileText folder_read = files.read_file(folder);
+    EXPECT_FALSE(folder_read.ok);
+}
+
+}  // namespace
+}  // namespace quillon
+
+#endif
