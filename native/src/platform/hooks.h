@@ -48,6 +48,8 @@ public:
                                            const MouseHookEvent& event) = 0;
     // Pumps the calling thread's messages until the loop is told to end.
     virtual void run_message_loop() = 0;
+    // Tells the running loop to end (from any thread).
+    virtual void end_message_loop() = 0;
 };
 
 }  // namespace quillon

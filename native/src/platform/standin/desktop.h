@@ -115,8 +115,9 @@ public:
     bool mouse_hooked() const;
     // Installing the hooks fails while asked to.
     void fail_hook_install(bool keyboard, bool mouse);
-    // Ends the message loop of the hook thread (it then returns).
-    void end_message_loop();
+    // Ends the message loop of the hook thread (it then returns), also when
+    // the thread has not reached it yet.
+    void end_message_loop() override;
     // Every event delivered and every record sent, one line each.
     void set_trace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
     // The layout translates nothing while asked to.

@@ -66,11 +66,30 @@ public:
 
     void run_message_loop() override {
         MSG message;
+        // The thread's queue must exist before anyone posts the quit to it.
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        loop_thread_.store(GetCurrentThreadId());
+        if (end_requested_.exchange(false)) {
+            loop_thread_.store(0);
+            return;
+        }
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        loop_thread_.store(0);
+        end_requested_.store(false);
     }
+
+    void end_message_loop() override {
+        end_requested_.store(true);
+        const DWORD thread = loop_thread_.load();
+        if (thread != 0) PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    }
+
+private:
+    std::atomic<DWORD> loop_thread_{0};
+    std::atomic<bool> end_requested_{false};
 };
 
 }  // namespace
