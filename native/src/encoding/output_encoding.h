@@ -19,7 +19,8 @@ namespace quillon {
 // The form to type for `word` (UTF-8). A character that a legacy table lacks is
 // typed as "#", unless it is ASCII. Never fails.
 std::string encode_output(std::string_view word, OutputEncoding encoding);
-// The same into `out` (cleared first), so that a caller can reuse its buffer.
+// The same into `out` (cleared first), so that a caller can reuse its buffer;
+// `word` must not view `out` itself.
 void encode_output_into(std::string& out, std::string_view word, OutputEncoding encoding);
 
 // The word that `on_screen` was rendered from; none when the form cannot be read
