@@ -9,6 +9,7 @@
 #include "settings/json_text_source.h"
 #include "settings/json_value_source.h"
 #include "settings/settings.h"
+#include "settings/settings_fields.h"
 
 namespace quillon {
 
@@ -17,27 +18,7 @@ namespace {
 using json_detail::JsonReadFailure;
 using json_detail::JsonTextSource;
 using json_detail::JsonValueSource;
-
-constexpr std::array<const char*, 4> INPUT_METHOD_NAMES = {"telex", "telex2", "vni", "viqr"};
-constexpr std::array<const char*, 6> OUTPUT_ENCODING_NAMES = {
-    "unicode", "unicode-composed", "tcvn3", "vni-windows", "viqr", "windows-1258"};
-
-constexpr std::array<std::string_view, SETTINGS_FIELD_COUNT> SETTINGS_KEYS = {
-    "enabled",          "inputMethod",    "outputEncoding",   "hotkey",
-    "abbreviationsEnabled", "abbreviations", "autoCorrect",   "spellCheck",
-    "autoEnglish",      "disableInGames", "suggestions",      "startWithOs",
-    "modernTonePlacement", "freeDKey",    "shorthandDEnabled", "keepInvalidStateOnBackspace",
-    "quickCalcEnabled", "autoCapitalize", "osdPosition",      "excludedApps"};
-
-// Fields 6 to 17 are the plain switches, in declaration order.
-constexpr std::size_t FIRST_SWITCH_FIELD = 6;
-constexpr std::array<bool QuillonSettings::*, 12> SWITCH_FIELDS = {
-    &QuillonSettings::autoCorrect,        &QuillonSettings::spellCheck,
-    &QuillonSettings::autoEnglish,        &QuillonSettings::disableInGames,
-    &QuillonSettings::suggestions,        &QuillonSettings::startWithOs,
-    &QuillonSettings::modernTonePlacement, &QuillonSettings::freeDKey,
-    &QuillonSettings::shorthandDEnabled,  &QuillonSettings::keepInvalidStateOnBackspace,
-    &QuillonSettings::quickCalcEnabled,   &QuillonSettings::autoCapitalize};
+using namespace settings_fields;
 
 template <typename Enum, std::size_t N>
 JsonRead<Enum> enum_from_name(std::string_view name, const std::array<const char*, N>& names) {
@@ -173,8 +154,8 @@ void read_settings_field(Source& source, QuillonSettings& out, std::size_t field
         case 3: out.hotkey = read_hotkey(source); return;
         case 4: out.abbreviationsEnabled = read_switch(source); return;
         case 5: out.abbreviations = read_entries(source); return;
-        case 18: out.osdPosition = read_text(source); return;
-        case 19: out.excludedApps = read_list(source, [](Source& s) { return read_text(s); }); return;
+        case OSD_POSITION_FIELD: out.osdPosition = read_text(source); return;
+        case EXCLUDED_APPS_FIELD: out.excludedApps = read_list(source, [](Source& s) { return read_text(s); }); return;
         default: return;
     }
 }

@@ -2,6 +2,7 @@
 // every field is written, the ones that only the file keeps included.
 #include "settings/json_layout.h"
 #include "settings/settings.h"
+#include "settings/settings_fields.h"
 
 namespace quillon {
 
@@ -36,38 +37,29 @@ void write_entries(JsonLayout& out, const std::vector<AbbreviationEntry>& entrie
     out.end_array();
 }
 
-void write_switch(JsonLayout& out, const char* key, bool value) {
-    out.key(key);
-    out.boolean(value);
-}
-
 void write_settings(JsonLayout& out, const QuillonSettings& s) {
+    using namespace settings_fields;
+    auto key = [&](std::size_t field) { out.key(SETTINGS_KEYS[field]); };
     out.begin_object();
-    write_switch(out, "enabled", s.enabled);
-    out.key("inputMethod");
+    key(0);
+    out.boolean(s.enabled);
+    key(1);
     out.string(input_method_name(s.inputMethod));
-    out.key("outputEncoding");
+    key(2);
     out.string(output_encoding_name(s.outputEncoding));
-    out.key("hotkey");
+    key(3);
     write_hotkey(out, s.hotkey);
-    write_switch(out, "abbreviationsEnabled", s.abbreviationsEnabled);
-    out.key("abbreviations");
+    key(4);
+    out.boolean(s.abbreviationsEnabled);
+    key(5);
     write_entries(out, s.abbreviations);
-    write_switch(out, "autoCorrect", s.autoCorrect);
-    write_switch(out, "spellCheck", s.spellCheck);
-    write_switch(out, "autoEnglish", s.autoEnglish);
-    write_switch(out, "disableInGames", s.disableInGames);
-    write_switch(out, "suggestions", s.suggestions);
-    write_switch(out, "startWithOs", s.startWithOs);
-    write_switch(out, "modernTonePlacement", s.modernTonePlacement);
-    write_switch(out, "freeDKey", s.freeDKey);
-    write_switch(out, "shorthandDEnabled", s.shorthandDEnabled);
-    write_switch(out, "keepInvalidStateOnBackspace", s.keepInvalidStateOnBackspace);
-    write_switch(out, "quickCalcEnabled", s.quickCalcEnabled);
-    write_switch(out, "autoCapitalize", s.autoCapitalize);
-    out.key("osdPosition");
+    for (std::size_t i = 0; i < SWITCH_FIELDS.size(); ++i) {
+        key(FIRST_SWITCH_FIELD + i);
+        out.boolean(s.*SWITCH_FIELDS[i]);
+    }
+    key(OSD_POSITION_FIELD);
     out.string(s.osdPosition);
-    out.key("excludedApps");
+    key(EXCLUDED_APPS_FIELD);
     out.begin_array();
     for (const std::string& app : s.excludedApps) {
         out.element();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "settings/settings_fields.h"
+
 namespace quillon {
 
 AbbreviationEntry AbbreviationEntry::make(std::string trigger, std::string replacement) {
@@ -29,25 +31,15 @@ QuillonSettings default_settings() {
 }
 
 const char* input_method_name(InputMethod method) {
-    switch (method) {
-        case InputMethod::Telex: return "telex";
-        case InputMethod::Telex2: return "telex2";
-        case InputMethod::Vni: return "vni";
-        case InputMethod::Viqr: return "viqr";
-    }
-    return "telex";
+    auto code = static_cast<std::size_t>(method);
+    return code < settings_fields::INPUT_METHOD_NAMES.size() ? settings_fields::INPUT_METHOD_NAMES[code]
+                                                             : settings_fields::INPUT_METHOD_NAMES[0];
 }
 
 const char* output_encoding_name(OutputEncoding encoding) {
-    switch (encoding) {
-        case OutputEncoding::Unicode: return "unicode";
-        case OutputEncoding::UnicodeComposed: return "unicode-composed";
-        case OutputEncoding::Tcvn3: return "tcvn3";
-        case OutputEncoding::VniWindows: return "vni-windows";
-        case OutputEncoding::Viqr: return "viqr";
-        case OutputEncoding::Windows1258: return "windows-1258";
-    }
-    return "unicode";
+    auto code = static_cast<std::size_t>(encoding);
+    return code < settings_fields::OUTPUT_ENCODING_NAMES.size() ? settings_fields::OUTPUT_ENCODING_NAMES[code]
+                                                                : settings_fields::OUTPUT_ENCODING_NAMES[0];
 }
 
 }  // namespace quillon
