@@ -162,6 +162,26 @@ TEST(SettingsTextReader, ReportsSyntaxErrorsWithTheirPlace) {
     for (const Case& c : cases) expect_case(QuillonSettings::deserialize(c.json), c);
 }
 
+TEST(SettingsTextReader, DescribesNumbersAsTheyWereRead) {
+    const std::pair<const char*, const char*> numbers[] = {
+        {"0", "integer `0`"},
+        {"-0", "floating point `-0.0`"},
+        {"1e2", "floating point `100.0`"},
+        {"0.000001", "floating point `0.000001`"},
+        {"1e-400", "floating point `0.0`"},
+        {"18446744073709551615", "integer `18446744073709551615`"},
+        {"18446744073709551616", "floating point `18446744073709552000.0`"},
+        {"-9223372036854775808", "integer `-9223372036854775808`"},
+    };
+    for (const auto& [number, found] : numbers) {
+        std::string json = std::string(R"({"enabled": )") + number + "}";
+        JsonRead<QuillonSettings> read = QuillonSettings::deserialize(json);
+        ASSERT_FALSE(read.ok()) << json;
+        EXPECT_EQ(read.error, std::string("invalid type: ") + found + ", expected a boolean at line 1 column " +
+                                  std::to_string(json.size() - 1));
+    }
+}
+
 TEST(SettingsTextReader, TakesAtMost20ArrayValues) {
     std::string twenty_one = DEFAULT_ARRAY.substr(0, DEFAULT_ARRAY.size() - 1) + ",1]";
     std::size_t twenty_first = twenty_one.size() - 2;
