@@ -1,0 +1,157 @@
+// Classification of the foreground application from its executable's path,
+// the user's excluded applications, the system's list of games and the
+// full-screen state.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/standin/desktop.h"
+#include "platform/standin/environment_files.h"
+#include "platform/windows_input/foreground.h"
+#include "platform/windows_input/keyboard_context.h"
+
+namespace quillon {
+namespace {
+
+class ForegroundTest : public ::testing::Test {
+protected:
+    Desktop& desk = standin_desktop();
+    StandinEnvironmentFiles files;
+    std::optional<ScopedKeyboardContext> context;
+
+    void SetUp() override {
+        desk.reset();
+        use_ports(desk.ports());
+        context.emplace(KeyboardPorts{desk.clock(), files});
+        now_ms();  // the clock starts here; a refresh at 0 would count as 1
+        desk.advance_ms(10);
+    }
+
+    AppClass classify(std::string path, std::vector<std::string> excluded = {}) {
+        QuillonSettings settings = default_settings();
+        settings.excludedApps = std::move(excluded);
+        return classify_process(std::move(path), settings);
+    }
+
+    void register_game(std::u16string subkey, std::u16string path) {
+        desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + subkey, GAME_CONFIG_PATH_VALUE,
+                                 path);
+    }
+};
+
+struct PathCase {
+    const char* path;
+    AppClass expected;  // pass_through, browser, terminal, in_game
+};
+
+class PathClassTest : public ForegroundTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathClassTest, Classifies) {
+    EXPECT_EQ(classify(GetParam().path), GetParam().expected) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathClassTest,
+    ::testing::Values(
+        PathCase{"C:\\Windows\\System32\\notepad.exe", {}},
+        PathCase{"C:\\Program Files\\Google\\Chrome\\Application\\CHROME.EXE", {false, true, false, false}},
+        PathCase{"C:\\Program Files\\Microsoft Office\\EXCEL.EXE", {false, true, true, false}},
+        PathCase{"C:\\Windows\\System32\\cmd.exe", {false, false, true, false}},
+        PathCase{"C:/tools/Code.exe", {false, false, true, false}},
+        PathCase{"C:\\VMs\\vmware.exe", {true, false, false, false}},
+        PathCase{"C:\\Games\\valorant.exe", {false, false, false, true}},
+        PathCase{"C:\\Builds\\MyGame-Win64-Shipping.exe", {false, false, false, true}},
+        PathCase{"C:\\Builds\\x-WinGDK-Shipping.exe", {false, false, false, true}},
+        PathCase{"D:\\SteamLibrary\\steamapps\\common\\Some Game\\bin\\game.exe", {false, false, false, true}},
+        PathCase{"D:\\SteamLibrary\\steamapps\\common\\Some Game\\launcher\\game.exe", {}},
+        PathCase{"C:\\Games\\Foo\\launcher.exe", {}},
+        PathCase{"D:\\Star Rail Beta\\client.exe", {false, false, false, true}},
+        PathCase{"D:\\Genshin Impact Game\\x.exe", {false, false, false, true}},
+        PathCase{"D:\\Riot Games\\client.exe", {false, false, false, true}},
+        PathCase{"notepad.exe", {}}));
+
+TEST_F(ForegroundTest, ExcludedApplicationsMatchTheWholeNameIgnoringCase) {
+    EXPECT_TRUE(classify("C:\\x\\notepad.exe", {"Notepad.EXE"}).pass_through);
+    EXPECT_FALSE(classify("C:\\x\\notepad.exe", {"notepad"}).pass_through);
+    EXPECT_FALSE(classify("C:\\x\\notepad.exe", {" notepad.exe"}).pass_through);
+    EXPECT_FALSE(classify("C:\\x\\notepad.exe", {}).pass_through);
+}
+
+TEST_F(ForegroundTest, UnreadableProcessHasNoFlags) {
+    EXPECT_EQ(classify_process(std::nullopt, default_settings()), AppClass{});
+}
+
+TEST_F(ForegroundTest, FullScreenMakesAnyApplicationAGame) {
+    desk.set_notification_state(NOTIFICATION_STATE_D3D_FULL_SCREEN);
+    EXPECT_TRUE(classify("C:\\Windows\\System32\\notepad.exe").in_game);
+    EXPECT_TRUE(classify_process(std::nullopt, default_settings()).in_game);
+    desk.set_notification_state(std::nullopt);
+    EXPECT_FALSE(classify("C:\\Windows\\System32\\notepad.exe").in_game);
+}
+
+TEST_F(ForegroundTest, SystemListMakesALauncherAGame) {
+    register_game(u"1", u"C:\\Games\\Foo\\Launcher.exe");
+    register_game(u"2", u"C:\\Other\\thing.exe");
+    EXPECT_TRUE(classify("C:\\GAMES\\Foo\\launcher.exe").in_game);
+    EXPECT_FALSE(classify("C:\\Games\\Bar\\launcher.exe").in_game);
+    EXPECT_EQ(desk.registry().open_key_count(), 0u);
+}
+
+TEST_F(ForegroundTest, SystemListIsReadAgainOnlyAfterFiveMinutes) {
+    register_game(u"1", u"C:\\Tools\\one.exe");
+    EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
+    EXPECT_EQ(desk.registry().open_calls(), 1u);
+    register_game(u"2", u"C:\\Tools\\two.exe");
+    desk.advance_ms(300'000);
+    EXPECT_FALSE(classify("C:\\Tools\\two.exe").in_game);
+    EXPECT_EQ(desk.registry().open_calls(), 1u);
+    desk.advance_ms(1);
+    EXPECT_TRUE(classify("C:\\Tools\\two.exe").in_game);
+    EXPECT_EQ(desk.registry().open_calls(), 2u);
+}
+
+TEST_F(ForegroundTest, FailedReadIsRememberedLikeASuccessfulOne) {
+    desk.registry().fail_with(REGISTRY_ACCESS_DENIED);
+    register_game(u"1", u"C:\\Tools\\one.exe");
+    EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
+    desk.registry().fail_with(0);
+    EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
+    desk.advance_ms(300'001);
+    EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
+}
+
+TEST_F(ForegroundTest, SkipsValuesThatAreNotTextOrTooLong) {
+    desk.registry().put_number(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\1", GAME_CONFIG_PATH_VALUE, 5);
+    register_game(u"2", u"C:\\" + std::u16string(1100, u'x') + u".exe");
+    register_game(u"3", u"C:\\Tools\\three.exe");
+    EXPECT_TRUE(classify("C:\\Tools\\three.exe").in_game);
+    EXPECT_EQ(context->context().game_config_cache.game_paths.size(), 1u);
+}
+
+TEST_F(ForegroundTest, ReadsAtMost4096Subkeys) {
+    for (int i = 0; i < 4097; ++i) {
+        const std::string number = std::to_string(i);
+        const std::u16string digits(number.begin(), number.end());
+        register_game(u"k" + digits, u"C:\\G\\" + digits + u".exe");
+    }
+    EXPECT_TRUE(classify("C:\\G\\4095.exe").in_game);
+    EXPECT_FALSE(classify("C:\\G\\4096.exe").in_game);
+}
+
+TEST_F(ForegroundTest, DamagedCacheAnswersNoGame) {
+    register_game(u"1", u"C:\\Tools\\one.exe");
+    context->context().game_config_cache.damaged = true;
+    EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
+}
+
+TEST_F(ForegroundTest, ForegroundProcessPathFromTheDesktop) {
+    EXPECT_FALSE(foreground_process_path().has_value());
+    desk.open_app("chrome.exe");
+    EXPECT_EQ(foreground_process_path(), "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
+    desk.open_app("taskmgr.exe");
+    EXPECT_FALSE(foreground_process_path().has_value());
+}
+
+}  // namespace
+}  // namespace quillon
