@@ -1,0 +1,130 @@
+// The keyboard hook's decision for one key-down, as the system times it: a
+// low-level hook that overruns the system's limit is silently removed. Runs
+// the real procedure on the stand-in desktop, with an input port that only
+// counts, over real Vietnamese text typed in Telex.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input_codes.h"
+#include "platform/standin/desktop.h"
+#include "platform/standin/desktop_layout.h"
+#include "platform/standin/environment_files.h"
+#include "platform/windows_input/foreground.h"
+#include "platform/windows_input/hook_procs.h"
+#include "platform/windows_input/keyboard_context.h"
+
+namespace quillon {
+namespace {
+
+// A paragraph of ordinary prose, typed in Telex.
+constexpr const char* TELEX_TEXT =
+    "tieengs vieetj laf ngoon nguwx cuar nguwowif vieetj vaf laf ngoon nguwx chinhs thuwcs "
+    "taij vieetj nam. ddaay laf tieengs mej ddeer cuar khoangr chins muwowi phaanf trawebm "
+    "daan soos vieetj nam, cungx nhuw cuar hown boosn trieeuj nguwowif vieetj hair ngoaij. "
+    "chuwx vieetj hieenj nay duwaj treen baxng chuwx cais la tinh, cos theem caxc daaus "
+    "ddeer ghi thanh ddieeuj vaf moojt soos chuwx caix rieeng. ";
+
+class CountingInput final : public InputPort {
+public:
+    std::uint32_t send_input(std::span<const KeyInputRecord> records) override {
+        return static_cast<std::uint32_t>(records.size());
+    }
+};
+
+struct BenchSide {
+    Desktop& desk = standin_desktop();
+    CountingInput input;
+    StandinEnvironmentFiles files;
+    std::optional<ScopedKeyboardContext> scoped;
+    std::vector<std::uint16_t> keys;
+
+    BenchSide() {
+        desk.unhook();
+        desk.reset();
+        Ports bench_ports = desk.ports();
+        bench_ports.input = &input;
+        use_ports(bench_ports);
+        scoped.emplace(KeyboardPorts{desk.clock(), files});
+        {
+            HookStateGuard guard = lock_hook_state();
+            guard.create_if_absent(default_settings(), {});
+        }
+        for (const char c : std::string(TELEX_TEXT)) keys.push_back(us_layout_key(static_cast<char32_t>(c))->vk);
+        desk.open_app("notepad.exe");
+    }
+
+    ~BenchSide() { scoped.reset(); }
+
+    // One key-down and its key-up; only the key-down is timed.
+    std::chrono::nanoseconds press(std::uint16_t vk) {
+        KeyHookEvent event;
+        event.vk_code = vk;
+        event.scan_code = us_scan_code(vk);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(keyboard_hook_proc(0, hook_msg::key_down, event));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        event.flags = key_flag::up;
+        keyboard_hook_proc(0, hook_msg::key_up, event);
+        // Own records would come back through the hook; none are kept in flight here.
+        scoped->context().injected_in_flight.store(0);
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
+    }
+};
+
+void report(benchmark::State& state, std::chrono::nanoseconds worst) {
+    state.counters["worst_us"] = static_cast<double>(worst.count()) / 1000.0;
+}
+
+void BM_KeyDownDecision(benchmark::State& state) {
+    BenchSide side;
+    std::size_t next = 0;
+    std::chrono::nanoseconds worst{0};
+    for (auto _ : state) {
+        const auto elapsed = side.press(side.keys[next]);
+        next = (next + 1) % side.keys.size();
+        worst = std::max(worst, elapsed);
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    report(state, worst);
+}
+BENCHMARK(BM_KeyDownDecision)->UseManualTime();
+
+// A key-down that finds another window in front, with 4 096 games in the
+// system's list. With `refresh` set the list is due to be read again (the
+// worst case, at most once per five minutes); otherwise it is looked up.
+void BM_ForegroundChange(benchmark::State& state) {
+    const bool refresh = state.range(0) != 0;
+    BenchSide side;
+    for (int i = 0; i < 4096; ++i) {
+        const std::string number = std::to_string(i);
+        const std::u16string digits(number.begin(), number.end());
+        side.desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + digits + u"_0123456789abcdef",
+                                      GAME_CONFIG_PATH_VALUE,
+                                      u"D:\\Library\\Some Long Game Folder " + digits + u"\\bin\\game.exe");
+    }
+    const WindowHandle first = side.desk.foreground();
+    const WindowHandle second = side.desk.open_app("writer.exe");
+    GameConfigCache& cache = side.scoped->context().game_config_cache;
+    std::chrono::nanoseconds worst{0};
+    bool on_first = false;
+    for (auto _ : state) {
+        side.desk.focus(on_first ? second : first);
+        on_first = !on_first;
+        if (refresh) cache.refreshed_ms = 0;
+        const auto elapsed = side.press('A');
+        worst = std::max(worst, elapsed);
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    report(state, worst);
+}
+BENCHMARK(BM_ForegroundChange)->Arg(0)->Arg(1)->ArgName("refresh")->UseManualTime();
+
+}  // namespace
+}  // namespace quillon
+
+BENCHMARK_MAIN();
