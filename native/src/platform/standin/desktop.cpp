@@ -125,6 +125,12 @@ void Desktop::key_up(std::uint16_t vk) {
     settle();
 }
 
+void Desktop::release_unseen(std::uint16_t vk) {
+    if (vk < 256) down_[vk] = false;
+    for (DesktopWindow& w : windows_) w.keys_down.erase(vk);
+    trace("key      up   vk 0x" + hex(vk, 2) + " (unseen by the hooks)");
+}
+
 void Desktop::tap(std::uint16_t vk) {
     key_down(vk);
     key_up(vk);

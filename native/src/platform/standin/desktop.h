@@ -86,6 +86,9 @@ public:
     void type_char(char32_t ch);
     void type_text(std::string_view utf8);
     void type_unicode_unit(char16_t unit);
+    // The key goes up without any hook seeing it, as on a switch to the
+    // secure desktop; only the key state changes.
+    void release_unseen(std::uint16_t vk);
     // A press and release of the left (or right, or middle) mouse button.
     void click(std::uintptr_t button_down_message = 0x0201);
 
