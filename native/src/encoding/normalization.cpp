@@ -1,6 +1,8 @@
 #include "encoding/normalization.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -63,6 +65,71 @@ std::span<const utf8proc_int32_t> decompose(std::string_view text, std::span<utf
     return values;
 }
 
+// Scratch memory for utf8proc, on the stack for anything word-sized.
+struct Scratch {
+    std::array<utf8proc_int32_t, 128> buffer;
+    std::vector<utf8proc_int32_t> spill;
+};
+
+void append_by_library(std::string& out, std::string_view text, bool compose, Scratch& scratch) {
+    for (utf8proc_int32_t value : decompose(text, scratch.buffer, scratch.spill, compose)) {
+        append_utf8(out, static_cast<char32_t>(value));
+    }
+}
+
+// Nothing below U+0300, and no precomposed letter of U+1E00 to U+1EFF, is a
+// combining mark or joins the character before it in a composition, so each of
+// them begins a stretch that normalises on its own: a text's form is the forms
+// of its stretches, one after the other.
+bool begins_stretch(char32_t c) { return c < 0x300 || (c >= 0x1E00 && c < 0x1F00); }
+
+// The forms of single Latin and Vietnamese letters, as utf8proc gives them,
+// looked up once instead of asked for every time.
+class LetterForms {
+public:
+    explicit LetterForms(bool compose) {
+        Scratch scratch;
+        for (char32_t c = 0; c < LATIN_END; ++c) remember(latin_[c], c, compose, scratch);
+        for (char32_t c = VIETNAMESE_BEGIN; c < VIETNAMESE_END; ++c) {
+            remember(vietnamese_[c - VIETNAMESE_BEGIN], c, compose, scratch);
+        }
+    }
+
+    // The form of `c` standing alone; empty when not kept.
+    std::string_view find(char32_t c) const {
+        const Form* form = nullptr;
+        if (c < LATIN_END) form = &latin_[c];
+        else if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END) form = &vietnamese_[c - VIETNAMESE_BEGIN];
+        return form == nullptr ? std::string_view() : std::string_view(form->utf8.data(), form->length);
+    }
+
+private:
+    static constexpr char32_t LATIN_END = 0x250, VIETNAMESE_BEGIN = 0x1E00, VIETNAMESE_END = 0x1F00;
+
+    struct Form {
+        std::array<char, 12> utf8{};
+        std::uint8_t length = 0;
+    };
+
+    static void remember(Form& form, char32_t c, bool compose, Scratch& scratch) {
+        std::string letter, normal;
+        append_utf8(letter, c);
+        append_by_library(normal, letter, compose, scratch);
+        if (normal.empty() || normal.size() > form.utf8.size()) return;
+        std::copy(normal.begin(), normal.end(), form.utf8.begin());
+        form.length = static_cast<std::uint8_t>(normal.size());
+    }
+
+    std::array<Form, LATIN_END> latin_{};
+    std::array<Form, VIETNAMESE_END - VIETNAMESE_BEGIN> vietnamese_{};
+};
+
+const LetterForms& letter_forms(bool compose) {
+    static const LetterForms composed(true);
+    static const LetterForms decomposed(false);
+    return compose ? composed : decomposed;
+}
+
 void append_normalized(std::string& out, std::string_view text, bool compose) {
     // Both forms of ASCII text are the text itself.
     if (is_ascii(text)) {
@@ -70,10 +137,27 @@ void append_normalized(std::string& out, std::string_view text, bool compose) {
         return;
     }
     out.reserve(out.size() + 2 * text.size());
-    std::array<utf8proc_int32_t, 128> buffer;
-    std::vector<utf8proc_int32_t> spill;
-    for (utf8proc_int32_t value : decompose(text, buffer, spill, compose)) {
-        append_utf8(out, static_cast<char32_t>(value));
+    const LetterForms& forms = letter_forms(compose);
+    Scratch scratch;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const char32_t first = next_utf8(text, pos);
+        // The stretch runs on to the next character that begins one.
+        std::size_t end = pos;
+        for (std::size_t next = end; next < text.size(); end = next) {
+            if (begins_stretch(next_utf8(text, next))) break;
+        }
+        const std::string_view stretch = text.substr(start, end - start);
+        const std::string_view known = end == pos ? forms.find(first) : std::string_view();
+        if (first < 0x80 && end == pos) {
+            out.push_back(static_cast<char>(first));
+        } else if (!known.empty() && first != REPLACEMENT_CHARACTER) {
+            out.append(known);
+        } else {
+            append_by_library(out, stretch, compose, scratch);
+        }
+        pos = end;
     }
 }
 
