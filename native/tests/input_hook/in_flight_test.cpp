@@ -121,6 +121,16 @@ TEST_F(KeyboardSideTest, RefusedCorrectionPassesTheKeyAndForgetsTheWord) {
     EXPECT_EQ(type(" aa"), "vieetj â");
 }
 
+TEST_F(KeyboardSideTest, RefusedCalculationTypesTheEqualsSignAndForgetsTheResult) {
+    start();
+    play("2+3");
+    desk.block_input(true);
+    EXPECT_EQ(type("="), "2+3=");
+    desk.block_input(false);
+    // The ring reads like the screen again: "=" ends it, so nothing is computed.
+    EXPECT_EQ(type("+1="), "2+3=+1=");
+}
+
 TEST_F(KeyboardSideTest, PartlyInsertedCorrectionForgetsTheWord) {
     start();
     play("a");

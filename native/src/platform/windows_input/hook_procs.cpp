@@ -44,6 +44,9 @@ struct KeyVerdict {
     Kind kind = Kind::pass;
     OutputAction action;
     bool browser = false;
+    // Characters of a calculation's result already in the ring of recent
+    // characters, which must go again if the result is never typed.
+    std::size_t result_chars = 0;
 };
 
 KeyVerdict pass_verdict() { return {}; }
@@ -83,7 +86,8 @@ KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEven
 
     if (ch != NO_KEY_CHAR) {
         if (auto text = run_quick_calc(state, vk, static_cast<char32_t>(ch))) {
-            return {KeyVerdict::Kind::type_action, OutputAction{std::move(*text), 0, 0, 0}, false};
+            const std::size_t result_chars = text->size() - 1;  // ASCII after the "="
+            return {KeyVerdict::Kind::type_action, OutputAction{std::move(*text), 0, 0, 0}, false, result_chars};
         }
     }
 
@@ -112,7 +116,7 @@ KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEven
 // When the system refused the whole correction, the key itself goes to the
 // application after all; when it took only part, the screen no longer holds
 // what the hook believes. Either way the word is forgotten.
-bool recover_from_refused_send(std::uint16_t vk, bool nothing_inserted) {
+bool recover_from_refused_send(std::uint16_t vk, bool nothing_inserted, std::size_t result_chars) {
     HookStateGuard guard = lock_hook_state();
     if (!guard.exists() || guard.damaged()) return nothing_inserted;
     HookState& state = guard.state();
@@ -120,6 +124,8 @@ bool recover_from_refused_send(std::uint16_t vk, bool nothing_inserted) {
     if (nothing_inserted) {
         state.swallowed.remove(vk);
         state.passed.insert(vk);
+        // The "=" reaches the application; the result never did.
+        for (std::size_t i = 0; i < result_chars; ++i) state.recent_chars.pop_newest();
     }
     return nothing_inserted;
 }
@@ -144,7 +150,9 @@ std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t mess
         const SendResult sent =
             send_output(action.backspaces, action.text, action.resend_key, action.vk, verdict.browser);
         if (sent.nothing_inserted() || sent.partly_inserted()) {
-            if (recover_from_refused_send(vk, sent.nothing_inserted())) return pass_on(code, message, event);
+            if (recover_from_refused_send(vk, sent.nothing_inserted(), verdict.result_chars)) {
+                return pass_on(code, message, event);
+            }
         }
         return SWALLOW;
     }
