@@ -10,6 +10,7 @@
 #include "telex/tone_position.h"
 #include "telex/vowel_mark.h"
 #include "text/utf.h"
+#include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
 
 namespace quillon {
@@ -33,6 +34,26 @@ std::vector<std::u32string> syllable_prefixes() {
     }
     return prefixes;
 }
+
+// Every letter of the syllables, in lower and upper case: the single-letter
+// folds that the syllable checks and the marks apply to each of them.
+void letter_case_rules(benchmark::State& state) {
+    std::u32string letters;
+    for (const std::string& word : syllables()) {
+        for (char32_t c : utf8_to_u32(word)) {
+            letters.push_back(to_lower_vn(c));
+            letters.push_back(to_upper_vn(c));
+        }
+    }
+    for (auto _ : state) {
+        for (char32_t c : letters) {
+            benchmark::DoNotOptimize(to_lower_vn(c));
+            benchmark::DoNotOptimize(is_upper_vn(c));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(letters.size()));
+}
+BENCHMARK(letter_case_rules);
 
 void is_valid_syllable_prefixes(benchmark::State& state) {
     const auto prefixes = syllable_prefixes();

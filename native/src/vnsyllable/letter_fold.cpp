@@ -39,27 +39,56 @@ const TonedVowel* find_toned(char32_t c) {
     return it != TONED_INDEX.end() && it->toned == c ? &*it : nullptr;
 }
 
-// The seven capitals the engine maps without asking Unicode, and their letters.
-constexpr std::array<std::pair<char32_t, char32_t>, 7> MARKED_CAPITALS = {{
-    {U'Â', U'â'}, {U'Ê', U'ê'}, {U'Ô', U'ô'}, {U'Ă', U'ă'}, {U'Đ', U'đ'}, {U'Ơ', U'ơ'}, {U'Ư', U'ư'},
-}};
+// Vietnamese is written in Latin-1, Latin Extended-A, the two horned letters
+// of Latin Extended-B and Latin Extended Additional. Within those blocks the
+// case pairs follow two regular patterns, so every letter of a Vietnamese
+// word maps without a lookup in the Unicode tables:
+//   U+00C0..U+00DE, except the sign ×, are capitals of the letter 0x20 above;
+//   in the paired runs a capital is even and its small letter follows it.
+// Ơ ơ and Ư ư are paired too, but Ư sits on an odd code point.
+constexpr char32_t CAPITAL_O_HORN = 0x1A0;
+constexpr char32_t SMALL_O_HORN = 0x1A1;
+constexpr char32_t CAPITAL_U_HORN = 0x1AF;
+constexpr char32_t SMALL_U_HORN = 0x1B0;
+// İ is the one letter whose lower-case form is two characters: it stays.
+constexpr char32_t CAPITAL_I_WITH_DOT = 0x130;
+
+bool is_latin1_capital(char32_t c) { return c >= 0xC0 && c <= 0xDE && c != 0xD7; }
+
+bool in_paired_run(char32_t c) {
+    return (c >= 0x100 && c <= 0x12F) || (c >= 0x14A && c <= 0x177) || (c >= 0x1E00 && c <= 0x1E95) ||
+           (c >= 0x1EA0 && c <= 0x1EFF);
+}
 
 }  // namespace
 
 char32_t to_lower_vn(char32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    for (const auto& [capital, letter] : MARKED_CAPITALS) {
-        if (c == capital) return letter;
+    if (c < 0x100) return is_latin1_capital(c) ? c + 0x20 : c;
+    if (in_paired_run(c)) return c | 1;
+    switch (c) {
+        case CAPITAL_O_HORN: return SMALL_O_HORN;
+        case CAPITAL_U_HORN: return SMALL_U_HORN;
+        case SMALL_O_HORN:
+        case SMALL_U_HORN:
+        case CAPITAL_I_WITH_DOT: return c;
+        default: return to_lower(c);
     }
-    // İ is the one letter whose lower-case form is two characters: it stays.
-    if (c == 0x130) return c;
-    return to_lower(c);
 }
 
 char32_t to_upper_vn(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-    for (const auto& [capital, letter] : MARKED_CAPITALS) {
-        if (c == letter) return capital;
+    // Latin-1 small letters sit 0x20 above their capitals; ß, whose capital is
+    // two letters, stays. µ and ÿ have capitals elsewhere: the general path.
+    if (c >= 0xE0 && c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
+    if (c >= 0xC0 && c <= 0xDF) return c;
+    if (in_paired_run(c)) return c & ~char32_t{1};
+    switch (c) {
+        case SMALL_O_HORN: return CAPITAL_O_HORN;
+        case SMALL_U_HORN: return CAPITAL_U_HORN;
+        case CAPITAL_O_HORN:
+        case CAPITAL_U_HORN: return c;
+        default: break;
     }
     // A letter whose upper case is several characters (ß) stays as it is.
     if (!multi_char_upper(c).empty()) return c;
@@ -68,7 +97,12 @@ char32_t to_upper_vn(char32_t c) {
 
 bool is_upper_vn(char32_t c) {
     if (c < 0x80) return c >= 'A' && c <= 'Z';
-    return c >= 0xC0 && is_upper(c);
+    if (c < 0xC0) return false;
+    if (c < 0x100) return is_latin1_capital(c);
+    if (in_paired_run(c)) return (c & 1) == 0;
+    if (c == CAPITAL_O_HORN || c == CAPITAL_U_HORN) return true;
+    if (c == SMALL_O_HORN || c == SMALL_U_HORN) return false;
+    return is_upper(c);
 }
 
 char32_t in_case_of(char32_t letter, char32_t model) {

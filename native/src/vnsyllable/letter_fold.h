@@ -1,9 +1,10 @@
 // Letter folds: the case- and tone-free forms that the syllable tables are
 // written in, and the case rules the engine uses for single letters.
 //
-//   to_lower_vn (one character) and lowercase_vn (a word): ASCII and the seven
-//     marked capitals Â Ê Ô Ă Đ Ơ Ư map directly; anything else takes its
-//     Unicode lower-case form when that is a single character.
+//   to_lower_vn (one character) and lowercase_vn (a word): ASCII and the
+//     Latin letters Vietnamese is written with map directly (Â Ê Ô Ă Đ Ơ Ư
+//     and every toned vowel among them); anything else takes its Unicode
+//     lower-case form when that is a single character.
 //   strip_tone: the 60 lower-case toned vowels lose their tone (marks kept).
 //   fold_letter: strip_tone (to_lower_vn (c)), the fold of the syllable rules.
 //   first_toned_vowel, base_vowel (fold with ư counted as u), eq_ignoring_tone.

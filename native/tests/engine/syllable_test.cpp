@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "text/chars.h"
 #include "text/utf.h"
+#include "vnsyllable/full_case.h"
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
 
@@ -147,6 +149,19 @@ TEST(LetterFolds, SingleLetterCaseRules) {
     EXPECT_FALSE(is_upper_vn(U'\u00B5'));  // below U+00C0 only ASCII capitals count
     EXPECT_EQ(in_case_of(U'ơ', U'Ó'), U'Ơ');
     EXPECT_EQ(in_case_of(U'ơ', U'o'), U'ơ');
+}
+
+// The engine's single-letter case rules agree with Unicode for every
+// character, whether they answer from their own ranges or ask utf8proc.
+TEST(LetterFolds, SingleLetterCaseRulesAgreeWithUnicodeEverywhere) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const char32_t lower = c == 0x130 ? c : to_lower(c);
+        const char32_t upper = multi_char_upper(c).empty() ? to_upper(c) : c;
+        const bool is_capital = c < 0x80 ? (c >= U'A' && c <= U'Z') : c >= 0xC0 && is_upper(c);
+        ASSERT_EQ(to_lower_vn(c), lower) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(to_upper_vn(c), upper) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(is_upper_vn(c), is_capital) << std::hex << static_cast<unsigned>(c);
+    }
 }
 
 TEST(LetterFolds, BaseVowelCountsUAndHornedUAsOne) {
