@@ -11,32 +11,57 @@ namespace quillon {
 namespace {
 
 struct TonedVowel {
-    char32_t toned;
-    char32_t letter;
-    Tone tone;
+    char32_t letter = 0;  // 0: no toned vowel
+    Tone tone = 0;
 };
 
-// TONE_TABLE inverted and sorted by the toned letter, for binary search.
-constexpr std::array<TonedVowel, 60> make_toned_index() {
-    std::array<TonedVowel, 60> index{};
-    std::size_t n = 0;
+// The 60 toned vowels lie in three places: Latin-1 (à to ý), Latin
+// Extended-A (ĩ and ũ) and Latin Extended Additional (ạ to ỹ). Each place has
+// a table indexed by code point, so a letter is found without a search.
+template <std::size_t N>
+struct TonedRange {
+    char32_t first;
+    std::array<TonedVowel, N> vowels;
+};
+
+template <std::size_t N>
+constexpr TonedRange<N> toned_range(char32_t first) {
+    TonedRange<N> range{first, {}};
     for (std::size_t row = 0; row < VOWEL_LETTERS.size(); ++row) {
         for (std::size_t tone = 0; tone < TONE_COUNT; ++tone) {
-            index[n++] = {TONE_TABLE[row][tone], VOWEL_LETTERS[row], static_cast<Tone>(tone)};
+            const char32_t toned = TONE_TABLE[row][tone];
+            if (toned >= first && toned - first < N) {
+                range.vowels[toned - first] = {VOWEL_LETTERS[row], static_cast<Tone>(tone)};
+            }
         }
     }
-    std::sort(index.begin(), index.end(), [](const TonedVowel& a, const TonedVowel& b) { return a.toned < b.toned; });
-    return index;
+    return range;
 }
 
-constexpr auto TONED_INDEX = make_toned_index();
+constexpr auto LATIN1_TONED = toned_range<0x20>(0xE0);
+constexpr auto EXTENDED_A_TONED = toned_range<0x41>(0x129);
+constexpr auto ADDITIONAL_TONED = toned_range<0x5A>(0x1EA0);
+
+template <std::size_t N>
+constexpr std::size_t count_toned(const TonedRange<N>& range) {
+    return static_cast<std::size_t>(std::count_if(range.vowels.begin(), range.vowels.end(),
+                                                  [](const TonedVowel& v) { return v.letter != 0; }));
+}
+static_assert(count_toned(LATIN1_TONED) + count_toned(EXTENDED_A_TONED) + count_toned(ADDITIONAL_TONED) ==
+              VOWEL_LETTERS.size() * TONE_COUNT);
+
+template <std::size_t N>
+const TonedVowel* lookup_toned(const TonedRange<N>& range, char32_t c) {
+    if (c < range.first || c - range.first >= N) return nullptr;
+    const TonedVowel& vowel = range.vowels[c - range.first];
+    return vowel.letter != 0 ? &vowel : nullptr;
+}
 
 const TonedVowel* find_toned(char32_t c) {
-    // Every toned vowel lies between à (U+00E0) and ỹ (U+1EF9).
-    if (c < 0xE0 || c > 0x1EF9) return nullptr;
-    const auto it = std::lower_bound(TONED_INDEX.begin(), TONED_INDEX.end(), c,
-                                     [](const TonedVowel& v, char32_t key) { return v.toned < key; });
-    return it != TONED_INDEX.end() && it->toned == c ? &*it : nullptr;
+    if (c < LATIN1_TONED.first) return nullptr;
+    if (c < 0x100) return lookup_toned(LATIN1_TONED, c);
+    if (c < ADDITIONAL_TONED.first) return lookup_toned(EXTENDED_A_TONED, c);
+    return lookup_toned(ADDITIONAL_TONED, c);
 }
 
 // Vietnamese is written in Latin-1, Latin Extended-A, the two horned letters

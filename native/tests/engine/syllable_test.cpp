@@ -138,6 +138,18 @@ TEST(LetterFolds, ToneTableRoundTrip) {
     }
 }
 
+TEST(LetterFolds, OnlyTheSixtyLowerCaseToneTableLettersCarryATone) {
+    std::u32string toned;
+    for (const auto& row : TONE_TABLE) toned.append(std::begin(row), std::end(row));
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const bool in_table = toned.find(c) != std::u32string::npos;
+        ASSERT_EQ(tone_of(c).has_value(), in_table) << std::hex << static_cast<unsigned>(c);
+        if (!in_table) {
+            ASSERT_EQ(strip_tone_char(c), c) << std::hex << static_cast<unsigned>(c);
+        }
+    }
+}
+
 TEST(LetterFolds, SingleLetterCaseRules) {
     EXPECT_EQ(to_upper_vn(U'ư'), U'Ư');
     EXPECT_EQ(to_upper_vn(U'ự'), U'Ự');
