@@ -26,7 +26,22 @@ std::string transform_keys(InputMethod method, std::string_view raw, bool old_st
 
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {
     const QuillonSettings& settings = engine.settings;
-    std::string out = transform_keys(settings.inputMethod, raw, settings.modernTonePlacement, settings.autoEnglish);
+    Word keys;
+    decode_utf8(raw, keys);
+    Word word;
+    word.reserve(keys.size() + 1);
+    const std::size_t word_keys =
+        transform_word(settings.inputMethod, keys.view(), word, settings.modernTonePlacement, settings.autoEnglish);
+    if (word_keys < keys.size()) {
+        // Punctuation after a finished word types itself behind the word as
+        // the screen shows it, short-English choice included, so that the
+        // keyboard side sees a plain append. Those keys are ASCII, one byte each.
+        const std::size_t punctuation = keys.size() - word_keys;
+        std::string shown = process_key(engine, raw.substr(0, raw.size() - punctuation), prev_word_language);
+        shown.append(raw.substr(raw.size() - punctuation));
+        return shown;
+    }
+    std::string out = word_to_utf8(word.view());
     if (!settings.autoEnglish || out == raw) return out;
     switch (short_english_class(raw)) {
         case SHORT_ENGLISH_ALWAYS_CLASS:

@@ -430,21 +430,22 @@ private:
 
 }  // namespace
 
-void transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
-                    bool auto_english) {
+std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
+                           bool auto_english) {
     word.clear();
     WordWalk walk(method, raw, word, auto_english);
     walk.type_all();
     const std::size_t literal_from = walk.literal_tail_from();
     if (literal_from == NO_INDEX) {
         walk.finish(old_style);
-        return;
+        return raw.size();
     }
     // Punctuation typed after a word leaves the word as it was: the keys
     // before it decide the word alone, and the punctuation is appended.
     // The keys before the run end in no such key, so this recurses once.
     transform_word(method, raw.substr(0, literal_from), word, old_style, auto_english);
     word.append(raw.substr(literal_from));
+    return literal_from;
 }
 
 void transform_word(InputMethod method, std::u32string_view raw, std::u32string& word,

@@ -3,6 +3,7 @@
 // tone and the English roll-backs are all recomputed from the raw keys.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,12 @@ namespace quillon {
 // `auto_english` takes keys literally where they would leave something that
 // cannot be Vietnamese and gives back the raw keys of mistyped or English
 // words. Allocation-free while the word fits in Word's inline storage.
-void transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
-                    bool auto_english);
+// Returns how many leading raw keys the word was built from: punctuation
+// typed after a finished word (VIQR "." and "?" behind a consonant, a Telex 2
+// bracket that fits no syllable) is appended as typed behind the word that
+// those keys make, and is not counted.
+std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
+                           bool auto_english);
 // The same, for callers that hold the word in a std::u32string.
 void transform_word(InputMethod method, std::u32string_view raw, std::u32string& word,
                     bool old_style, bool auto_english);

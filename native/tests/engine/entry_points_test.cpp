@@ -64,6 +64,26 @@ TEST(ProcessKey, FollowsTheEngineSettings) {
     EXPECT_EQ(process_key(engine_for(InputMethod::Telex2, true), "tr]ng", WORD_UNDECIDED), "trưng");
 }
 
+// A bracket typed after a word types itself behind the word as it was shown,
+// also when the short-English rule kept the word as typed.
+TEST(ProcessKey, PunctuationAfterAWordAppendsToTheShownWord) {
+    const TypingEngine engine = engine_for(InputMethod::Telex2, true);
+    const struct {
+        const char* raw;
+        WordLanguage previous;
+        const char* shown;
+    } cases[] = {
+        {"as", WORD_ENGLISH, "as"},       {"as]", WORD_ENGLISH, "as]"},
+        {"as}}", WORD_ENGLISH, "as}}"},   {"as]", WORD_VIETNAMESE, "á]"},
+        {"if", WORD_UNDECIDED, "if"},     {"if[", WORD_UNDECIDED, "if["},
+        {"if[", WORD_VIETNAMESE, "ì["},   {"vieetj]", WORD_ENGLISH, "việt]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(process_key(engine, c.raw, c.previous), c.shown)
+            << c.raw << " after language " << static_cast<int>(c.previous);
+    }
+}
+
 TEST(ProcessKey, BadBytesInTheRawKeysComeOutAsReplacementCharacters) {
     const TypingEngine engine = engine_for(InputMethod::Telex, true);
     EXPECT_EQ(process_key(engine, "a\xFF", WORD_UNDECIDED), "a\uFFFD");
