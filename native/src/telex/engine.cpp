@@ -13,6 +13,20 @@ bool is_letter(char32_t c) {
     return c >= 0xAA && is_alphabetic(c);
 }
 
+// Whether a short English word is shown as typed rather than transformed:
+// `keys` are the raw keys decoded, `out` the word the engine made of them.
+// Keys that come back unchanged never reach the lists.
+bool keeps_short_english(const TypingEngine& engine, std::string_view raw, std::u32string_view keys,
+                         std::u32string_view out, WordLanguage prev_word_language) {
+    if (!engine.settings.autoEnglish || out == keys) return false;
+    switch (short_english_class(raw)) {
+        case SHORT_ENGLISH_ALWAYS_CLASS: return true;
+        case SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS: return prev_word_language != WORD_VIETNAMESE;
+        case SHORT_ENGLISH_AFTER_ENGLISH_CLASS: return prev_word_language == WORD_ENGLISH;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 std::string transform_keys(InputMethod method, std::string_view raw, bool old_style, bool auto_english) {
@@ -32,27 +46,16 @@ std::string process_key(const TypingEngine& engine, std::string_view raw, WordLa
     word.reserve(keys.size() + 1);
     const std::size_t word_keys =
         transform_word(settings.inputMethod, keys.view(), word, settings.modernTonePlacement, settings.autoEnglish);
-    if (word_keys < keys.size()) {
-        // Punctuation after a finished word types itself behind the word as
-        // the screen shows it, short-English choice included, so that the
-        // keyboard side sees a plain append. Those keys are ASCII, one byte each.
-        const std::size_t punctuation = keys.size() - word_keys;
-        std::string shown = process_key(engine, raw.substr(0, raw.size() - punctuation), prev_word_language);
-        shown.append(raw.substr(raw.size() - punctuation));
-        return shown;
-    }
-    std::string out = word_to_utf8(word.view());
-    if (!settings.autoEnglish || out == raw) return out;
-    switch (short_english_class(raw)) {
-        case SHORT_ENGLISH_ALWAYS_CLASS:
-            return std::string(raw);
-        case SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS:
-            return prev_word_language == WORD_VIETNAMESE ? out : std::string(raw);
-        case SHORT_ENGLISH_AFTER_ENGLISH_CLASS:
-            return prev_word_language == WORD_ENGLISH ? std::string(raw) : out;
-        default:
-            return out;
-    }
+    // Punctuation typed after a finished word stands behind the word as typed;
+    // the short-English choice is made for the keys of the word alone, so the
+    // punctuation is a plain append to what the screen shows. Those keys are
+    // ASCII: one byte each.
+    const std::size_t punctuation = keys.size() - word_keys;
+    const bool keep_raw =
+        keeps_short_english(engine, raw.substr(0, raw.size() - punctuation), keys.view().substr(0, word_keys),
+                            word.view().substr(0, word.size() - punctuation), prev_word_language);
+    // Either way the answer is one string of its exact size.
+    return keep_raw ? std::string(raw) : word_to_utf8(word.view());
 }
 
 bool is_method_key(const TypingEngine& engine, char32_t key) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "telex/engine.h"
 #include "telex/raw_keys.h"
 #include "telex/transform_word.h"
 #include "text/utf.h"
@@ -267,6 +268,31 @@ TEST(TransformWord, WordsUpToSixteenCharactersNeedNoHeap) {
                                auto_english);
                 EXPECT_EQ(heap_allocations.load(), before)
                     << u32_to_utf8(raw.substr(0, typed_keys));
+            }
+        }
+    }
+}
+
+// For words up to 16 characters the keyboard side's entry allocates at most
+// its answer, whatever it decides (short English kept as typed, punctuation
+// behind a word).
+TEST(TransformWord, ProcessKeyAllocatesNothingButItsAnswer) {
+    const std::vector<std::pair<InputMethod, std::string>> typed = {
+        {TELEX, "nghieengx"}, {TELEX, "Dduwowngf"},       {TELEX, "classroomsassess"},
+        {TELEX, "was"},       {TELEX, "as"},              {TELEX2, "as]]"},
+        {TELEX2, "vieetj]"},  {VNI, "d9u7o7ng2a66a88"},   {VIQR, "DDu+o+`ng??..^^"},
+        {VIQR, "kho^ng?."},   {TELEX, "aaaaaaaaaaaaaaaa"}, {TELEX2, "ññññññññ]"},
+    };
+    for (const auto& [method, raw] : typed) {
+        QuillonSettings settings = default_settings();
+        settings.inputMethod = method;
+        const TypingEngine engine = TypingEngine::create(std::move(settings));
+        for (std::size_t typed_keys = 1; typed_keys <= raw.size(); ++typed_keys) {
+            for (WordLanguage previous : {WORD_UNDECIDED, WORD_ENGLISH}) {
+                const std::string_view keys = std::string_view(raw).substr(0, typed_keys);
+                const long before = heap_allocations.load();
+                const std::string shown = process_key(engine, keys, previous);
+                EXPECT_LE(heap_allocations.load() - before, 1) << keys;
             }
         }
     }
