@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "keyboard_fixture.h"
 #include "platform/windows_input/osd.h"
 
@@ -21,6 +23,9 @@ TEST(OsdPositionTest, EachPositionOnEachScale) {
         {{200, 50, 1.0}, "bottom-right", {0, 0}},
         {{200, 50, 1.0}, "center", {0, 0}},
         {{200, 50, 1.0}, "top-center", {0, 40}},
+        // A scale the monitor query cannot give a number for counts as 0.
+        {{1920, 1080, std::numeric_limits<double>::quiet_NaN()}, "bottom-right", {1920, 1080}},
+        {{1920, 1080, -1.0}, "top-center", {960, 0}},
         // Anything else is the bottom centre.
         {{1920, 1080, 1.0}, "bottom-left", {845, 940}},
         {{1920, 1080, 1.0}, "top-left", {845, 940}},

@@ -11,9 +11,11 @@ namespace quillon {
 namespace {
 
 // A logical length in physical pixels: scaled, kept within 32 bits, truncated.
+// A scale that gives no number counts as 0: converting NaN is undefined.
 std::uint32_t scaled(double logical, double scale) {
-    const double physical = std::clamp(logical * scale, 0.0, 4294967295.0);
-    return static_cast<std::uint32_t>(physical);
+    const double physical = logical * scale;
+    if (!(physical > 0.0)) return 0;
+    return static_cast<std::uint32_t>(std::min(physical, 4294967295.0));
 }
 
 std::uint32_t minus_or_zero(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
