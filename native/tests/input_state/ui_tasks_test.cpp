@@ -1,3 +1,7 @@
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "keyboard_fixture.h"
 #include "platform/windows_input/tray_icon.h"
 #include "platform/windows_input/ui_tasks.h"
@@ -106,6 +110,31 @@ TEST_F(UiTasksTest, ATaskOlderThanASettingsUpdateDoesNotUndoItsTray) {
     update_keyboard_settings(default_settings());  // enabled differs from the copy: Vietnamese
     EXPECT_EQ(tray_shows(), vietnamese());
     desktop.run_all_tasks();
+    EXPECT_EQ(tray_shows(), vietnamese());
+}
+
+// A framework may set the tray picture through the UI thread and wait for it.
+// The UI thread meanwhile runs a settings update, which sets the tray itself
+// while holding HOOK_STATE: it must not wait for the task's picture.
+TEST_F(UiTasksTest, ASettingsUpdateDoesNotWaitForATaskSettingThePicture) {
+    start_keyboard();
+    connect_desktop();
+    toggle_keyboard_language();  // English, task pending
+    std::thread ui_thread;
+    desktop.while_setting_tray_picture([&] {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        ui_thread = std::thread([&] {
+            update_keyboard_settings(default_settings());  // Vietnamese again
+            done.set_value();
+        });
+        // A generous bound: the update does not wait at all when it is right.
+        EXPECT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "the settings update waited for the task's picture";
+    });
+    desktop.run_all_tasks();
+    ui_thread.join();
+    // The task's picture was set first, then the newer one from the update.
     EXPECT_EQ(tray_shows(), vietnamese());
 }
 

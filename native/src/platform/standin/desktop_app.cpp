@@ -39,6 +39,12 @@ bool StandinDesktopApp::has_tray_icon(std::string_view id) {
 }
 
 DesktopOutcome StandinDesktopApp::set_tray_icon_picture(std::string_view id, const Picture& picture) {
+    std::function<void()> action;
+    {
+        std::lock_guard hold(mutex_);
+        action = std::exchange(while_setting_tray_picture_, nullptr);
+    }
+    if (action) action();
     std::lock_guard hold(mutex_);
     DesktopOutcome outcome = record("set_tray_icon_picture " + std::string(id) + " " +
                                         std::to_string(picture.width) + "x" + std::to_string(picture.height),
@@ -126,6 +132,11 @@ void StandinDesktopApp::fail(DesktopOperation operation, std::string description
 void StandinDesktopApp::succeed(DesktopOperation operation) {
     std::lock_guard hold(mutex_);
     failures_.erase(operation);
+}
+
+void StandinDesktopApp::while_setting_tray_picture(std::function<void()> action) {
+    std::lock_guard hold(mutex_);
+    while_setting_tray_picture_ = std::move(action);
 }
 
 std::vector<std::string> StandinDesktopApp::calls() const {

@@ -64,6 +64,10 @@ public:
     // The operation fails with this description until succeed() is called.
     void fail(DesktopOperation operation, std::string description);
     void succeed(DesktopOperation operation);
+    // Runs the action inside the next set_tray_icon_picture, before the
+    // picture is set, as a framework that hands the work to the UI thread and
+    // waits for it would. Holds no lock of the stand-in meanwhile.
+    void while_setting_tray_picture(std::function<void()> action);
 
     // ---- What happened ----
     // One line per call, such as "emit_to_all show-osd true" or
@@ -97,6 +101,7 @@ private:
     std::vector<std::string> calls_;
     std::vector<EmittedEvent> events_;
     std::vector<std::function<void()>> tasks_;
+    std::function<void()> while_setting_tray_picture_;
 };
 
 }  // namespace quillon

@@ -118,6 +118,38 @@ TrayStamp take_tray_stamp() {
     return keyboard_context().tray_icons.next_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+namespace {
+
+struct TrayRequest {
+    TrayStamp stamp;
+    bool vietnamese;
+    DesktopApp* app;
+};
+
+// Sets the pictures asked for, newest last, until no newer one is waiting.
+void apply_tray_requests(TrayIcons& icons, const TrayPictures& pictures, TrayRequest request) {
+    for (;;) {
+        try {
+            const Picture& picture = request.vietnamese ? pictures.vietnamese : pictures.english;
+            const DesktopOutcome outcome = request.app->set_tray_icon_picture(TRAY_ICON_ID, picture);
+            if (!outcome.ok()) debug_log("Failed to set tray icon: " + *outcome.error);
+        } catch (...) {
+            // A later update must be able to set pictures again.
+            std::lock_guard hold(icons.apply_mutex);
+            icons.applying = false;
+            throw;
+        }
+        std::lock_guard hold(icons.apply_mutex);
+        if (icons.newest == request.stamp) {
+            icons.applying = false;
+            return;
+        }
+        request = TrayRequest{icons.newest, icons.newest_vietnamese, icons.newest_app};
+    }
+}
+
+}  // namespace
+
 void update_tray_icon_stamped(AppHandle handle, bool vietnamese, TrayStamp stamp) {
     if (!handle.app->has_tray_icon(TRAY_ICON_ID)) {
         debug_log("Could NOT find tray icon with ID 'main'!");
@@ -129,14 +161,16 @@ void update_tray_icon_stamped(AppHandle handle, bool vietnamese, TrayStamp stamp
         return;
     }
     TrayIcons& icons = keyboard_context().tray_icons;
-    // The check and the picture go together, or a stale task could slip in
-    // between a newer task's check and its picture.
-    std::lock_guard hold(icons.apply_mutex);
-    if (stamp <= icons.last_applied) return;
-    icons.last_applied = stamp;
-    const Picture& picture = vietnamese ? pictures->vietnamese : pictures->english;
-    const DesktopOutcome outcome = handle.app->set_tray_icon_picture(TRAY_ICON_ID, picture);
-    if (!outcome.ok()) debug_log("Failed to set tray icon: " + *outcome.error);
+    {
+        std::lock_guard hold(icons.apply_mutex);
+        if (stamp <= icons.newest) return;
+        icons.newest = stamp;
+        icons.newest_vietnamese = vietnamese;
+        icons.newest_app = handle.app;
+        if (icons.applying) return;
+        icons.applying = true;
+    }
+    apply_tray_requests(icons, *pictures, TrayRequest{stamp, vietnamese, handle.app});
 }
 
 void update_tray_icon(AppHandle handle, bool vietnamese) {

@@ -6,6 +6,12 @@
 // decided, and a picture is applied only when its stamp is newer than the
 // last one applied, so UI tasks that run out of order cannot leave the tray
 // showing a mode that is no longer current.
+//
+// No lock is held while the framework sets a picture: a framework that sets
+// it through the UI thread would otherwise wait for a UI thread that waits
+// for the lock (a settings update sets the tray while it holds HOOK_STATE).
+// An update that arrives while another thread is setting a picture leaves
+// its mode to that thread, which sets pictures until the newest has been set.
 #pragma once
 
 #include <atomic>
@@ -37,8 +43,13 @@ struct TrayIcons {
     std::optional<TrayPictures> pictures;  // none when either picture failed to decode
 
     std::atomic<TrayStamp> next_stamp{0};
-    std::mutex apply_mutex;  // taken after HOOK_STATE, before LOG_BUFFER
-    TrayStamp last_applied = 0;
+    // Guards the fields below; held only to read or change them, never during
+    // a framework call. Taken after HOOK_STATE; no lock is taken while held.
+    std::mutex apply_mutex;
+    TrayStamp newest = 0;        // the newest stamp asked for
+    bool newest_vietnamese = true;
+    DesktopApp* newest_app = nullptr;
+    bool applying = false;       // a thread is setting pictures
 };
 
 // The PNG files embedded in the program (native/windows/tray_*.png).
@@ -59,7 +70,8 @@ const std::optional<TrayPictures>& load_tray_icons();
 TrayStamp take_tray_stamp();
 
 // Sets the picture of the tray icon "main" for the mode, unless a newer
-// stamp has been applied already.
+// stamp has been asked for already. While another thread is setting a
+// picture, that thread sets this one after its own.
 void update_tray_icon_stamped(AppHandle handle, bool vietnamese, TrayStamp stamp);
 
 // update_tray_icon_stamped with a stamp taken now.
