@@ -1,6 +1,7 @@
 #include "vnsyllable/syllable.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "vnsyllable/letter_fold.h"
 
@@ -102,16 +103,64 @@ ShortText rhyme_text(const Split& split) {
     return text;
 }
 
-// The text is an entry of the sorted table or the leading part of one.
-template <std::size_t N>
-bool accepts_leading_part(const std::array<std::string_view, N>& table, std::string_view text) {
-    const auto it = std::lower_bound(table.begin(), table.end(), text);
-    return it != table.end() && it->starts_with(text);
+// Every onset and rhyme is at most 8 bytes of UTF-8. Packed into one integer,
+// first byte highest and zero-padded, the texts keep their byte order (no
+// entry holds a zero byte), so the tables are searched by comparing integers.
+struct PackedText {
+    std::uint64_t bits = 0;
+    std::size_t length = 0;
+};
+
+constexpr std::size_t PACKED_BYTES = 8;
+
+constexpr PackedText pack(std::string_view text) {
+    PackedText packed{0, text.size()};
+    for (std::size_t i = 0; i < PACKED_BYTES; ++i) {
+        const std::uint64_t byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        packed.bits = packed.bits << 8 | byte;
+    }
+    return packed;
 }
 
 template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& table, std::string_view text) {
-    return std::binary_search(table.begin(), table.end(), text);
+constexpr std::array<std::uint64_t, N> pack_table(const std::array<std::string_view, N>& table) {
+    std::array<std::uint64_t, N> packed{};
+    for (std::size_t i = 0; i < N; ++i) packed[i] = pack(table[i]).bits;
+    return packed;
+}
+
+// A text longer than 8 bytes, or one holding a zero byte, is no entry and no
+// leading part of one.
+constexpr bool packs(std::string_view text) {
+    return text.size() <= PACKED_BYTES && text.find('\0') == std::string_view::npos;
+}
+
+template <std::size_t N>
+constexpr bool all_pack(const std::array<std::string_view, N>& table) {
+    return std::all_of(table.begin(), table.end(), packs);
+}
+static_assert(all_pack(ONSETS) && all_pack(RHYMES));
+
+constexpr auto PACKED_ONSETS = pack_table(ONSETS);
+constexpr auto PACKED_RHYMES = pack_table(RHYMES);
+
+// The first `length` bytes of a packed text.
+constexpr std::uint64_t leading_bytes_mask(std::size_t length) {
+    return length == 0 ? 0 : ~std::uint64_t{0} << (8 * (PACKED_BYTES - length));
+}
+
+// The text is an entry of the sorted table or the leading part of one.
+template <std::size_t N>
+bool accepts_leading_part(const std::array<std::uint64_t, N>& table, std::string_view text) {
+    if (!packs(text)) return false;
+    const PackedText packed = pack(text);
+    const auto it = std::lower_bound(table.begin(), table.end(), packed.bits);
+    return it != table.end() && (*it & leading_bytes_mask(packed.length)) == packed.bits;
+}
+
+template <std::size_t N>
+bool contains(const std::array<std::uint64_t, N>& table, std::string_view text) {
+    return packs(text) && std::binary_search(table.begin(), table.end(), pack(text).bits);
 }
 
 bool vowel_follows_final(const Split& split) {
@@ -150,8 +199,8 @@ bool is_valid_syllable(std::u32string_view word) {
     if (vowel_follows_final(split)) return false;
     const ShortText onset = onset_text(split);
     const ShortText rhyme = rhyme_text(split);
-    if (!onset.view().empty() && !accepts_leading_part(ONSETS, onset.view())) return false;
-    if (!accepts_leading_part(RHYMES, rhyme.view())) return false;
+    if (!onset.view().empty() && !accepts_leading_part(PACKED_ONSETS, onset.view())) return false;
+    if (!accepts_leading_part(PACKED_RHYMES, rhyme.view())) return false;
     return oe_rhyme_allowed(onset.view(), rhyme.view());
 }
 
@@ -161,8 +210,8 @@ bool is_complete_word(std::u32string_view word) {
     if (!split.has_vowel) return false;
     const ShortText onset = onset_text(split);
     const ShortText rhyme = rhyme_text(split);
-    if (!onset.view().empty() && !contains(ONSETS, onset.view())) return false;
-    if (!contains(RHYMES, rhyme.view())) return false;
+    if (!onset.view().empty() && !contains(PACKED_ONSETS, onset.view())) return false;
+    if (!contains(PACKED_RHYMES, rhyme.view())) return false;
     // ue, uem, uen, ueo, uet are written only after q (que, quen).
     if (rhyme.view().starts_with("ue") && onset.view() != "q") return false;
     if (!ends_in_stop(rhyme.view())) return true;

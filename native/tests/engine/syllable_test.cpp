@@ -97,6 +97,13 @@ TEST(SyllableTables, SortedAndSized) {
     EXPECT_EQ(std::adjacent_find(RHYMES.begin(), RHYMES.end()), RHYMES.end());
 }
 
+// Control characters are no letters of any entry, a zero included.
+TEST(SyllableTables, ZeroCharacterMatchesNoEntry) {
+    EXPECT_FALSE(is_valid_syllable(std::u32string_view(U"ba\0", 3)));
+    EXPECT_FALSE(is_valid_syllable(std::u32string_view(U"b\0a", 3)));
+    EXPECT_FALSE(is_complete_word(std::u32string_view(U"a\0", 2)));
+}
+
 TEST(SyllableTables, EveryLeadingPartOfAnOnsetIsAnOnset) {
     for (std::string_view onset : ONSETS) {
         const std::u32string letters = utf8_to_u32(onset);
