@@ -268,12 +268,9 @@ void JsonTextSource::skip_value() {
         case 't': eat(); expect_ident("rue"); return;
         case 'f': eat(); expect_ident("alse"); return;
         case '"': eat(); string_body(); return;
-        case '-': {
-            std::size_t start = index_;
-            eat();
-            number(true, start);
-            return;
-        }
+        // A number that is only skipped needs no value, so one beyond the
+        // range of a double is no fault here.
+        case '-': eat(); number_text(); return;
         case '[': {
             Frame frame = begin_list("a sequence");
             while (next_element(frame)) skip_value();
@@ -294,7 +291,7 @@ void JsonTextSource::skip_value() {
         }
         default:
             if (!is_digit(*c)) peek_error("expected value");
-            number(false, index_);
+            number_text();
             return;
     }
 }
@@ -414,10 +411,10 @@ void JsonTextSource::utf8_sequence_into(std::string& out) {
     index_ += length;
 }
 
-// Reads a number; its first character (after a minus sign, which is already
-// taken when `negative`) stands at the reading place. `start` is where the
-// number's text begins.
-JsonTextSource::Number JsonTextSource::number(bool negative, std::size_t start) {
+// Takes the text of a number whose first digit stands at the reading place
+// (a minus sign before it is already taken), checking only its form; answers
+// whether it is an integer (no fraction, no exponent).
+bool JsonTextSource::number_text() {
     auto peek_is_digit = [&] { return index_ < text_.size() && is_digit(static_cast<unsigned char>(text_[index_])); };
     if (index_ >= text_.size()) error("EOF while parsing a value");
     auto first = static_cast<unsigned char>(text_[index_++]);
@@ -446,7 +443,14 @@ JsonTextSource::Number JsonTextSource::number(bool negative, std::size_t start) 
         if (!is_digit(static_cast<unsigned char>(text_[index_++]))) error("invalid number");
         while (peek_is_digit()) eat();
     }
+    return integral;
+}
 
+// Reads a number and its value; its first character (after a minus sign, which
+// is already taken when `negative`) stands at the reading place. `start` is
+// where the number's text begins.
+JsonTextSource::Number JsonTextSource::number(bool negative, std::size_t start) {
+    bool integral = number_text();
     std::string_view lexeme = text_.substr(start, index_ - start);
     std::string_view digits = negative ? lexeme.substr(1) : lexeme;
     Number result;

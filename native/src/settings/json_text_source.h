@@ -72,6 +72,7 @@ private:
     void escape_into(std::string& out);
     char32_t hex_escape();
     void utf8_sequence_into(std::string& out);
+    bool number_text();
     Number number(bool negative, std::size_t start);
 
     std::string_view text_;

@@ -68,6 +68,10 @@ TEST(SettingsTextReader, ReadsEveryForm) {
          [](auto& s) { s.excludedApps = {"game.exe", "game.exe", ""}; }, ""},
         // Keys that are not settings keys are read, forgotten and may repeat.
         {R"({"theme": {"a": [1, -2.5e3, true, null, "x"]}, "theme": 0, "Enabled": false})", nullptr, ""},
+        // A number beyond a double's range is still well-formed JSON, so a key
+        // that is not ours may hold one.
+        {R"({"theme": [1e400, -1e400, 123456789012345678901234567890e300], "enabled": false})",
+         [](auto& s) { s.enabled = false; }, ""},
         {R"({"osdPosition": "top-left\n\"\u00e9\ud83d\ude00\/"})",
          [](auto& s) { s.osdPosition = "top-left\n\"\u00E9\U0001F600/"; }, ""},
     };
@@ -143,7 +147,8 @@ TEST(SettingsTextReader, ReportsSyntaxErrorsWithTheirPlace) {
         {R"({"x": 1.})", nullptr, "invalid number at line 1 column 9"},
         {R"({"x": 1e})", nullptr, "invalid number at line 1 column 9"},
         {R"({"x": -})", nullptr, "invalid number at line 1 column 8"},
-        {R"({"x": 1e400})", nullptr, "number out of range at line 1 column 11"},
+        {R"({"enabled": 1e400})", nullptr, "number out of range at line 1 column 17"},
+        {R"({"enabled": -1e400})", nullptr, "number out of range at line 1 column 18"},
         {R"({"x": "\q"})", nullptr, "invalid escape at line 1 column 9"},
         {R"({"x": "\u12"})", nullptr, "invalid escape at line 1 column 12"},
         {R"({"x": "\uDC00"})", nullptr, "lone leading surrogate in hex escape at line 1 column 13"},
