@@ -127,6 +127,27 @@ TEST(TrayPictureDecodeTest, EachPixelIsTheAlphaWeightedAverageOfItsBoxRoundedHal
     EXPECT_EQ(pixel(reduced, 3, 0), (Rgba{117, 0, 0, 77}));   // alpha 1.2 / 4 * 255 = 76.5
 }
 
+TEST(TrayPictureDecodeTest, EveryKindOfPngBecomesEightBitRgbaWithItsOwnValues) {
+    // Sixteen-bit samples are scaled to eight bits; a gamma chunk changes nothing.
+    const struct {
+        const char* file;
+        std::vector<std::uint8_t> pixels;
+    } cases[] = {
+        {"rgba16.png", {128, 64, 192, 255, 128, 64, 192, 128}},
+        {"rgba8_linear_gamma.png", {128, 64, 192, 255, 128, 64, 192, 128}},
+        {"palette_alpha.png", {128, 64, 192, 255, 10, 20, 30, 128}},
+        {"grey.png", {128, 128, 128, 255, 7, 7, 7, 255}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Picture> picture =
+            decode_tray_icon(read_file(std::string(QUILLON_TEST_DATA) + "/" + c.file));
+        ASSERT_TRUE(picture.has_value()) << c.file;
+        EXPECT_EQ(picture->width, 2U) << c.file;
+        EXPECT_EQ(picture->height, 1U) << c.file;
+        EXPECT_EQ(picture->pixels, c.pixels) << c.file;
+    }
+}
+
 TEST(TrayPictureDecodeTest, BytesThatAreNoPngGiveNothing) {
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
     EXPECT_EQ(decode_tray_icon(garbage), std::nullopt);

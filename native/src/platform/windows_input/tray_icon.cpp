@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/windows_input/debug_log.h"
@@ -13,19 +14,69 @@ namespace quillon {
 
 namespace {
 
-std::optional<Picture> decode_png_rgba(std::span<const std::uint8_t> png) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return std::nullopt;
-    image.format = PNG_FORMAT_RGBA;
-    Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
+// The PNG bytes that libpng reads, front to back.
+struct PngSource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t offset = 0;
+};
+
+void read_png_bytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->bytes.size() - source->offset) png_error(png, "truncated");
+    std::memcpy(out, source->bytes.data() + source->offset, length);
+    source->offset += length;
+}
+
+// A broken picture is an answer (none), not a message on the console.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Reads the picture as plain 8-bit RGBA: palettes and grey expanded, 16-bit
+// samples scaled, a missing alpha made opaque, and no gamma correction, so
+// the pixels carry the values the file holds. libpng's simplified reader
+// would convert 16-bit and gamma-tagged pictures to sRGB instead.
+// Kept apart because libpng reports errors by longjmp to the setjmp here:
+// nothing in this frame needs destroying, and nothing it changed is read
+// after the jump.
+bool read_png_rgba(png_structp png, png_infop info, PngSource* source, Picture* picture) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_read_fn(png, source, read_png_bytes);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    picture->width = png_get_image_width(png, info);
+    picture->height = png_get_image_height(png, info);
+    const std::size_t stride = std::size_t{picture->width} * 4;
+    if (png_get_rowbytes(png, info) != stride) return false;
+    picture->pixels.resize(stride * picture->height);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::uint32_t y = 0; y < picture->height; ++y) {
+            png_read_row(png, picture->pixels.data() + stride * y, nullptr);
+        }
     }
+    return true;
+}
+
+std::optional<Picture> decode_png_rgba(std::span<const std::uint8_t> png_bytes) {
+    if (png_bytes.size() < 8 || png_sig_cmp(png_bytes.data(), 0, 8) != 0) return std::nullopt;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    if (png == nullptr) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{png_bytes};
+    Picture picture;
+    bool read = false;
+    try {
+        read = info != nullptr && read_png_rgba(png, info, &source, &picture);
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) return std::nullopt;
     return picture;
 }
 
