@@ -104,7 +104,7 @@ public:
                 continue;
             }
             // The longest pair wins: try the two-character ones first.
-            if (const int slot = slot_[first]; slot >= 0) {
+            if (const int slot = slot_[first]; slot >= 0 && after_first < n) {
                 std::size_t after_second = after_first;
                 const int next = latin1_at(src, n, after_second);
                 if (next >= 0 && second_[static_cast<std::size_t>(slot)][next].length != 0) {
@@ -124,8 +124,8 @@ public:
     }
 
 private:
-    // The character below U+0100 at `pos`, advancing past it; -1 (and no
-    // advance) for anything else.
+    // The character below U+0100 at `pos` (which must lie inside the text),
+    // advancing past it; -1 (and no advance) for anything else.
     static int latin1_at(const unsigned char* src, std::size_t n, std::size_t& pos) {
         const unsigned char lead = src[pos];
         if (lead < 0x80) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "encoding/conversion_tables.h"
 #include "encoding/convert_text.h"
@@ -72,6 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are not UTF-8 pass through the legacy directions untouched.
         ConvertCase{"a\xC3" "b\xFF", "VNI", "UNICODE", "a\xC3" "b\xFF"},
         ConvertCase{"\xE1\xBB" "x", "UNICODE", "TCVN3", "\xE1\xBB" "x"}));
+
+TEST(ConvertTextBounds, ReadsNothingBeyondTheTextsEnd) {
+    // Views whose last character could begin a two-character pair, each held in
+    // memory of exactly its own size, so that a look past the end is caught by
+    // the address sanitizer.
+    for (const std::string_view source : {std::string_view("A"), std::string_view("yo"), std::string_view("\xC3\x94")}) {
+        const std::vector<char> exact(source.begin(), source.end());
+        const std::string_view text(exact.data(), exact.size());
+        EXPECT_EQ(convert_text(text, "VNI", "UNICODE"), vni_to_unicode(std::string(source))) << source;
+        EXPECT_EQ(convert_text(text, "TCVN3", "UNICODE"), tcvn3_to_unicode(std::string(source))) << source;
+    }
+    // A view cut off inside a longer text reads only the view.
+    const std::string longer = "AÙ";
+    EXPECT_EQ(convert_text(std::string_view(longer).substr(0, 1), "VNI", "UNICODE"), "A");
+}
 
 template <std::size_t N>
 void expect_latin1_pairs_each_once(const std::array<ConversionPair, N>& table) {
