@@ -47,10 +47,15 @@ std::optional<std::string> read_clipboard_text(ClipboardPort& clipboard) {
         clipboard.close();
         return std::nullopt;
     }
-    const std::u16string units = units_of_block(memory, clipboard.block_size(block));
+    // A size of 0 is the size query failing: even an empty text's block holds
+    // its zero unit. Such a block is not read as empty text, which a conversion
+    // would then write back over the user's text.
+    const std::size_t bytes = clipboard.block_size(block);
+    std::optional<std::string> text;
+    if (bytes != 0) text = utf16_to_utf8(units_of_block(memory, bytes));
     clipboard.unlock_block(block);
     clipboard.close();
-    return utf16_to_utf8(units);
+    return text;
 }
 
 std::optional<std::string> read_clipboard_text() { return read_clipboard_text(system_clipboard()); }

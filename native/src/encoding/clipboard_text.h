@@ -13,7 +13,8 @@ namespace quillon {
 
 // The clipboard's Unicode text in UTF-8, up to its first zero unit and never
 // beyond its block; none when the clipboard cannot be opened, holds no Unicode
-// text or its block cannot be locked. An unpaired surrogate reads as U+FFFD.
+// text or its block cannot be locked or sized. An unpaired surrogate reads as
+// U+FFFD.
 std::optional<std::string> read_clipboard_text(ClipboardPort& clipboard);
 std::optional<std::string> read_clipboard_text();
 

@@ -63,6 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
                      c.fail(Call::Lock);
                  },
                  std::nullopt},
+        // A block whose size cannot be told is not read at all: taking it for
+        // empty text would let a conversion replace the user's text with nothing.
+        ReadCase{"CannotSizeBlock",
+                 [](StandinClipboard& c) {
+                     c.hold_utf8_text("kept");
+                     c.fail(Call::BlockSize);
+                 },
+                 std::nullopt},
         // The block's memory goes on past its size without a zero unit.
         ReadCase{"NoZeroWithinTheBlock", [](StandinClipboard& c) { c.hold_block(u"abcXYZ", 6); }, "abc"},
         ReadCase{"OddBlockSize", [](StandinClipboard& c) { c.hold_block(u"abcXYZ", 7); }, "abc"},
