@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "vnsyllable/letter_fold.h"
 
@@ -113,10 +114,14 @@ struct PackedText {
 
 constexpr std::size_t PACKED_BYTES = 8;
 
-constexpr PackedText pack(std::string_view text) {
+// A text longer than 8 bytes, or one holding a zero byte, does not pack: it
+// is no entry and no leading part of one.
+constexpr std::optional<PackedText> pack(std::string_view text) {
+    if (text.size() > PACKED_BYTES) return std::nullopt;
     PackedText packed{0, text.size()};
     for (std::size_t i = 0; i < PACKED_BYTES; ++i) {
         const std::uint64_t byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        if (i < text.size() && byte == 0) return std::nullopt;
         packed.bits = packed.bits << 8 | byte;
     }
     return packed;
@@ -125,21 +130,12 @@ constexpr PackedText pack(std::string_view text) {
 template <std::size_t N>
 constexpr std::array<std::uint64_t, N> pack_table(const std::array<std::string_view, N>& table) {
     std::array<std::uint64_t, N> packed{};
-    for (std::size_t i = 0; i < N; ++i) packed[i] = pack(table[i]).bits;
+    for (std::size_t i = 0; i < N; ++i) {
+        // A table entry that does not pack stops the build here.
+        packed[i] = pack(table[i]).value().bits;
+    }
     return packed;
 }
-
-// A text longer than 8 bytes, or one holding a zero byte, is no entry and no
-// leading part of one.
-constexpr bool packs(std::string_view text) {
-    return text.size() <= PACKED_BYTES && text.find('\0') == std::string_view::npos;
-}
-
-template <std::size_t N>
-constexpr bool all_pack(const std::array<std::string_view, N>& table) {
-    return std::all_of(table.begin(), table.end(), packs);
-}
-static_assert(all_pack(ONSETS) && all_pack(RHYMES));
 
 constexpr auto PACKED_ONSETS = pack_table(ONSETS);
 constexpr auto PACKED_RHYMES = pack_table(RHYMES);
@@ -152,15 +148,16 @@ constexpr std::uint64_t leading_bytes_mask(std::size_t length) {
 // The text is an entry of the sorted table or the leading part of one.
 template <std::size_t N>
 bool accepts_leading_part(const std::array<std::uint64_t, N>& table, std::string_view text) {
-    if (!packs(text)) return false;
-    const PackedText packed = pack(text);
-    const auto it = std::lower_bound(table.begin(), table.end(), packed.bits);
-    return it != table.end() && (*it & leading_bytes_mask(packed.length)) == packed.bits;
+    const auto packed = pack(text);
+    if (!packed) return false;
+    const auto it = std::lower_bound(table.begin(), table.end(), packed->bits);
+    return it != table.end() && (*it & leading_bytes_mask(packed->length)) == packed->bits;
 }
 
 template <std::size_t N>
 bool contains(const std::array<std::uint64_t, N>& table, std::string_view text) {
-    return packs(text) && std::binary_search(table.begin(), table.end(), pack(text).bits);
+    const auto packed = pack(text);
+    return packed && std::binary_search(table.begin(), table.end(), packed->bits);
 }
 
 bool vowel_follows_final(const Split& split) {
