@@ -34,8 +34,16 @@ static_assert(std::is_sorted(ALWAYS_LIST.begin(), ALWAYS_LIST.end()));
 static_assert(std::is_sorted(UNLESS_VIETNAMESE_LIST.begin(), UNLESS_VIETNAMESE_LIST.end()));
 static_assert(std::is_sorted(AFTER_ENGLISH_LIST.begin(), AFTER_ENGLISH_LIST.end()));
 
-// Longer words are refused before any search.
-constexpr std::size_t MAX_SHORT_ENGLISH_LENGTH = 8;
+constexpr std::size_t longest(auto const& list) {
+    std::size_t length = 0;
+    for (std::string_view entry : list) length = std::max(length, entry.size());
+    return length;
+}
+// No listed word is longer (5 letters): longer words, the common case while
+// typing, are refused before any search.
+constexpr std::size_t MAX_SHORT_ENGLISH_LENGTH =
+    std::max({longest(ALWAYS_LIST), longest(UNLESS_VIETNAMESE_LIST), longest(AFTER_ENGLISH_LIST)});
+static_assert(MAX_SHORT_ENGLISH_LENGTH <= 8);
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
