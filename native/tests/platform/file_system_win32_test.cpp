@@ -109,6 +109,17 @@ TEST_F(Win32FileSystemTest, CopiesWithoutReplacingUnlessAskedAndClearsReadOnly) 
     EXPECT_TRUE(files.write_file(c, "new").ok);
 }
 
+// Only a path that is certainly absent may be taken for a missing file: the
+// store copies the earlier product's file over nothing else.
+TEST_F(Win32FileSystemTest, TellsAMissingPathFromOneItCannotLookAt) {
+    ASSERT_TRUE(files.create_folders(folder).ok);
+    EXPECT_EQ(files.stat(folder + "\\none.json").kind, PathKind::Missing);
+    EXPECT_EQ(files.stat(folder + "\\none\\settings.json").kind, PathKind::Missing);
+    PathStatus bad_name = files.stat(folder + "\\a<b>.json");
+    EXPECT_EQ(bad_name.kind, PathKind::Unknown);
+    EXPECT_FALSE(bad_name.error.empty());
+}
+
 TEST_F(Win32FileSystemTest, ReportsAFileInThePlaceOfAFolder) {
     ASSERT_TRUE(files.create_folders(folder).ok);
     const std::string a = folder + "\\a.json";
