@@ -33,7 +33,7 @@ Outcome play(HookState& state, const std::string& steps) {
         if (step == "click") {
             // What the mouse hook does on a button press.
             reset_composition(state);
-            state.combo_interrupted = true;
+            hotkey_mouse_button(state);
         } else if (step[0] == '+') {
             const std::uint16_t vk = key_code(step.substr(1));
             track_modifiers(state, vk, true);
@@ -68,6 +68,10 @@ TEST_F(HotkeyTest, TogglesOncePerCleanHoldOfItsKeys) {
         {"Ctrl+Shift", "+Ctrl +Shift +A -A -Shift -Ctrl", 0, {}},
         {"Ctrl+Shift", "+Ctrl +Shift +A -A -Shift -Ctrl +Ctrl +Shift -Shift -Ctrl", 1, {}},
         {"Ctrl+Shift", "+Ctrl +Shift click -Shift -Ctrl", 0, {}},
+        {"Ctrl+Shift", "+Ctrl click +Shift -Shift -Ctrl", 0, {}},
+        // A click with every modifier up leaves nothing to cancel.
+        {"Ctrl+Shift", "click +Ctrl +Shift -Shift -Ctrl", 1, {}},
+        {"Alt+Shift", "click +Shift +Alt -Alt -Shift", 1, {}},
         {"Ctrl+Shift", "+A -A +Ctrl +Shift -Shift", 1, {}},
         {"Ctrl+Shift", "+A +Ctrl +Shift -Shift", 0, {}},
         {"Ctrl+Shift", "+Alt +Shift -Shift -Alt", 0, {}},

@@ -67,4 +67,8 @@ void hotkey_key_up(HookState& state, std::uint16_t vk) {
     }
 }
 
+void hotkey_mouse_button(HookState& state) {
+    if (!all_modifiers_up(state)) state.combo_interrupted = true;
+}
+
 }  // namespace quillon

@@ -19,4 +19,10 @@ bool hotkey_key_down(HookState& state, std::uint16_t vk);
 
 void hotkey_key_up(HookState& state, std::uint16_t vk);
 
+// A left, right or middle mouse button press, for the mouse hook: cancels a
+// Ctrl+Shift or Alt+Shift hold in progress. With every modifier up there is
+// no hold to cancel; marking one anyway would spoil the next clean hold, since
+// no key event with every modifier up comes between the click and it.
+void hotkey_mouse_button(HookState& state);
+
 }  // namespace quillon
