@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"0.1+0.2", "0.3"}, CalcCase{"10^16+0", "10000000000000000"},
         CalcCase{"10^20", "100000000000000000000"}, CalcCase{"0-1/10000000", "-0"},
         CalcCase{"12x3=36+4", "40"}, CalcCase{"viet 2+2", "4"},
+        // A sign may stand before a decimal comma or point.
+        CalcCase{"2x-,5", "-1"}, CalcCase{"4/+.5", "8"},
         // Refused: the "=" passes and nothing is typed.
         CalcCase{"5/0", std::nullopt}, CalcCase{"5/(1-1)", std::nullopt},
         CalcCase{"1+2)", std::nullopt}, CalcCase{"-5+3", std::nullopt},
@@ -52,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"+", std::nullopt}, CalcCase{"1+", std::nullopt},
         CalcCase{"1.2.3+1", std::nullopt}, CalcCase{"1+(-(2))", std::nullopt},
         CalcCase{"1+--2", std::nullopt}, CalcCase{".5+1", std::nullopt},
-        CalcCase{"10^400", std::nullopt}, CalcCase{"", std::nullopt}));
+        CalcCase{"10^400", std::nullopt}, CalcCase{"", std::nullopt},
+        // A word with an "x" but no digit is no expression.
+        CalcCase{"box", std::nullopt}));
 
 TEST(ExpressionAtEnd, StopsAtTheFirstForeignCharacterAndTrimsSpaces) {
     EXPECT_EQ(expression_at_end(U"gia 12 x 3 "), "12 x 3");

@@ -53,6 +53,15 @@ TEST(ComposeKey, CapitalisesTheFirstLetterAfterASentence) {
     EXPECT_FALSE(typist.state.capitalize_next);
 }
 
+TEST(ComposeKey, MethodKeyStartingAWordUsesUpThePendingCapitalUnchanged) {
+    Typist typist(settings_for(InputMethod::Telex2, OutputEncoding::Unicode));
+    ASSERT_TRUE(typist.state.capitalize_next);
+    EXPECT_EQ(press_key(typist, U'['), (OutputAction{"ơ", 0, 0, 0}));
+    EXPECT_EQ(typist.state.raw_keys, "[");
+    EXPECT_TRUE(typist.state.auto_capitalized);
+    EXPECT_FALSE(typist.state.capitalize_next);
+}
+
 TEST(ComposeKey, NoCapitalInATerminalOrWhenSwitchedOff) {
     Typist terminal = telex_typist();
     terminal.state.app_class.terminal = true;

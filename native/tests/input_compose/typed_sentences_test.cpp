@@ -37,6 +37,8 @@ const Sentence SENTENCES[] = {
     {"abbreviation_follows_capital", InputMethod::Telex, "ko sao. dc ", "Không sao. Được "},
     {"auto_correct", InputMethod::Telex, "ntn vaayj ", "Như thế nào vậy "},
     {"no_expansion_after_full_stop_or_at", InputMethod::Telex, "ghi.dc ban@ko ", "Ghi.dc ban@ko "},
+    {"no_expansion_after_slash_colon_or_digit", InputMethod::Telex, "a/ko b:dc 5vn ", "A/ko b:dc 5vn "},
+    {"english_restored_after_full_stop", InputMethod::Telex, "ghi.fox ", "Ghi.fox "},
     {"english_restored", InputMethod::Telex, "the fox ", "The fox "},
     {"backspace_mid_word", InputMethod::Telex, "vieejt\bc nam", "Việc nam", "Vie^.c nam"},
     {"backspace_to_empty_word", InputMethod::Telex, "ab\b\bxin", "Xin", "xin"},
