@@ -55,13 +55,14 @@ BENCHMARK_CAPTURE(per_key, telex2, InputMethod::Telex2);
 BENCHMARK_CAPTURE(per_key, vni, InputMethod::Vni);
 BENCHMARK_CAPTURE(per_key, viqr, InputMethod::Viqr);
 
-// The whole entry of the keyboard side, UTF-8 in and out, for Telex.
-void process_key_per_key(benchmark::State& state) {
+// The whole entry of the keyboard side, UTF-8 in and out, in each method.
+void process_key_per_key(benchmark::State& state, InputMethod method) {
     QuillonSettings settings = default_settings();
+    settings.inputMethod = method;
     const TypingEngine engine = TypingEngine::create(settings);
     std::vector<std::string> words;
     for (std::string_view word : WORDS) {
-        if (auto raw = to_raw_keys(InputMethod::Telex, word)) words.push_back(*raw);
+        if (auto raw = to_raw_keys(method, word)) words.push_back(*raw);
     }
     std::int64_t keys = 0;
     for (auto _ : state) {
@@ -77,7 +78,10 @@ void process_key_per_key(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate |
                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(process_key_per_key);
+BENCHMARK_CAPTURE(process_key_per_key, telex, InputMethod::Telex);
+BENCHMARK_CAPTURE(process_key_per_key, telex2, InputMethod::Telex2);
+BENCHMARK_CAPTURE(process_key_per_key, vni, InputMethod::Vni);
+BENCHMARK_CAPTURE(process_key_per_key, viqr, InputMethod::Viqr);
 
 // A held key: the next key of a word that is already state.range(0) long.
 void held_key(benchmark::State& state, InputMethod method, std::u32string_view lead,
