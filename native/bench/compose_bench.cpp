@@ -46,6 +46,12 @@ constexpr std::string_view VIETNAMESE_TEXT =
     "dài, trẻ em đến trường với nụ cười tươi. Bạn có khoẻ không? Chúng tôi rất vui được "
     "gặp các bạn ở Hà Nội và thành phố Hồ Chí Minh.\n";
 
+// English typed in Vietnamese mode, with words longer than a string keeps
+// without the heap: the engine hands back each shown word as a new string.
+constexpr std::string_view ENGLISH_TEXT =
+    "Internationalization and characteristically unpredictable responsibilities "
+    "are notwithstanding the administration's straightforward recommendations.\n";
+
 struct KeyPress {
     std::uint16_t vk;
     std::int32_t ch;
@@ -98,9 +104,10 @@ void report_allocations(benchmark::State& bench, std::uint64_t allocations, std:
     bench.SetItemsProcessed(static_cast<std::int64_t>(keys));
 }
 
-void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding encoding) {
+void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding encoding,
+                    std::string_view text = VIETNAMESE_TEXT) {
     HookState state = make_state(method, encoding);
-    std::vector<KeyPress> keys = keys_for(method, VIETNAMESE_TEXT);
+    std::vector<KeyPress> keys = keys_for(method, text);
     // One pass first, so that every buffer has reached its working size.
     for (const KeyPress& k : keys) benchmark::DoNotOptimize(compose_key(state, k.vk, k.ch));
     std::uint64_t typed = 0;
@@ -119,6 +126,8 @@ BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode, InputMethod::Telex, OutputEncod
 BENCHMARK_CAPTURE(BM_ComposeText, telex_tcvn3, InputMethod::Telex, OutputEncoding::Tcvn3);
 BENCHMARK_CAPTURE(BM_ComposeText, vni_unicode, InputMethod::Vni, OutputEncoding::Unicode);
 BENCHMARK_CAPTURE(BM_ComposeText, vni_vni_windows, InputMethod::Vni, OutputEncoding::VniWindows);
+BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode_long_english_words, InputMethod::Telex, OutputEncoding::Unicode,
+                  ENGLISH_TEXT);
 
 // Backspace inside "nghiêng" rebuilds "nghiên" from the screen; the "g"
 // typed again restores the word, so every iteration starts alike.
