@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -83,15 +84,48 @@ void append_by_library(std::string& out, std::string_view text, bool compose, Sc
 // of its stretches, one after the other.
 bool begins_stretch(char32_t c) { return c < 0x300 || (c >= 0x1E00 && c < 0x1F00); }
 
-// The forms of single Latin and Vietnamese letters, as utf8proc gives them,
-// looked up once instead of asked for every time.
+// The marks that Vietnamese puts on a vowel (grave, acute, circumflex, tilde,
+// breve, hook above, horn, dot below), each the byte after 0xCC in UTF-8, and
+// the vowels that carry them.
+constexpr std::array<unsigned char, 8> VOWEL_MARK_BYTES = {0x80, 0x81, 0x82, 0x83, 0x86, 0x89, 0x9B, 0xA3};
+constexpr std::string_view MARKED_VOWELS = "AEIOUYaeiouy";
+
+constexpr int vowel_index(char32_t c) {
+    for (std::size_t i = 0; i < MARKED_VOWELS.size(); ++i) {
+        if (static_cast<char32_t>(MARKED_VOWELS[i]) == c) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// 1 to 8 for a Vietnamese vowel mark at the front of `utf8`, 0 for anything else.
+int vowel_mark_at(std::string_view utf8) {
+    if (utf8.size() < 2 || static_cast<unsigned char>(utf8[0]) != 0xCC) return 0;
+    const auto* found = std::find(VOWEL_MARK_BYTES.begin(), VOWEL_MARK_BYTES.end(), static_cast<unsigned char>(utf8[1]));
+    return found == VOWEL_MARK_BYTES.end() ? 0 : static_cast<int>(found - VOWEL_MARK_BYTES.begin()) + 1;
+}
+
+// The forms of single Latin and Vietnamese letters, and of a plain vowel under
+// one or two Vietnamese marks (how decomposed Vietnamese text spells its
+// letters), as utf8proc gives them, looked up once instead of asked for every
+// time.
 class LetterForms {
 public:
     explicit LetterForms(bool compose) {
         Scratch scratch;
-        for (char32_t c = 0; c < LATIN_END; ++c) remember(latin_[c], c, compose, scratch);
+        for (char32_t c = 0; c < LATIN_END; ++c) remember(latin_[c], utf8_of({c}), compose, scratch);
         for (char32_t c = VIETNAMESE_BEGIN; c < VIETNAMESE_END; ++c) {
-            remember(vietnamese_[c - VIETNAMESE_BEGIN], c, compose, scratch);
+            remember(vietnamese_[c - VIETNAMESE_BEGIN], utf8_of({c}), compose, scratch);
+        }
+        for (std::size_t vowel = 0; vowel < MARKED_VOWELS.size(); ++vowel) {
+            for (std::size_t first = 1; first <= VOWEL_MARK_BYTES.size(); ++first) {
+                for (std::size_t second = 0; second <= VOWEL_MARK_BYTES.size(); ++second) {
+                    std::string letter(1, MARKED_VOWELS[vowel]);
+                    for (std::size_t mark : {first, second}) {
+                        if (mark != 0) letter += {'\xCC', static_cast<char>(VOWEL_MARK_BYTES[mark - 1])};
+                    }
+                    remember(marked_[vowel][first - 1][second], letter, compose, scratch);
+                }
+            }
         }
     }
 
@@ -100,21 +134,40 @@ public:
         const Form* form = nullptr;
         if (c < LATIN_END) form = &latin_[c];
         else if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END) form = &vietnamese_[c - VIETNAMESE_BEGIN];
-        return form == nullptr ? std::string_view() : std::string_view(form->utf8.data(), form->length);
+        return form == nullptr ? std::string_view() : form->view();
+    }
+
+    // The form of `base` followed by `marks` (UTF-8); empty unless `base` is a
+    // plain vowel and `marks` one or two Vietnamese vowel marks.
+    std::string_view find_marked(char32_t base, std::string_view marks) const {
+        const int vowel = vowel_index(base);
+        if (vowel < 0 || (marks.size() != 2 && marks.size() != 4)) return {};
+        const int first = vowel_mark_at(marks);
+        const int second = marks.size() == 4 ? vowel_mark_at(marks.substr(2)) : 0;
+        if (first == 0 || (marks.size() == 4 && second == 0)) return {};
+        return marked_[static_cast<std::size_t>(vowel)][static_cast<std::size_t>(first - 1)][static_cast<std::size_t>(second)].view();
     }
 
 private:
     static constexpr char32_t LATIN_END = 0x250, VIETNAMESE_BEGIN = 0x1E00, VIETNAMESE_END = 0x1F00;
+    static constexpr std::size_t MARKS = VOWEL_MARK_BYTES.size();
 
     struct Form {
         std::array<char, 12> utf8{};
         std::uint8_t length = 0;
+
+        std::string_view view() const { return {utf8.data(), length}; }
     };
 
-    static void remember(Form& form, char32_t c, bool compose, Scratch& scratch) {
-        std::string letter, normal;
-        append_utf8(letter, c);
-        append_by_library(normal, letter, compose, scratch);
+    static std::string utf8_of(std::initializer_list<char32_t> characters) {
+        std::string utf8;
+        for (char32_t c : characters) append_utf8(utf8, c);
+        return utf8;
+    }
+
+    static void remember(Form& form, std::string_view text, bool compose, Scratch& scratch) {
+        std::string normal;
+        append_by_library(normal, text, compose, scratch);
         if (normal.empty() || normal.size() > form.utf8.size()) return;
         std::copy(normal.begin(), normal.end(), form.utf8.begin());
         form.length = static_cast<std::uint8_t>(normal.size());
@@ -122,12 +175,27 @@ private:
 
     std::array<Form, LATIN_END> latin_{};
     std::array<Form, VIETNAMESE_END - VIETNAMESE_BEGIN> vietnamese_{};
+    // By vowel, first mark (1 to 8, stored from 0) and second mark (0: none).
+    std::array<std::array<std::array<Form, MARKS + 1>, MARKS>, MARKED_VOWELS.size()> marked_{};
 };
 
 const LetterForms& letter_forms(bool compose) {
     static const LetterForms composed(true);
     static const LetterForms decomposed(false);
     return compose ? composed : decomposed;
+}
+
+bool is_ascii_byte(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
+// Where the stretch whose first character ends at `pos` ends: at the next
+// character that begins one.
+std::size_t stretch_end(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && !is_ascii_byte(text[pos])) {
+        std::size_t next = pos;
+        if (begins_stretch(next_utf8(text, next))) break;
+        pos = next;
+    }
+    return pos;
 }
 
 void append_normalized(std::string& out, std::string_view text, bool compose) {
@@ -141,21 +209,35 @@ void append_normalized(std::string& out, std::string_view text, bool compose) {
     Scratch scratch;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // An ASCII character followed by another one stands alone and is its
+        // own form: such runs are copied whole.
+        std::size_t run_end = pos;
+        while (run_end < text.size() && is_ascii_byte(text[run_end])) ++run_end;
+        if (run_end == text.size()) {
+            out.append(text.substr(pos));
+            return;
+        }
+        if (run_end > pos + 1) {
+            out.append(text.substr(pos, run_end - 1 - pos));
+            pos = run_end - 1;
+        }
         const std::size_t start = pos;
         const char32_t first = next_utf8(text, pos);
-        // The stretch runs on to the next character that begins one.
-        std::size_t end = pos;
-        for (std::size_t next = end; next < text.size(); end = next) {
-            if (begins_stretch(next_utf8(text, next))) break;
-        }
-        const std::string_view stretch = text.substr(start, end - start);
-        const std::string_view known = end == pos ? forms.find(first) : std::string_view();
-        if (first < 0x80 && end == pos) {
-            out.push_back(static_cast<char>(first));
-        } else if (!known.empty() && first != REPLACEMENT_CHARACTER) {
+        const std::size_t end = stretch_end(text, pos);
+        if (end == pos) {
+            const std::string_view known = forms.find(first);
+            if (first < 0x80) {
+                out.push_back(static_cast<char>(first));
+            } else if (!known.empty() && first != REPLACEMENT_CHARACTER) {
+                out.append(known);
+            } else {
+                append_by_library(out, text.substr(start, end - start), compose, scratch);
+            }
+        } else if (const std::string_view known = forms.find_marked(first, text.substr(pos, end - pos));
+                   !known.empty()) {
             out.append(known);
         } else {
-            append_by_library(out, stretch, compose, scratch);
+            append_by_library(out, text.substr(start, end - start), compose, scratch);
         }
         pos = end;
     }

@@ -57,6 +57,28 @@ TEST(Normalization, AgreesWithTheLibraryOnWholeTexts) {
     }
 }
 
+TEST(Normalization, AgreesWithTheLibraryOnVowelsUnderMarks) {
+    // Every vowel, and a consonant, under every pair and triple of marks drawn
+    // from the Vietnamese ones and two others, inside a word and at its ends.
+    const std::u32string marks = U"\u0300\u0301\u0302\u0303\u0306\u0309\u031B\u0323\u0308\u0327";
+    for (char32_t base : std::u32string(U"AEIOUYaeiouynâ")) {
+        for (char32_t first : marks) {
+            for (char32_t second : std::u32string(1, U'\0') + marks) {
+                for (char32_t third : std::u32string(U"\0\u0301\u0323", 3)) {
+                    std::u32string letter{base, first};
+                    if (second != 0) letter.push_back(second);
+                    if (third != 0) letter.push_back(third);
+                    for (const std::u32string& word : {letter, U"x" + letter + U"ng", letter + letter}) {
+                        const std::string utf8 = u32_to_utf8(word);
+                        ASSERT_EQ(canonical_decomposition(utf8), whole_text_form(utf8, false)) << utf8;
+                        ASSERT_EQ(canonical_composition(utf8), whole_text_form(utf8, true)) << utf8;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Normalization, MalformedBytesReadAsReplacementCharacters) {
     EXPECT_EQ(canonical_decomposition("e\xFF\xCC\x81"), "e\uFFFD\u0301");
     EXPECT_EQ(canonical_composition("e\xCC\x81\xC3"), "é\uFFFD");
