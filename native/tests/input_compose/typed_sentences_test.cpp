@@ -44,6 +44,7 @@ const Sentence SENTENCES[] = {
     {"backspace_to_empty_word", InputMethod::Telex, "ab\b\bxin", "Xin", "xin"},
     {"backspace_after_word", InputMethod::Telex, "xin chaof \bs", "Xin cháo"},
     {"two_spaces_two_backspaces", InputMethod::Telex, "bao  \b\bf", "Bào"},
+    {"backspace_over_full_stop_ends_no_sentence", InputMethod::Telex, "xong.\b moi", "Xong moi"},
     {"calculator_in_vietnamese_mode", InputMethod::Telex, "12x3= ", "12x3=36 "},
     {"escape_ends_word", InputMethod::Telex, "aa\x1b" "a", "Âa"},
     {"vni_words", InputMethod::Vni, "xin cha2o Vie65t Nam", "Xin chào Việt Nam"},
