@@ -167,6 +167,39 @@ TEST_F(KeyboardSideTest, FaultInADecisionPassesTheKeyAndResetsTheNextWord) {
     EXPECT_FALSE(context().hook_state.damaged);
 }
 
+// A fault while sending, after the decision: the key reaches the application
+// (its key-up follows it), nothing stays counted or marked as sending, and the
+// next event starts from a forgotten word.
+TEST_F(KeyboardSideTest, FaultWhileSendingACorrectionPassesTheKeyAndTypingGoesOn) {
+    start();
+    play("vie");
+    desk.throw_in_send(true);
+    desk.key_down('E');
+    desk.throw_in_send(false);
+    EXPECT_TRUE(desk.key_is_down('E'));
+    EXPECT_FALSE(context().sending_input.load());
+    EXPECT_EQ(in_flight(), 0u);
+    EXPECT_TRUE(context().hook_state.damaged);
+    desk.key_up('E');
+    EXPECT_FALSE(desk.key_is_down('E'));
+    EXPECT_EQ(type("j aa"), "vieej â");
+}
+
+TEST_F(KeyboardSideTest, FaultWhileInjectingAHeldBackKeyPassesItAndItsKeyUp) {
+    start();
+    desk.hold_injected(true);
+    play("aa");
+    desk.throw_in_send(true);
+    desk.key_down('B');
+    desk.throw_in_send(false);
+    EXPECT_TRUE(desk.key_is_down('B'));
+    EXPECT_TRUE(context().hook_state.damaged);
+    EXPECT_FALSE(context().sending_input.load());
+    desk.key_up('B');
+    EXPECT_FALSE(desk.key_is_down('B'));
+    desk.hold_injected(false);
+}
+
 TEST_F(KeyboardSideTest, OwnEventIsCountedOffEvenWithANegativeCode) {
     start();
     context().injected_in_flight = 1;

@@ -55,6 +55,7 @@ void Desktop::reset() {
     next_send_limit_.reset();
     input_blocked_ = false;
     press_during_send_.reset();
+    send_throws_ = false;
     sent_.clear();
     translation_fails_ = false;
     translation_throws_ = false;
@@ -200,6 +201,7 @@ void Desktop::drop_injected() {
 }
 
 std::uint32_t Desktop::send_input(std::span<const KeyInputRecord> records) {
+    if (send_throws_) throw std::runtime_error("stand-in input fault");
     if (press_during_send_) {
         const std::uint16_t vk = *press_during_send_;
         press_during_send_.reset();

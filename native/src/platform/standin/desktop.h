@@ -104,6 +104,9 @@ public:
     void block_input(bool blocked) { input_blocked_ = blocked; }
     // A real key-down arrives while the next send is in progress.
     void press_during_next_send(std::uint16_t vk) { press_during_send_ = vk; }
+    // While on, every send throws before inserting anything, as a fault in
+    // the system's call would.
+    void throw_in_send(bool fault) { send_throws_ = fault; }
     std::size_t records_in_flight() const { return in_flight_.size(); }
     const std::vector<std::vector<KeyInputRecord>>& sent_batches() const { return sent_; }
     void clear_sent_batches() { sent_.clear(); }
@@ -195,6 +198,7 @@ private:
     std::optional<std::uint32_t> next_send_limit_;
     bool input_blocked_ = false;
     std::optional<std::uint16_t> press_during_send_;
+    bool send_throws_ = false;
     std::vector<std::vector<KeyInputRecord>> sent_;
     bool translation_fails_ = false;
     bool translation_throws_ = false;

@@ -138,6 +138,23 @@ void recover_from_refused_reinjection(std::uint16_t vk) {
     guard.state().passed.insert(vk);
 }
 
+// A failure while sending, after the lock was released: the caller passes the
+// key on, so its key-up must follow it, and the word is no longer known to
+// match the screen.
+void recover_from_failed_send(std::uint16_t vk, bool key_down) noexcept {
+    try {
+        HookStateGuard guard = lock_hook_state();
+        if (!guard.exists()) return;
+        if (key_down) {
+            guard.state().deferred.remove(vk);
+            guard.state().passed.insert(vk);
+        }
+        guard.mark_damaged();
+    } catch (...) {
+        // Nothing more can be done; the event still goes on.
+    }
+}
+
 std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t message, const KeyHookEvent& event) {
     const auto vk = static_cast<std::uint16_t>(event.vk_code);
     switch (verdict.kind) {
@@ -196,7 +213,12 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         }
         verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
     }
-    return carry_out(verdict, code, message, event);
+    try {
+        return carry_out(verdict, code, message, event);
+    } catch (...) {
+        recover_from_failed_send(vk, is_key_down_message(message));
+        throw;
+    }
 }
 
 }  // namespace
@@ -222,7 +244,8 @@ std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHook
         if (code < 0 || !is_key_message(message)) return pass_on(code, message, event);
         return decide_and_act(code, message, event);
     } catch (...) {
-        // The guard has marked HOOK_STATE damaged on its way out.
+        // HOOK_STATE is marked damaged: by the guard when the fault came
+        // during the decision, by the recovery when it came while sending.
         try {
             return pass_on(code, message, event);
         } catch (...) {

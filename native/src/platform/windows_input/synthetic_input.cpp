@@ -31,7 +31,16 @@ std::uint32_t send_counted(std::span<const KeyInputRecord> records) {
     context.last_send_ms.store(now_ms());
     context.injected_in_flight.fetch_add(records.size());
     context.sending_input.exchange(true);
-    const std::uint32_t inserted = ports().input->send_input(records);
+    std::uint32_t inserted = 0;
+    try {
+        inserted = ports().input->send_input(records);
+    } catch (...) {
+        // A send left marked in progress would let every later key pass
+        // unseen; what it may have inserted is not known, so none counts.
+        context.sending_input.exchange(false);
+        take_back_injected(records.size());
+        throw;
+    }
     context.sending_input.exchange(false);
     if (inserted < records.size()) take_back_injected(records.size() - inserted);
     return inserted;
