@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest,
                                            ScriptCase{"{{}}", 2},
                                            ScriptCase{"{BS}{Enter}{Tab}{Esc}{Click}", 5},
                                            ScriptCase{"{Ctrl+Shift}{Alt+Shift}{Ctrl+Space}", 3},
-                                           ScriptCase{"{App:chrome.exe}{Wait:250}", 2}));
+                                           ScriptCase{"{App:chrome.exe}{Wait:250}", 2},
+                                           ScriptCase{"{Wait:1000000000}", 1}));
 
 struct BadScriptCase {
     const char* script;
@@ -167,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, BadScriptTest,
                          ::testing::Values(BadScriptCase{"ab{", 2}, BadScriptCase{"a}b", 1},
                                            BadScriptCase{"{bs}", 0}, BadScriptCase{"x{Wait:}", 1},
                                            BadScriptCase{"{Wait:-5}", 0}, BadScriptCase{"{Wait:5ms}", 0},
-                                           BadScriptCase{"{App:}", 0}, BadScriptCase{"a\xFF", 1}));
+                                           BadScriptCase{"{App:}", 0}, BadScriptCase{"a\xFF", 1},
+                                           BadScriptCase{"{Wait:1000000001}", 0},
+                                           BadScriptCase{"{Wait:18446744073709}", 0}));
 
 TEST(ScriptPlayTest, ChordReleasesTheSecondKeyFirst) {
     Desktop desk;

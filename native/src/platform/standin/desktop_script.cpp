@@ -58,6 +58,10 @@ std::variant<ScriptStep, ScriptError> parse_token(std::string_view token, std::s
             return error_at(offset, "{Wait:MS} needs a whole number of milliseconds, not \"" +
                                         std::string(digits) + "\"");
         }
+        if (step.ms > MAX_SCRIPT_WAIT_MS) {
+            return error_at(offset, "{Wait:MS} waits at most " + std::to_string(MAX_SCRIPT_WAIT_MS) +
+                                        " milliseconds at a time, not " + std::string(digits));
+        }
         return step;
     }
     return error_at(offset, "unknown token {" + std::string(token) +

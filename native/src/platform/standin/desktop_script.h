@@ -4,8 +4,8 @@
 // "{" opens a token: {BS}, {Enter}, {Tab}, {Esc}, {Ctrl+Shift}, {Alt+Shift},
 // {Ctrl+Space} (both keys pressed, the second released first), {Click} (a
 // left button press and release), {App:EXE} (a new window of EXE comes to
-// the foreground), {Wait:MS} (the clock advances); "{{" and "}}" are literal
-// braces.
+// the foreground), {Wait:MS} (the clock advances, at most MAX_SCRIPT_WAIT_MS
+// at a time); "{{" and "}}" are literal braces.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,10 @@
 namespace quillon {
 
 class Desktop;
+
+// About eleven days: far beyond any rule of the keyboard side, and small
+// enough that the desktop's clock, counting nanoseconds, never wraps around.
+inline constexpr std::uint64_t MAX_SCRIPT_WAIT_MS = 1'000'000'000;
 
 struct ScriptStep {
     enum class Kind { character, key, chord, click, app, wait };
