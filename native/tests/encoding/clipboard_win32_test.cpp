@@ -1,4 +1,6 @@
-// The Win32 clipboard port against the machine's clipboard (Wine in CI).
+// The Win32 clipboard port against the machine's clipboard (Wine in CI). Every
+// test that touches the machine's clipboard lives in this one test program, so
+// that test programs run side by side never fight over it.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
