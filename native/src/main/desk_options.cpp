@@ -1,7 +1,9 @@
 #include "main/desk_options.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace quillon {
 
@@ -49,12 +51,28 @@ std::variant<DeskOptions, DeskUsageError> parse_desk_options(const std::vector<s
     return options;
 }
 
+namespace {
+
+// The whole file, or nothing when it cannot be read (a folder opens as a file
+// on some systems and fails only when read, and the library may throw then).
+std::optional<std::string> read_whole_file(const std::string& path) {
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return std::nullopt;
+        std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        if (file.bad()) return std::nullopt;
+        return content;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::variant<DeskSettings, DeskUsageError> read_desk_settings(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return DeskUsageError{"cannot read the settings file " + path};
-    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return DeskUsageError{"cannot read the settings file " + path};
-    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(content);
+    const std::optional<std::string> content = read_whole_file(path);
+    if (!content) return DeskUsageError{"cannot read the settings file " + path};
+    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(*content);
     if (!read.ok()) {
         return DeskSettings{default_settings(), path + " is not a valid settings record: " + read.error};
     }
