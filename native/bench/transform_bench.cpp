@@ -108,6 +108,15 @@ BENCHMARK_CAPTURE(held_key, viqr_dot, InputMethod::Viqr, U"ba", U'.')->Arg(64)->
 BENCHMARK_CAPTURE(held_key, telex_n_tilde, InputMethod::Telex, U"", U'ñ')
     ->Arg(64)->Arg(256)->Arg(1024);
 
+// A held key through the keyboard side's entry, which decodes the raw keys
+// and builds its answer afresh on every key.
+void held_key_process_key(benchmark::State& state) {
+    const TypingEngine engine = TypingEngine::create(default_settings());
+    const std::string raw(static_cast<std::size_t>(state.range(0)), 'a');
+    for (auto _ : state) benchmark::DoNotOptimize(process_key(engine, raw, WORD_VIETNAMESE));
+}
+BENCHMARK(held_key_process_key)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096);
+
 }  // namespace
 }  // namespace quillon
 

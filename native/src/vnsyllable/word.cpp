@@ -7,9 +7,11 @@
 namespace quillon {
 
 void Word::reserve(std::size_t count) {
-    if (count <= inline_capacity || count <= spill_.size()) return;
-    // The spill keeps its whole length as capacity; size_ says how much is used.
-    std::u32string grown(std::max(count, 2 * inline_capacity), U'\0');
+    const std::size_t capacity = spilled() ? spill_.size() : inline_capacity;
+    if (count <= capacity) return;
+    // The spill keeps its whole length as capacity; size_ says how much is
+    // used. It doubles, so a long run of keys decoded one at a time stays linear.
+    std::u32string grown(std::max(count, 2 * capacity), U'\0');
     std::copy(begin(), end(), grown.begin());
     spill_ = std::move(grown);
 }

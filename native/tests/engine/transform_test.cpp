@@ -298,6 +298,17 @@ TEST(TransformWord, ProcessKeyAllocatesNothingButItsAnswer) {
     }
 }
 
+// A held key makes a word of thousands of keys; decoding it one key at a
+// time must not copy the buffer on every key.
+TEST(WordBuffer, LongRunsGrowTheBufferByDoubling) {
+    const std::string raw(4096, 'a');
+    const long before = heap_allocations.load();
+    Word keys;
+    decode_utf8(raw, keys);
+    EXPECT_EQ(keys.size(), raw.size());
+    EXPECT_LE(heap_allocations.load() - before, 8);
+}
+
 TEST(TransformWord, StdStringOverloadMatchesWord) {
     std::u32string word = U"leftover";
     transform_word(TELEX, U"vieetj", word, true, true);
