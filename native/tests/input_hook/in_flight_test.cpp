@@ -108,6 +108,26 @@ TEST_F(KeyboardSideTest, KeyReleasedInAPassThroughApplicationLeavesNoRecord) {
     EXPECT_FALSE(desk.key_is_down('A'));
 }
 
+// The press went back into the stream behind the correction; its release,
+// though it comes in an application that gets every key untouched, must not
+// overtake it there.
+TEST_F(KeyboardSideTest, HeldBackKeyReleasedInAPassThroughApplicationIsReleasedAfterItsPress) {
+    QuillonSettings settings = default_settings();
+    settings.excludedApps = {std::string(EXCLUDED_EXE)};
+    start(settings);
+    const WindowHandle editor = desk.foreground();
+    const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
+    desk.focus(editor);
+    desk.hold_injected(true);
+    play("aa");
+    desk.key_down('T');  // held back behind the correction
+    desk.focus(excluded);
+    desk.key_up('T');
+    desk.hold_injected(false);
+    EXPECT_FALSE(desk.key_is_down('T'));
+    EXPECT_FALSE(state().deferred.contains('T'));
+}
+
 // Refused sends: the key itself reaches the application and the word is
 // forgotten, so that the hook's copy never disagrees with the screen.
 TEST_F(KeyboardSideTest, RefusedCorrectionPassesTheKeyAndForgetsTheWord) {

@@ -204,14 +204,17 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
             // still follows its hold, so that nothing sticks after leaving.
             if (is_key_down_message(message)) {
                 state.passed.insert(vk);
-            } else {
-                state.passed.remove(vk);
-                state.swallowed.remove(vk);
-                state.deferred.remove(vk);
+                return pass_on(code, message, event);
             }
-            return pass_on(code, message, event);
+            state.passed.remove(vk);
+            state.swallowed.remove(vk);
+            // A press injected again may still be on its way behind own
+            // input: its release goes the same way, or it would overtake it.
+            if (!state.deferred.remove(vk)) return pass_on(code, message, event);
+            verdict = KeyVerdict{KeyVerdict::Kind::reinject_up, {}, false};
+        } else {
+            verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
         }
-        verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
     }
     try {
         return carry_out(verdict, code, message, event);
