@@ -2,10 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "telex/engine.h"
 #include "telex/key_action.h"
 #include "telex/raw_keys.h"
+#include "telex/tone_position.h"
 #include "text/utf.h"
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
@@ -124,6 +127,48 @@ TEST(RawKeys, RoundTripThroughTheTransformation) {
             }
         }
     }
+}
+
+// Every complete syllable, in both tone styles and with and without the
+// English rules, types back as itself from its keys. Telex spells a plain
+// double o and a breve after u as typed, and those keys mean ô and the horn
+// pair ưa there, so rhymes with oo, ôô or (after any onset but q) uă are the
+// known exceptions of Telex and Telex 2.
+TEST(RawKeys, EveryCompleteSyllableTypesBackAsItself) {
+    std::vector<std::string_view> onsets(ONSETS.begin(), ONSETS.end());
+    onsets.push_back("");
+    std::size_t words = 0;
+    for (bool old_style : {false, true}) {
+        for (std::string_view onset : onsets) {
+            for (std::string_view rhyme : RHYMES) {
+                const bool telex_spells_otherwise =
+                    rhyme.find("oo") != rhyme.npos || rhyme.find("ôô") != rhyme.npos ||
+                    (rhyme.starts_with("uă") && onset != "q");
+                for (int tone = -1; tone < static_cast<int>(TONE_COUNT); ++tone) {
+                    std::u32string letters = utf8_to_u32(std::string(onset) + std::string(rhyme));
+                    if (tone >= 0) {
+                        const auto at = tone_position(letters, old_style);
+                        ASSERT_TRUE(at) << onset << rhyme;
+                        letters[*at] = *toned_letter(fold_letter(letters[*at]), static_cast<Tone>(tone));
+                    }
+                    if (!is_complete_word(letters)) continue;
+                    ++words;
+                    const std::string word = u32_to_utf8(letters);
+                    for (auto method : {InputMethod::Telex, InputMethod::Telex2, InputMethod::Vni, InputMethod::Viqr}) {
+                        const bool telex = method == InputMethod::Telex || method == InputMethod::Telex2;
+                        if (telex && telex_spells_otherwise) continue;
+                        const auto keys = to_raw_keys(method, word);
+                        ASSERT_TRUE(keys) << word;
+                        for (bool auto_english : {false, true}) {
+                            EXPECT_EQ(transform_keys(method, *keys, old_style, auto_english), word)
+                                << input_method_name(method) << " " << *keys;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(words, 10000u);
 }
 
 }  // namespace
