@@ -28,7 +28,11 @@ namespace quillon {
 std::string transform_keys(InputMethod method, std::string_view raw, bool old_style, bool auto_english);
 
 // The word to show for the raw keys of the current word, given the language
-// of the previous word (which decides some short English words).
+// of the previous word (which decides some short English words). Punctuation
+// typed after a finished word (VIQR "." and "?" behind a consonant, a Telex 2
+// bracket that fits no syllable) comes back appended to what the keys before
+// it show, so the keyboard side sees a plain append. Allocates only the answer
+// for words of up to 16 characters.
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language);
 bool is_method_key(const TypingEngine& engine, char32_t key);
 
