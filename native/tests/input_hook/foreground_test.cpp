@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/standin/desktop.h"
+#include "platform/standin/manual_clock.h"
 #include "platform/standin/environment_files.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/keyboard_context.h"
@@ -109,6 +110,58 @@ TEST_F(ForegroundTest, SystemListIsReadAgainOnlyAfterFiveMinutes) {
     desk.advance_ms(1);
     EXPECT_TRUE(classify("C:\\Tools\\two.exe").in_game);
     EXPECT_EQ(desk.registry().open_calls(), 2u);
+}
+
+// The desktop's registry, taking a millisecond for every subkey it lists, as
+// a long list on a busy system does.
+class SlowRegistry final : public RegistryPort {
+public:
+    SlowRegistry(RegistryPort& inner, ManualClock& clock) : inner_(inner), clock_(clock) {}
+    long open_user_key(std::u16string_view path, bool writable, RegistryKey& key) override {
+        return inner_.open_user_key(path, writable, key);
+    }
+    long create_user_key(std::u16string_view path, RegistryKey& key) override {
+        return inner_.create_user_key(path, key);
+    }
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
+                     std::uint32_t& length) override {
+        clock_.advance_ms(1);
+        return inner_.enum_subkey(key, index, name, length);
+    }
+    long get_text_value(RegistryKey key, std::u16string_view subkey, std::u16string_view value,
+                        std::span<char16_t> buffer, std::uint32_t& size) override {
+        return inner_.get_text_value(key, subkey, value, buffer, size);
+    }
+    long set_text_value(RegistryKey key, std::u16string_view value, std::u16string_view text) override {
+        return inner_.set_text_value(key, value, text);
+    }
+    long delete_value(RegistryKey key, std::u16string_view value) override {
+        return inner_.delete_value(key, value);
+    }
+    void close_key(RegistryKey key) override { inner_.close_key(key); }
+
+private:
+    RegistryPort& inner_;
+    ManualClock& clock_;
+};
+
+// The five minutes run from the end of the read: a slow read does not bring
+// the next one forward.
+TEST_F(ForegroundTest, FiveMinutesCountFromTheEndOfARead) {
+    SlowRegistry slow(desk.registry(), desk.clock());
+    Ports with_slow_registry = desk.ports();
+    with_slow_registry.registry = &slow;
+    use_ports(with_slow_registry);
+    for (char16_t i = u'0'; i < u'5'; ++i) register_game(std::u16string(1, i), u"C:\\Tools\\one.exe");
+    classify("C:\\Tools\\one.exe");  // five subkeys and the end of the list: 6 ms
+    EXPECT_EQ(desk.registry().open_calls(), 1u);
+    desk.advance_ms(300'000);
+    classify("C:\\Tools\\one.exe");
+    EXPECT_EQ(desk.registry().open_calls(), 1u);
+    desk.advance_ms(1);
+    classify("C:\\Tools\\one.exe");
+    EXPECT_EQ(desk.registry().open_calls(), 2u);
+    use_ports(desk.ports());
 }
 
 TEST_F(ForegroundTest, FailedReadIsRememberedLikeASuccessfulOne) {

@@ -111,7 +111,7 @@ std::string_view file_name_of(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-void refresh_game_config_cache(GameConfigCache& cache, std::uint64_t now) {
+void refresh_game_config_cache(GameConfigCache& cache) {
     RegistryPort& registry = *ports().registry;
     std::vector<std::string> paths;
     RegistryKey key = 0;
@@ -134,6 +134,8 @@ void refresh_game_config_cache(GameConfigCache& cache, std::uint64_t now) {
     // Sorted for a binary search at each change of window.
     std::ranges::sort(paths);
     cache.game_paths = std::move(paths);
+    // A long list takes a while to read; the five minutes start after it.
+    const std::uint64_t now = now_ms();
     cache.refreshed_ms = now == 0 ? 1 : now;
 }
 
@@ -141,7 +143,7 @@ bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, st
     if (cache.damaged) return false;
     try {
         const std::uint64_t age = now > cache.refreshed_ms ? now - cache.refreshed_ms : 0;
-        if (cache.refreshed_ms == 0 || age > GAME_CONFIG_REFRESH_MS) refresh_game_config_cache(cache, now);
+        if (cache.refreshed_ms == 0 || age > GAME_CONFIG_REFRESH_MS) refresh_game_config_cache(cache);
         return std::ranges::binary_search(cache.game_paths, lower_path, std::less<>{});
     } catch (...) {
         cache.damaged = true;

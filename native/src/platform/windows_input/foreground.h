@@ -48,7 +48,8 @@ std::string_view file_name_of(std::string_view path);
 // GAME_CONFIG_REFRESH_MS; then whether it holds the lower-cased path. The
 // caller holds the cache's lock. A damaged cache answers false.
 bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, std::uint64_t now);
-void refresh_game_config_cache(GameConfigCache& cache, std::uint64_t now);
+// Reads the list and stamps it with the time the read ended.
+void refresh_game_config_cache(GameConfigCache& cache);
 
 // The class of an application from its executable's full path (none when the
 // process could not be read); the full-screen test included.
