@@ -3,9 +3,6 @@
 // full ring. Each benchmark reports the heap allocations it made per key.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -14,28 +11,9 @@
 #include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/word_commit.h"
 #include "telex/engine.h"
+#include "support/heap_counter.h"
 #include "text/utf.h"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// A counting allocator over malloc; GCC cannot see that every delete below
-// frees what the matching new took from malloc.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace quillon {
 namespace {
@@ -98,7 +76,7 @@ HookState make_state(InputMethod method, OutputEncoding encoding) {
     return HookState::create(std::move(settings), ModifiersHeld{});
 }
 
-void report_allocations(benchmark::State& bench, std::uint64_t allocations, std::uint64_t keys) {
+void report_allocations(benchmark::State& bench, long allocations, std::uint64_t keys) {
     bench.counters["allocs_per_key"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(keys ? keys : 1));
     bench.SetItemsProcessed(static_cast<std::int64_t>(keys));
@@ -111,7 +89,7 @@ void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding 
     // One pass first, so that every buffer has reached its working size.
     for (const KeyPress& k : keys) benchmark::DoNotOptimize(compose_key(state, k.vk, k.ch));
     std::uint64_t typed = 0;
-    std::uint64_t before = g_allocations.load();
+    const long before = heap_allocations.load();
     for (auto _ : bench) {
         for (const KeyPress& k : keys) {
             push_recent_char(state, static_cast<char32_t>(k.ch));
@@ -119,7 +97,7 @@ void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding 
         }
         typed += keys.size();
     }
-    report_allocations(bench, g_allocations.load() - before, typed);
+    report_allocations(bench, heap_allocations.load() - before, typed);
 }
 
 BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode, InputMethod::Telex, OutputEncoding::Unicode);
@@ -136,13 +114,13 @@ void BM_BackspaceRebuild(benchmark::State& bench) {
     state.capitalize_next = false;
     for (char c : std::string_view("nghieeng")) compose_key(state, vk_of(static_cast<char32_t>(c)), c);
     std::uint64_t keys = 0;
-    std::uint64_t before = g_allocations.load();
+    const long before = heap_allocations.load();
     for (auto _ : bench) {
         benchmark::DoNotOptimize(compose_key(state, 0x08, 0x08));
         benchmark::DoNotOptimize(compose_key(state, 'G', 'g'));
         keys += 2;
     }
-    report_allocations(bench, g_allocations.load() - before, keys);
+    report_allocations(bench, heap_allocations.load() - before, keys);
 }
 BENCHMARK(BM_BackspaceRebuild);
 
@@ -157,14 +135,14 @@ void BM_QuickCalcFullRing(benchmark::State& bench) {
         return;
     }
     std::uint64_t runs = 0;
-    std::uint64_t before = g_allocations.load();
+    const long before = heap_allocations.load();
     for (auto _ : bench) {
         auto expression = extract_expression(state);
         auto value = evaluate_expression(*expression);
         benchmark::DoNotOptimize(format_calc_result(*value));
         ++runs;
     }
-    report_allocations(bench, g_allocations.load() - before, runs);
+    report_allocations(bench, heap_allocations.load() - before, runs);
 }
 BENCHMARK(BM_QuickCalcFullRing);
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,28 +7,9 @@
 #include "telex/engine.h"
 #include "telex/raw_keys.h"
 #include "telex/transform_word.h"
+#include "support/heap_counter.h"
 #include "text/utf.h"
 
-// Counts heap allocations, so that a test can show the per-key path makes none.
-namespace {
-std::atomic<long> heap_allocations{0};
-}  // namespace
-
-// GCC cannot see that every delete below frees what the new above took from malloc.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    heap_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace quillon {
 namespace {
