@@ -3,6 +3,7 @@
 #include "telex/key_action.h"
 #include "telex/transform_word.h"
 #include "text/chars.h"
+#include "text/utf.h"
 #include "vnsyllable/word.h"
 
 namespace quillon {
@@ -35,7 +36,7 @@ std::string transform_keys(InputMethod method, std::string_view raw, bool old_st
     Word word;
     word.reserve(keys.size() + 1);
     transform_word(method, keys.view(), word, old_style, auto_english);
-    return word_to_utf8(word.view());
+    return u32_to_utf8(word.view());
 }
 
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {
@@ -55,7 +56,7 @@ std::string process_key(const TypingEngine& engine, std::string_view raw, WordLa
         keeps_short_english(engine, raw.substr(0, raw.size() - punctuation), keys.view().substr(0, word_keys),
                             word.view().substr(0, word.size() - punctuation), prev_word_language);
     // Either way the answer is one string of its exact size.
-    return keep_raw ? std::string(raw) : word_to_utf8(word.view());
+    return keep_raw ? std::string(raw) : u32_to_utf8(word.view());
 }
 
 bool is_method_key(const TypingEngine& engine, char32_t key) {

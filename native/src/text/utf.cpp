@@ -63,8 +63,11 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::string u32_to_utf8(std::u32string_view text) {
+    // The exact length, so that a short word stays in the string's own buffer.
+    std::size_t bytes = 0;
+    for (char32_t c : text) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
     std::string out;
-    out.reserve(text.size());
+    out.reserve(bytes);
     for (char32_t c : text) append_utf8(out, c);
     return out;
 }

@@ -50,14 +50,4 @@ Word word_from_utf8(std::string_view text) {
     return word;
 }
 
-std::string word_to_utf8(std::u32string_view word) {
-    // The exact length, so that a short word stays in the string's own buffer.
-    std::size_t bytes = 0;
-    for (char32_t c : word) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    std::string text;
-    text.reserve(bytes);
-    for (char32_t c : word) append_utf8(text, c);
-    return text;
-}
-
 }  // namespace quillon

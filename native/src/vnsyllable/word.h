@@ -72,6 +72,5 @@ private:
 // Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
 void decode_utf8(std::string_view text, Word& out);
 Word word_from_utf8(std::string_view text);
-std::string word_to_utf8(std::u32string_view word);
 
 }  // namespace quillon

@@ -213,7 +213,7 @@ TEST(WordBuffer, SpillsPastItsInlineCapacity) {
     copy.resize(2);
     EXPECT_EQ(copy, U"ab");
     EXPECT_EQ(word.size(), expected.size());
-    EXPECT_EQ(word_to_utf8(word_from_utf8("người\xFF")), "người\uFFFD");
+    EXPECT_EQ(u32_to_utf8(word_from_utf8("người\xFF")), "người\uFFFD");
 }
 
 }  // namespace
