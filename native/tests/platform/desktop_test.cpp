@@ -41,6 +41,12 @@ TEST_F(DesktopTest, UnicodeUnitsMakeOneCharacterThatOneBackspaceDeletes) {
     EXPECT_EQ(type("{BS}{BS}"), "x");
 }
 
+// The edit box reads a Unicode unit as the character it stands for, a
+// backspace included.
+TEST_F(DesktopTest, UnicodeBackspaceDeletesAsTheKeyDoes) {
+    EXPECT_EQ(type("ab\b"), "a");
+}
+
 TEST_F(DesktopTest, KeysWithCtrlTypeNothing) {
     desk.key_down(vk::lcontrol);
     desk.tap('V');

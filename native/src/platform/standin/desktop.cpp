@@ -290,7 +290,14 @@ void Desktop::apply_to_desktop(const StreamEvent& event) {
 void Desktop::apply_to_field(DesktopWindow& window, const StreamEvent& event) {
     EditField& field = window.field;
     if (event.vk == vk::packet) {
-        type_unit(field, static_cast<char16_t>(event.scan));
+        // The unit reaches the box as a typed character; a backspace
+        // character deletes as the key does.
+        const auto unit = static_cast<char16_t>(event.scan);
+        if (unit == u'\b') {
+            erase_last_char(field);
+        } else {
+            type_unit(field, unit);
+        }
         return;
     }
     // Shortcuts type nothing into an edit box.

@@ -1,8 +1,8 @@
 // The text field of a stand-in window: what a plain Windows edit box does with
 // the keys that reach it, with the caret always at the end. Characters and
 // Unicode units are inserted (a surrogate pair becomes one character), Back-
-// space deletes one character, Enter inserts a line feed and Tab a tab
-// character; keys that type nothing change nothing.
+// space, as a key or as a Unicode unit, deletes one character, Enter inserts a
+// line feed and Tab a tab character; keys that type nothing change nothing.
 #pragma once
 
 #include <string>
