@@ -71,6 +71,14 @@ TEST_F(KeyboardSideTest, ClickBetweenCtrlAndShiftCancelsTheToggle) {
     EXPECT_TRUE(state().vietnamese_mode);
 }
 
+TEST_F(KeyboardSideTest, ClickWithNoModifierHeldLeavesTheNextHotkeyWorking) {
+    start();
+    EXPECT_EQ(type("{Click}{Ctrl+Shift}"), "");
+    EXPECT_FALSE(state().vietnamese_mode);
+    EXPECT_EQ(type("{Click}{Alt+Shift}{Ctrl+Shift}"), "");
+    EXPECT_TRUE(state().vietnamese_mode);
+}
+
 TEST_F(KeyboardSideTest, ClickEndsTheWordAndForgetsThePreviousOne) {
     start();
     EXPECT_EQ(type("vie{Click}ej"), "vieẹ");

@@ -264,7 +264,7 @@ std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookE
             HookStateGuard guard = lock_hook_state();
             if (guard.exists() && !guard.damaged()) {
                 reset_composition(guard.state());
-                guard.state().combo_interrupted = true;
+                hotkey_mouse_button(guard.state());
             }
         } catch (...) {
             // Nothing of the state was touched: the event still goes on.
