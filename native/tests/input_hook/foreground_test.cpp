@@ -198,12 +198,14 @@ TEST_F(ForegroundTest, DamagedCacheAnswersNoGame) {
     EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
 }
 
-TEST_F(ForegroundTest, ForegroundProcessPathFromTheDesktop) {
-    EXPECT_FALSE(foreground_process_path().has_value());
-    desk.open_app("chrome.exe");
-    EXPECT_EQ(foreground_process_path(), "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
-    desk.open_app("taskmgr.exe");
-    EXPECT_FALSE(foreground_process_path().has_value());
+TEST_F(ForegroundTest, ProcessPathOfTheGivenWindow) {
+    EXPECT_FALSE(foreground_process_path(desk.foreground()).has_value());
+    const WindowHandle chrome = desk.open_app("chrome.exe");
+    EXPECT_EQ(foreground_process_path(chrome), "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
+    const WindowHandle task_manager = desk.open_app("taskmgr.exe");
+    EXPECT_FALSE(foreground_process_path(task_manager).has_value());
+    // Another window in front by now: the path is still the given window's.
+    EXPECT_EQ(foreground_process_path(chrome), "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
 }
 
 }  // namespace

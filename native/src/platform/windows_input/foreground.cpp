@@ -176,9 +176,8 @@ AppClass classify_process(const std::optional<std::string>& path, const QuillonS
     return app;
 }
 
-std::optional<std::string> foreground_process_path() {
+std::optional<std::string> foreground_process_path(WindowHandle window) {
     ForegroundPort& foreground = *ports().foreground;
-    const WindowHandle window = foreground.foreground_window();
     if (window == 0) return std::nullopt;
     const std::uint32_t process_id = foreground.window_process_id(window);
     if (process_id == 0) return std::nullopt;
@@ -193,7 +192,7 @@ void classify_foreground_app(HookState& state, WindowHandle window) {
     state.capitalize_next = false;
     const bool mode_before = effective_vietnamese_mode(state);
     state.game_override = false;
-    state.app_class = classify_process(foreground_process_path(), state.settings);
+    state.app_class = classify_process(foreground_process_path(window), state.settings);
     const bool mode_after = effective_vietnamese_mode(state);
     if (mode_after != mode_before) {
         if (auto app = app_handle()) start_tray_refresh_task(*app, mode_after);

@@ -55,8 +55,10 @@ void refresh_game_config_cache(GameConfigCache& cache);
 // process could not be read); the full-screen test included.
 AppClass classify_process(const std::optional<std::string>& path, const QuillonSettings& settings);
 
-// The full path of the executable behind the foreground window, or none.
-std::optional<std::string> foreground_process_path();
+// The full path of the executable behind `window`, or none. The hook passes
+// the window it read itself, so that the application classified is the one
+// behind the window it remembers even when another comes to the front between.
+std::optional<std::string> foreground_process_path(WindowHandle window);
 
 // The foreground-change step, on the locked state: remembers the window, ends
 // the word, classifies the application and, when the effective mode changed
