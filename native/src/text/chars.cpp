@@ -5,8 +5,6 @@
 namespace quillon {
 namespace {
 
-constexpr bool is_ascii(char32_t c) { return c < 0x80; }
-
 bool is_codepoint(char32_t c) { return c <= 0x10FFFF; }
 
 utf8proc_category_t category_of(char32_t c) {

@@ -2,6 +2,10 @@
 // Vietnamese letters answer from fast paths; everything else asks utf8proc.
 #pragma once
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace quillon {
 
 bool is_upper(char32_t c);
@@ -14,5 +18,25 @@ bool is_alphanumeric(char32_t c);
 bool is_whitespace(char32_t c);
 char32_t to_lower(char32_t c);
 char32_t to_upper(char32_t c);
+
+// ASCII alone: raw keys, file names and settings words, where a letter
+// beyond ASCII must not count.
+constexpr bool is_ascii(char32_t c) { return c < 0x80; }
+constexpr bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+constexpr bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr char32_t to_lower_ascii(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
+constexpr char to_lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline std::string to_lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = to_lower_ascii(c);
+    return lower;
+}
+constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::ranges::equal(a, b, [](char x, char y) { return to_lower_ascii(x) == to_lower_ascii(y); });
+}
 
 }  // namespace quillon

@@ -5,7 +5,8 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-bool is_scalar_value(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
@@ -44,28 +45,14 @@ std::u32string utf8_to_u32(std::string_view text) {
 }
 
 void append_utf8(std::string& out, char32_t c) {
-    if (!is_scalar_value(c)) c = REPLACEMENT_CHARACTER;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    char bytes[4];
+    out.append(bytes, encode_utf8(c, bytes));
 }
 
 std::string u32_to_utf8(std::u32string_view text) {
     // The exact length, so that a short word stays in the string's own buffer.
     std::size_t bytes = 0;
-    for (char32_t c : text) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    for (char32_t c : text) bytes += utf8_length(c);
     std::string out;
     out.reserve(bytes);
     for (char32_t c : text) append_utf8(out, c);
@@ -73,14 +60,8 @@ std::string u32_to_utf8(std::u32string_view text) {
 }
 
 void append_utf16(std::u16string& out, char32_t c) {
-    if (!is_scalar_value(c)) c = REPLACEMENT_CHARACTER;
-    if (c < 0x10000) {
-        out.push_back(static_cast<char16_t>(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
-    }
+    char16_t units[2];
+    out.append(units, encode_utf16(c, units));
 }
 
 std::u16string u32_to_utf16(std::u32string_view text) {
@@ -103,9 +84,9 @@ std::u32string utf16_to_u32(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        const bool high = is_high_surrogate(unit);
+        const bool low = is_low_surrogate(unit);
+        if (high && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
             out.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (high || low) {
@@ -118,5 +99,36 @@ std::u32string utf16_to_u32(std::u16string_view text) {
 }
 
 std::string utf16_to_utf8(std::u16string_view text) { return u32_to_utf8(utf16_to_u32(text)); }
+
+std::size_t count_scalar_values(std::string_view utf8) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < utf8.size(); ++count) next_utf8(utf8, pos);
+    return count;
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) units += utf16_length(next_utf8(utf8, pos));
+    return units;
+}
+
+std::string_view without_last_char(std::string_view utf8) {
+    std::size_t end = utf8.size();
+    while (end > 0 && is_continuation(static_cast<unsigned char>(utf8[end - 1]))) --end;
+    // The last lead byte goes with the continuation bytes after it.
+    return utf8.substr(0, end > 0 ? end - 1 : 0);
+}
+
+bool is_valid_utf16(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_high_surrogate(text[i])) {
+            if (i + 1 == text.size() || !is_low_surrogate(text[i + 1])) return false;
+            ++i;
+        } else if (is_low_surrogate(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace quillon

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "text/chars.h"
 #include "text/utf.h"
 
@@ -32,6 +36,84 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_to_u32(c.bytes), c.expected) << c.bytes;
     EXPECT_EQ(utf16_to_u32(std::u16string{0xDC00, u'a', 0xD800}), U"\uFFFDa\uFFFD");
+}
+
+TEST(Utf, OneCharacterEncodersAgreeWithTheStringConversions) {
+    const char32_t samples[] = {U'a', U'\u00E9', U'\u0111', U'\u1EC7', U'\U0001F600', U'\U0010FFFF'};
+    for (char32_t c : samples) {
+        char bytes[4];
+        const std::u32string one(1, c);
+        EXPECT_EQ(std::string(bytes, encode_utf8(c, bytes)), u32_to_utf8(one));
+        EXPECT_EQ(utf8_length(c), u32_to_utf8(one).size());
+        char16_t units[2];
+        EXPECT_EQ(std::u16string(units, encode_utf16(c, units)), u32_to_utf16(one));
+        EXPECT_EQ(utf16_length(c), u32_to_utf16(one).size());
+    }
+    // Surrogates and values beyond U+10FFFF are no characters: each becomes U+FFFD.
+    for (char32_t bad : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}}) {
+        char bytes[4];
+        EXPECT_EQ(std::string(bytes, encode_utf8(bad, bytes)), "\xEF\xBF\xBD");
+        EXPECT_EQ(utf16_length(bad), 1U);
+    }
+    static_assert(utf8_length(U'\u1EC7') == 3 && utf16_length(U'\U0001F600') == 2);
+}
+
+TEST(Utf, CountsAndTrimsCharactersOfUtf8) {
+    struct Case {
+        std::string_view utf8;
+        std::size_t scalar_values;
+        std::size_t utf16_units;
+        std::string_view without_last;
+    };
+    const Case cases[] = {
+        {"", 0, 0, ""},
+        {"ab", 2, 2, "a"},
+        {"vi\xE1\xBB\x87t", 4, 4, "vi\xE1\xBB\x87"},   // việt
+        {"vi\xE1\xBB\x87", 3, 3, "vi"},                   // a three-byte last character goes whole
+        {"x\xF0\x9F\x98\x80", 2, 3, "x"},                 // one character, two UTF-16 units
+        {"a\x80", 2, 2, ""},                               // a stray continuation byte goes with its lead
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(count_scalar_values(c.utf8), c.scalar_values) << c.utf8;
+        EXPECT_EQ(count_scalar_values(c.utf8), utf8_to_u32(c.utf8).size()) << c.utf8;
+        EXPECT_EQ(utf16_length(c.utf8), c.utf16_units) << c.utf8;
+        EXPECT_EQ(without_last_char(c.utf8), c.without_last) << c.utf8;
+    }
+}
+
+TEST(Utf, ValidUtf16PairsEverySurrogate) {
+    EXPECT_TRUE(is_valid_utf16(u""));
+    EXPECT_TRUE(is_valid_utf16(u"C:\\Temp\U0001F600"));
+    EXPECT_FALSE(is_valid_utf16(std::u16string{u'a', 0xD800}));        // high surrogate at the end
+    EXPECT_FALSE(is_valid_utf16(std::u16string{0xD800, u'a'}));        // high surrogate before a letter
+    EXPECT_FALSE(is_valid_utf16(std::u16string{0xDC00, 0xD800}));      // pair in the wrong order
+}
+
+TEST(Chars, AsciiHelpersLeaveOtherLettersAlone) {
+    struct Case {
+        char32_t c;
+        bool letter;
+        bool digit;
+        char32_t lower;
+    };
+    const Case cases[] = {
+        {U'a', true, false, U'a'},         {U'Z', true, false, U'z'},   {U'7', false, true, U'7'},
+        {U'@', false, false, U'@'},        {U'[', false, false, U'['},  {U'\u0110', false, false, U'\u0110'},
+        {U'\uFF21', false, false, U'\uFF21'},  // fullwidth A is a letter, but not an ASCII one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_ascii_letter(c.c), c.letter) << static_cast<std::uint32_t>(c.c);
+        EXPECT_EQ(is_ascii_digit(c.c), c.digit) << static_cast<std::uint32_t>(c.c);
+        EXPECT_EQ(to_lower_ascii(c.c), c.lower) << static_cast<std::uint32_t>(c.c);
+    }
+    EXPECT_EQ(to_lower_ascii('Q'), 'q');
+    EXPECT_EQ(to_lower_ascii("KeePass.EXE \xC3\x89"), "keepass.exe \xC3\x89");
+    EXPECT_TRUE(is_ascii("Tieengs Vieetj 123"));
+    EXPECT_FALSE(is_ascii("Ti\xE1\xBA\xBFng"));
+    EXPECT_TRUE(equal_ignoring_ascii_case("KeePass.exe", "keepass.EXE"));
+    EXPECT_FALSE(equal_ignoring_ascii_case("keepass.exe", "keepass.ex"));
+    EXPECT_FALSE(equal_ignoring_ascii_case("\xC3\x89", "\xC3\xA9"));  // É and é: only ASCII folds
+    static_assert(is_ascii_letter(U'q') && !is_ascii_digit(U'q') && to_lower_ascii(U'Q') == U'q');
 }
 
 TEST(Chars, PropertiesAndCaseMappings) {
