@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/utf.h"
+
 namespace quillon {
 namespace {
 
@@ -238,16 +240,9 @@ struct TypedForm {
     std::uint8_t length = 0;
 
     constexpr void append(char32_t c) {
-        if (c < 0x80) {
-            utf8[length++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
-            utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
-            utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        char bytes[4]{};
+        const std::size_t size = encode_utf8(c, bytes);
+        for (std::size_t i = 0; i < size; ++i) utf8[length++] = bytes[i];
     }
 };
 

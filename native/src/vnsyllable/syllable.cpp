@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/utf.h"
 #include "vnsyllable/letter_fold.h"
 
 namespace quillon {
@@ -43,21 +44,12 @@ namespace {
 // A short UTF-8 text in a fixed buffer: 12 characters of at most 3 bytes each.
 class ShortText {
 public:
+    // A character beyond the three-byte range lies in no table entry, so its
+    // four bytes keep the text from matching one.
     void append(char32_t c) {
-        if (c < 0x80) {
-            put(static_cast<char>(c));
-        } else if (c < 0x800) {
-            put(static_cast<char>(0xC0 | (c >> 6)));
-            put(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            put(static_cast<char>(0xE0 | (c >> 12)));
-            put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            put(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            // No table entry holds such a character; a marker byte keeps the
-            // text from matching one.
-            put('\xFF');
-        }
+        char bytes[4];
+        const std::size_t length = encode_utf8(c, bytes);
+        for (std::size_t i = 0; i < length; ++i) put(bytes[i]);
     }
     std::string_view view() const { return {bytes_.data(), size_}; }
 
