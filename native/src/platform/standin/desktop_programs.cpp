@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/chars.h"
+
 namespace quillon {
 
 namespace {
@@ -25,15 +27,6 @@ constexpr std::array<KnownApp, 8> KNOWN_APPS{{
     {ELEVATED_EXE, "C:\\Windows\\System32\\taskmgr.exe", false},
 }};
 
-bool same_ascii_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 AppInstall app_install(std::string_view exe) {
@@ -41,7 +34,7 @@ AppInstall app_install(std::string_view exe) {
         return {std::string(exe), true};
     }
     for (const KnownApp& app : KNOWN_APPS) {
-        if (same_ascii_ignoring_case(app.exe, exe)) return {std::string(app.path), app.openable};
+        if (equal_ignoring_ascii_case(app.exe, exe)) return {std::string(app.path), app.openable};
     }
     std::string_view stem = exe.substr(0, exe.rfind('.'));
     return {"C:\\Program Files\\" + std::string(stem) + "\\" + std::string(exe), true};

@@ -8,6 +8,7 @@
 #include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/word_commit.h"
 #include "telex/engine.h"
+#include "text/chars.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -27,9 +28,6 @@ bool is_navigation_key(std::uint16_t key) {
             return false;
     }
 }
-
-bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // What a terminator character does to the capitalisation flags; each list
 // sorted for binary search.
@@ -61,25 +59,9 @@ bool auto_capitalisation_applies(const HookState& state) {
 
 // `text` is `prefix` with the character `c` appended, byte for byte.
 bool is_prefix_plus(std::string_view text, std::string_view prefix, char32_t c) {
-    std::array<char, 4> utf8{};
-    std::size_t length = 0;
-    if (c < 0x80) {
-        utf8[length++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
-        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        utf8[length++] = static_cast<char>(0xF0 | (c >> 18));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return text.size() == prefix.size() + length && text.starts_with(prefix) &&
-           text.substr(prefix.size()) == std::string_view(utf8.data(), length);
+    if (text.size() != prefix.size() + utf8_length(c) || !text.starts_with(prefix)) return false;
+    std::size_t pos = prefix.size();
+    return next_utf8(text, pos) == c && pos == text.size();
 }
 
 void clear_pending_capital_at_navigation(HookState& state) {

@@ -35,9 +35,6 @@ struct ScreenDiff {
 // legacy code-page character counts as one like any other.
 ScreenDiff screen_diff(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text);
 
-// The number of Unicode scalar values of UTF-8 text.
-std::uint64_t count_scalar_values(std::string_view text);
-
 // The same diff, writing the text into `text` (whose storage is reused).
 std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
                                std::string_view new_text, std::string& text);

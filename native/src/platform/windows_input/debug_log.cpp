@@ -13,19 +13,6 @@ namespace quillon {
 
 namespace {
 
-bool is_valid_utf16(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-            ++i;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return false;
-        }
-    }
-    return true;
-}
-
 [[noreturn]] void stop_on_spawn_failure(const std::system_error& error) {
     std::fprintf(stderr, "failed to spawn thread: %s\n", error.what());
     std::exit(101);

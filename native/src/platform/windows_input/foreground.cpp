@@ -6,6 +6,7 @@
 #include "platform/ports.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "platform/windows_input/ui_tasks.h"
+#include "text/chars.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -66,13 +67,6 @@ bool in_list(const std::array<std::string_view, N>& list, std::string_view name)
     return std::ranges::binary_search(list, name);
 }
 
-char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_char(x) == lower_char(y); });
-}
-
 }  // namespace
 
 bool is_game_exe(std::string_view file_name) {
@@ -86,7 +80,7 @@ bool is_terminal_exe(std::string_view file_name) { return in_list(TERMINAL_EXES,
 
 bool is_excluded_app(std::string_view file_name, const std::vector<std::string>& excluded_apps) {
     return std::ranges::any_of(excluded_apps,
-                               [&](const std::string& entry) { return same_ignoring_ascii_case(entry, file_name); });
+                               [&](const std::string& entry) { return equal_ignoring_ascii_case(entry, file_name); });
 }
 
 bool is_launcher_path(std::string_view lower_path) {
@@ -98,12 +92,6 @@ bool is_game_by_folder(std::string_view lower_path) {
     return std::ranges::any_of(GAME_FOLDERS, [&](std::string_view fragment) {
         return lower_path.find(fragment) != std::string_view::npos;
     });
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = lower_char(c);
-    return lower;
 }
 
 std::string_view file_name_of(std::string_view path) {
@@ -127,7 +115,7 @@ void refresh_game_config_cache(GameConfigCache& cache) {
                                                         GAME_CONFIG_PATH_VALUE, value, size);
             if (status != REGISTRY_OK || size < 2) continue;
             const std::size_t units = std::min<std::size_t>(size / 2 - 1, value.size());
-            paths.push_back(lower_ascii(utf16_to_utf8(std::u16string_view(value.data(), units))));
+            paths.push_back(to_lower_ascii(utf16_to_utf8(std::u16string_view(value.data(), units))));
         }
         registry.close_key(key);
     }
@@ -154,7 +142,7 @@ bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, st
 AppClass classify_process(const std::optional<std::string>& path, const QuillonSettings& settings) {
     AppClass app;
     if (path) {
-        const std::string lower_path = lower_ascii(*path);
+        const std::string lower_path = to_lower_ascii(*path);
         const std::string_view file_name = file_name_of(lower_path);
         const bool game_by_name = is_game_exe(file_name);
         app.pass_through = is_vm_host_exe(file_name) || is_excluded_app(file_name, settings.excludedApps);

@@ -40,7 +40,6 @@ bool is_excluded_app(std::string_view file_name, const std::vector<std::string>&
 bool is_game_by_folder(std::string_view lower_path);
 bool is_launcher_path(std::string_view lower_path);
 
-std::string lower_ascii(std::string_view text);
 // The part after the last "\" or "/", or the whole path.
 std::string_view file_name_of(std::string_view path);
 

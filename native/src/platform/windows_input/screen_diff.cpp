@@ -20,16 +20,6 @@ std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_char
     return old_chars - prefix;
 }
 
-std::uint64_t count_scalar_values(std::string_view text) {
-    std::uint64_t count = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        next_utf8(text, pos);
-        ++count;
-    }
-    return count;
-}
-
 ScreenDiff screen_diff(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text) {
     ScreenDiff diff;
     diff.backspaces = screen_diff_into(old_text, old_chars, new_text, diff.text);

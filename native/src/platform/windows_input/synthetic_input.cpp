@@ -1,5 +1,7 @@
 #include "platform/windows_input/synthetic_input.h"
 
+#include <array>
+
 #include "platform/input_codes.h"
 #include "platform/ports.h"
 #include "platform/windows_input/keyboard_context.h"
@@ -16,12 +18,6 @@ void append_pair(std::vector<KeyInputRecord>& batch, std::uint16_t vk, std::uint
 
 void append_unit(std::vector<KeyInputRecord>& batch, char16_t unit) {
     append_pair(batch, 0, unit, input_flag::unicode);
-}
-
-std::size_t utf16_length(std::string_view text) {
-    std::size_t units = 0;
-    for (std::size_t pos = 0; pos < text.size();) units += next_utf8(text, pos) > 0xFFFF ? 2 : 1;
-    return units;
 }
 
 // Sends with the counters kept: raised before the call, so that own records
@@ -59,13 +55,9 @@ void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backsp
     const auto back_scan = static_cast<std::uint16_t>(ports().key_state->scan_code_of(vk::back));
     for (std::uint64_t i = 0; i < backspaces; ++i) append_pair(batch, vk::back, back_scan, 0);
     for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = next_utf8(text, pos);
-        if (c > 0xFFFF) {
-            append_unit(batch, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            append_unit(batch, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            append_unit(batch, static_cast<char16_t>(c));
-        }
+        std::array<char16_t, 2> units{};
+        const std::size_t length = encode_utf16(next_utf8(text, pos), units);
+        for (std::size_t i = 0; i < length; ++i) append_unit(batch, units[i]);
     }
     if (resend_key == 1) {
         append_pair(batch, vk, static_cast<std::uint16_t>(ports().key_state->scan_code_of(vk)), 0);

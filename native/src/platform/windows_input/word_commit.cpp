@@ -63,15 +63,6 @@ bool rebuild_accepted(const HookState& state, std::string_view raw, std::string_
     return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
 }
 
-std::string_view without_last_char(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0) {
-        --end;
-        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) break;
-    }
-    return text.substr(0, end);
-}
-
 void shorten_current_word(HookState& state) {
     std::string shortened(without_last_char(state.on_screen));
     state.engine_output.clear();
