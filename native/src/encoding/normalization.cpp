@@ -9,6 +9,7 @@
 
 #include <utf8proc.h>
 
+#include "text/chars.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -16,13 +17,6 @@ namespace {
 
 constexpr auto DECOMPOSE = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE);
 constexpr auto COMPOSE = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE);
-
-bool is_ascii(std::string_view text) {
-    for (char byte : text) {
-        if (static_cast<unsigned char>(byte) >= 0x80) return false;
-    }
-    return true;
-}
 
 // utf8proc refuses malformed UTF-8; give it the text with each bad sequence replaced.
 std::string well_formed(std::string_view text) {

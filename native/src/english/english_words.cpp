@@ -3,6 +3,7 @@
 
 #include "english/english.h"
 #include "english/word_lists.h"
+#include "text/chars.h"
 
 namespace quillon {
 namespace {
@@ -111,9 +112,7 @@ const std::array<std::string_view, 15> ENGLISH_SUFFIXES = SUFFIXES_IN_ORDER;
 bool is_english_word(std::string_view word) {
     if (word.size() > MAX_ENGLISH_LENGTH) return false;
     std::array<char, MAX_ENGLISH_LENGTH> buffer{};
-    std::transform(word.begin(), word.end(), buffer.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(word.begin(), word.end(), buffer.begin(), [](char c) { return to_lower_ascii(c); });
     const std::string_view lower{buffer.data(), word.size()};
     return is_listed(lower) || is_listed_with_suffix(lower);
 }

@@ -3,6 +3,7 @@
 
 #include "english/english.h"
 #include "english/word_lists.h"
+#include "text/chars.h"
 
 namespace quillon {
 namespace {
@@ -45,8 +46,6 @@ constexpr std::size_t MAX_SHORT_ENGLISH_LENGTH =
     std::max({longest(ALWAYS_LIST), longest(UNLESS_VIETNAMESE_LIST), longest(AFTER_ENGLISH_LIST)});
 static_assert(MAX_SHORT_ENGLISH_LENGTH <= 8);
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool holds(auto const& list, std::string_view word) {
     return std::binary_search(list.begin(), list.end(), word);
 }
@@ -62,7 +61,7 @@ ShortEnglishClass short_english_class(std::string_view word) {
     std::array<char, MAX_SHORT_ENGLISH_LENGTH> buffer{};
     for (std::size_t i = 0; i < word.size(); ++i) {
         if (!is_ascii_letter(word[i])) return NOT_SHORT_ENGLISH;
-        buffer[i] = word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+        buffer[i] = to_lower_ascii(word[i]);
     }
     const std::string_view lower{buffer.data(), word.size()};
     if (holds(ALWAYS_LIST, lower)) return SHORT_ENGLISH_ALWAYS_CLASS;

@@ -2,19 +2,13 @@
 
 #include "english/english.h"
 #include "telex/typing_engine.h"
+#include "text/chars.h"
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
 #include "vnsyllable/word.h"
 
 namespace quillon {
 namespace {
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 bool is_ascii_letters(std::string_view text) {
     return std::all_of(text.begin(), text.end(), is_ascii_letter);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "settings/json_errors.h"
+#include "text/chars.h"
 #include "text/utf.h"
 
 namespace quillon::json_detail {
@@ -13,10 +14,8 @@ namespace {
 
 bool is_json_whitespace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 int hex_value(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (is_ascii_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -111,7 +110,7 @@ void JsonTextSource::invalid_type_here(std::string_view expected) {
         case '[': error_at(index_ + 1, invalid_type(FOUND_SEQUENCE, expected));
         case '{': error_at(index_ + 1, invalid_type(FOUND_MAP, expected));
         default:
-            if (!is_digit(*c)) peek_error("expected value");
+            if (!is_ascii_digit(*c)) peek_error("expected value");
             found = number(false, index_).found();
             break;
     }
@@ -290,7 +289,7 @@ void JsonTextSource::skip_value() {
             return;
         }
         default:
-            if (!is_digit(*c)) peek_error("expected value");
+            if (!is_ascii_digit(*c)) peek_error("expected value");
             number_text();
             return;
     }
@@ -415,12 +414,12 @@ void JsonTextSource::utf8_sequence_into(std::string& out) {
 // (a minus sign before it is already taken), checking only its form; answers
 // whether it is an integer (no fraction, no exponent).
 bool JsonTextSource::number_text() {
-    auto peek_is_digit = [&] { return index_ < text_.size() && is_digit(static_cast<unsigned char>(text_[index_])); };
+    auto peek_is_digit = [&] { return index_ < text_.size() && is_ascii_digit(text_[index_]); };
     if (index_ >= text_.size()) error("EOF while parsing a value");
     auto first = static_cast<unsigned char>(text_[index_++]);
     if (first == '0') {
         if (peek_is_digit()) peek_error("invalid number");
-    } else if (is_digit(first)) {
+    } else if (is_ascii_digit(first)) {
         while (peek_is_digit()) eat();
     } else {
         error("invalid number");
@@ -440,7 +439,7 @@ bool JsonTextSource::number_text() {
         integral = false;
         if (index_ < text_.size() && (text_[index_] == '+' || text_[index_] == '-')) eat();
         if (index_ >= text_.size()) error("EOF while parsing a value");
-        if (!is_digit(static_cast<unsigned char>(text_[index_++]))) error("invalid number");
+        if (!is_ascii_digit(text_[index_++])) error("invalid number");
         while (peek_is_digit()) eat();
     }
     return integral;

@@ -10,7 +10,7 @@ namespace quillon {
 namespace {
 
 bool is_letter(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (is_ascii(c)) return is_ascii_letter(c);
     return c >= 0xAA && is_alphabetic(c);
 }
 

@@ -9,8 +9,6 @@
 namespace quillon {
 namespace {
 
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // Telex reads every letter as itself; letters of other scripts included, so
 // that they reach the word as ordinary letters.
 std::optional<char32_t> letter_action(char32_t key) {
@@ -66,7 +64,7 @@ std::optional<char32_t> key_action(InputMethod method, char32_t key) {
             if (auto letter = letter_action(key)) return letter;
             return from_table(TELEX2_SIGNS, TELEX2_FIRST, key);
         case InputMethod::Vni:
-            if (key >= '0' && key <= '9') return static_cast<char32_t>(VNI_DIGITS[key - '0']);
+            if (is_ascii_digit(key)) return static_cast<char32_t>(VNI_DIGITS[key - '0']);
             return std::nullopt;
         case InputMethod::Viqr:
             return from_table(VIQR_SIGNS, VIQR_FIRST, key);

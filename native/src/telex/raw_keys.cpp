@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text/chars.h"
 #include "text/utf.h"
 #include "vnsyllable/letter_fold.h"
 
@@ -36,9 +37,7 @@ std::optional<Spelling> spelling_of(char32_t letter) {
     }
 }
 
-char in_case(char letter, bool upper) {
-    return upper && letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
-}
+char in_case(char letter, bool upper) { return upper ? to_upper_ascii(letter) : letter; }
 
 }  // namespace
 

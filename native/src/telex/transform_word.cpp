@@ -9,6 +9,7 @@
 #include "telex/key_action.h"
 #include "telex/tone_position.h"
 #include "telex/vowel_mark.h"
+#include "text/chars.h"
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
 
@@ -28,8 +29,6 @@ struct Snapshot {
 };
 
 bool is_printable_ascii(char32_t c) { return c >= 0x21 && c <= 0x7E; }
-
-bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
 bool is_tone_action(char32_t action) {
     return action == U'f' || action == U's' || action == U'r' || action == U'x' || action == U'j';

@@ -25,7 +25,7 @@ bool is_lower(char32_t c) {
 }
 
 bool is_alphabetic(char32_t c) {
-    if (is_ascii(c)) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (is_ascii(c)) return is_ascii_letter(c);
     switch (category_of(c)) {
         case UTF8PROC_CATEGORY_LU:
         case UTF8PROC_CATEGORY_LL:
@@ -44,7 +44,7 @@ bool is_alphabetic(char32_t c) {
 }
 
 bool is_numeric(char32_t c) {
-    if (is_ascii(c)) return c >= '0' && c <= '9';
+    if (is_ascii(c)) return is_ascii_digit(c);
     switch (category_of(c)) {
         case UTF8PROC_CATEGORY_ND:
         case UTF8PROC_CATEGORY_NL:
@@ -71,13 +71,13 @@ bool is_whitespace(char32_t c) {
 }
 
 char32_t to_lower(char32_t c) {
-    if (is_ascii(c)) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (is_ascii(c)) return to_lower_ascii(c);
     if (!is_codepoint(c)) return c;
     return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
 }
 
 char32_t to_upper(char32_t c) {
-    if (is_ascii(c)) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (is_ascii(c)) return to_upper_ascii(c);
     if (!is_codepoint(c)) return c;
     return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
 }

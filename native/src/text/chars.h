@@ -29,6 +29,8 @@ constexpr bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || 
 constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 constexpr char32_t to_lower_ascii(char32_t c) { return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c; }
 constexpr char to_lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+constexpr char32_t to_upper_ascii(char32_t c) { return c >= U'a' && c <= U'z' ? c - (U'a' - U'A') : c; }
+constexpr char to_upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 inline std::string to_lower_ascii(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = to_lower_ascii(c);

@@ -107,6 +107,8 @@ TEST(Chars, AsciiHelpersLeaveOtherLettersAlone) {
         EXPECT_EQ(to_lower_ascii(c.c), c.lower) << static_cast<std::uint32_t>(c.c);
     }
     EXPECT_EQ(to_lower_ascii('Q'), 'q');
+    EXPECT_EQ(to_upper_ascii('q'), 'Q');
+    EXPECT_EQ(to_upper_ascii(U'\u0111'), U'\u0111');
     EXPECT_EQ(to_lower_ascii("KeePass.EXE \xC3\x89"), "keepass.exe \xC3\x89");
     EXPECT_TRUE(is_ascii("Tieengs Vieetj 123"));
     EXPECT_FALSE(is_ascii("Ti\xE1\xBA\xBFng"));
