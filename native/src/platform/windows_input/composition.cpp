@@ -70,35 +70,22 @@ void clear_pending_capital_at_navigation(HookState& state) {
 
 // A method key that changes nothing is no mark: it ends the word like
 // punctuation, except a digit inside a word (VNI keeps "a1" together when
-// no mark fits).
-bool method_key_joins_word(HookState& state, char32_t ch) {
-    std::size_t raw_size = state.raw_keys.size();
-    append_utf8(state.raw_keys, ch);
-    std::string trial = process_key(state.engine, state.raw_keys, state.prev_word_language);
-    state.raw_keys.resize(raw_size);
+// no mark fits). `trial` is the engine's word with the key added.
+bool method_key_joins_word(const HookState& state, char32_t ch, std::string_view trial, bool inside_word) {
     bool only_appends = is_prefix_plus(trial, state.engine_output, ch);
     if (!only_appends) return true;
     if (!is_ascii_digit(ch)) return false;
-    return !state.raw_keys.empty();
+    return inside_word;
 }
 
-std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
-    state.sentence_end = false;
-    state.word_rebuilt_by_backspace = false;
-
-    char32_t added = ch;
-    if (state.raw_keys.empty()) {
-        if (auto_capitalisation_applies(state) && state.capitalize_next) {
-            if (ch >= U'a' && ch <= U'z') added = ch - U'a' + U'A';
-            state.auto_capitalized = true;
-        } else {
-            state.auto_capitalized = false;
-        }
-        state.capitalize_next = false;
-    }
-
+// The engine's word for the raw keys plus `added`, which stay appended.
+std::string word_with_key(HookState& state, char32_t added) {
     append_utf8(state.raw_keys, added);
-    std::string out = process_key(state.engine, state.raw_keys, state.prev_word_language);
+    return process_key(state.engine, state.raw_keys, state.prev_word_language);
+}
+
+// Shows `out`, the engine's word for the raw keys that now end in `ch`.
+std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string_view out) {
     // The hook thread renders every key into the same buffer, so a word
     // under way costs no heap memory for its on-screen form.
     thread_local std::string enc;
@@ -119,6 +106,30 @@ std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
     return action;
 }
 
+// A key that joins the word: the sentence end and a Backspace rebuild are
+// behind it, and the first key of a word takes a pending capital. Returns
+// the key as it goes into the raw keys.
+char32_t key_joins_word(HookState& state, char32_t ch, bool first_key) {
+    state.sentence_end = false;
+    state.word_rebuilt_by_backspace = false;
+    if (!first_key) return ch;
+    char32_t added = ch;
+    if (auto_capitalisation_applies(state) && state.capitalize_next) {
+        if (ch >= U'a' && ch <= U'z') added = ch - U'a' + U'A';
+        state.auto_capitalized = true;
+    } else {
+        state.auto_capitalized = false;
+    }
+    state.capitalize_next = false;
+    return added;
+}
+
+std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
+    const char32_t added = key_joins_word(state, ch, state.raw_keys.empty());
+    const std::string out = word_with_key(state, added);
+    return show_word(state, ch, out);
+}
+
 std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
     auto result = commit_word(state, character_terminator(ch));
     state.last_terminator = ch;
@@ -130,6 +141,20 @@ std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
     if (auto_capitalisation_applies(state) && !holds(KEEPS_CAPITAL_PENDING, ch))
         state.capitalize_next = false;
     return result;
+}
+
+// A method key that is not a letter: the engine runs once, and its word
+// either stands (the key joins the word) or the key is taken back and ends it.
+std::optional<OutputAction> compose_method_key(HookState& state, char32_t ch) {
+    const std::size_t raw_size = state.raw_keys.size();
+    const std::string out = word_with_key(state, ch);
+    if (!method_key_joins_word(state, ch, out, raw_size != 0)) {
+        state.raw_keys.resize(raw_size);
+        return compose_terminator(state, ch);
+    }
+    // Not a letter: a pending capital is used up but changes nothing.
+    key_joins_word(state, ch, raw_size == 0);
+    return show_word(state, ch, out);
 }
 
 std::optional<OutputAction> compose_enter(HookState& state) {
@@ -177,8 +202,7 @@ std::optional<OutputAction> compose_key(HookState& state, std::uint16_t key, std
     auto c = static_cast<char32_t>(ch);
     if (is_ascii_letter(c)) return compose_letter(state, c);
     if (!is_method_key(state.engine, c)) return compose_terminator(state, c);
-    if (method_key_joins_word(state, c)) return compose_letter(state, c);
-    return compose_terminator(state, c);
+    return compose_method_key(state, c);
 }
 
 }  // namespace quillon
