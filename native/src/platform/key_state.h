@@ -30,4 +30,7 @@ public:
     virtual std::uint32_t scan_code_of(std::uint32_t vk) = 0;
 };
 
+// The key is down right now.
+inline bool async_down(KeyStatePort& keys, int vk) { return (keys.async_key_state(vk) & KEY_STATE_DOWN) != 0; }
+
 }  // namespace quillon

@@ -53,10 +53,6 @@ bool driver_active(const HookState& state) {
     return effective_vietnamese_mode(state) && !state.ctrl_down && !state.alt_down && !state.win_down;
 }
 
-bool auto_capitalisation_applies(const HookState& state) {
-    return state.settings.autoCapitalize && !state.app_class.terminal;
-}
-
 // `text` is `prefix` with the character `c` appended, byte for byte.
 bool is_prefix_plus(std::string_view text, std::string_view prefix, char32_t c) {
     if (text.size() != prefix.size() + utf8_length(c) || !text.starts_with(prefix)) return false;

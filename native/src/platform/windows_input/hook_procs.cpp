@@ -36,8 +36,6 @@ std::intptr_t pass_on(int code, std::uintptr_t message, const KeyHookEvent& even
     return ports().hooks->pass_key_event(0, code, message, event);
 }
 
-bool async_down(int vk) { return (ports().key_state->async_key_state(vk) & KEY_STATE_DOWN) != 0; }
-
 // What the decision under the lock leaves to do once the lock is released.
 struct KeyVerdict {
     enum class Kind { pass, swallow, type_action, reinject_down, reinject_up };
@@ -71,8 +69,9 @@ KeyVerdict decide_key_up(HookState& state, std::uint16_t vk) {
 // Ctrl and Alt released while the hook did not see it (a secure desktop, a
 // hook timeout) would block composition for good; the real keyboard tells.
 void resync_modifiers(HookState& state) {
-    if (state.ctrl_down && !async_down(vk::control)) track_modifiers(state, vk::control, false);
-    if (state.alt_down && !async_down(vk::menu)) track_modifiers(state, vk::menu, false);
+    KeyStatePort& keys = *ports().key_state;
+    if (state.ctrl_down && !async_down(keys, vk::control)) track_modifiers(state, vk::control, false);
+    if (state.alt_down && !async_down(keys, vk::menu)) track_modifiers(state, vk::menu, false);
 }
 
 KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEvent& event) {
@@ -99,7 +98,8 @@ KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEven
     if (modifier) return pass_verdict();
 
     if ((event.flags & key_flag::injected) == 0) resync_modifiers(state);
-    state.win_down = async_down(vk::lwin) || async_down(vk::rwin);
+    KeyStatePort& keys = *ports().key_state;
+    state.win_down = async_down(keys, vk::lwin) || async_down(keys, vk::rwin);
 
     if (auto action = compose_key(state, vk, ch)) {
         if (!state.passed.contains(vk)) state.swallowed.insert(vk);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/input_codes.h"
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/keyboard_context.h"
@@ -16,13 +17,6 @@ namespace {
 
 // Room for a long word, so that typing one does not grow the strings key by key.
 constexpr std::size_t WORD_CAPACITY = 64;
-
-void clear_current_word(HookState& state) {
-    state.raw_keys.clear();
-    state.engine_output.clear();
-    state.on_screen.clear();
-    state.on_screen_chars = 0;
-}
 
 bool in_game_rule_applies(const HookState& state) {
     return state.app_class.in_game && state.settings.disableInGames;
@@ -152,11 +146,26 @@ bool toggle_mode(HookState& state) {
     return effective;
 }
 
-void reset_composition(HookState& state) {
-    clear_current_word(state);
+void clear_current_word(HookState& state) {
+    state.raw_keys.clear();
+    state.engine_output.clear();
+    state.on_screen.clear();
+    state.on_screen_chars = 0;
+}
+
+void forget_previous_word(HookState& state) {
     state.prev_word_text.clear();
     state.prev_word_raw.clear();
     state.terminators_since_word = 0;
+}
+
+bool auto_capitalisation_applies(const HookState& state) {
+    return state.settings.autoCapitalize && !state.app_class.terminal;
+}
+
+void reset_composition(HookState& state) {
+    clear_current_word(state);
+    forget_previous_word(state);
     state.last_terminator = U' ';
     state.sentence_end = false;
     state.word_broken_by_backspace = false;
@@ -171,9 +180,11 @@ bool effective_vietnamese_mode(const HookState& state) {
 
 void push_recent_char(HookState& state, char32_t c) { state.recent_chars.push(c); }
 
-bool is_modifier_key(std::uint16_t vk) {
-    return vk == 16 || vk == 17 || vk == 18 || (vk >= 160 && vk <= 165);
-}
+bool is_shift_key(std::uint16_t key) { return key == vk::shift || key == vk::lshift || key == vk::rshift; }
+bool is_ctrl_key(std::uint16_t key) { return key == vk::control || key == vk::lcontrol || key == vk::rcontrol; }
+bool is_alt_key(std::uint16_t key) { return key == vk::menu || key == vk::lmenu || key == vk::rmenu; }
+
+bool is_modifier_key(std::uint16_t key) { return is_shift_key(key) || is_ctrl_key(key) || is_alt_key(key); }
 
 bool toggle_keyboard_language() {
     debug_log("toggle_keyboard_language called");

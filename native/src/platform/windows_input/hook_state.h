@@ -122,7 +122,7 @@ struct HookState {
     HotkeyMode hotkey_mode = HotkeyMode::CtrlShift;
     WordLanguage prev_word_language = WORD_UNDECIDED;
 
-    // HookState::new: takes the settings over; the engine is built from a copy.
+    // Takes the settings over; the engine is built from a copy.
     static HookState create(QuillonSettings settings, ModifiersHeld held);
 };
 
@@ -176,6 +176,15 @@ bool toggle_mode(HookState& state);
 // mode, the flags, the key sets and the recent characters alone.
 void reset_composition(HookState& state);
 
+// The current word's three forms and its count on screen, emptied.
+void clear_current_word(HookState& state);
+
+// The previous word can no longer be brought back by Backspace.
+void forget_previous_word(HookState& state);
+
+// Terminals take no automatic capitals.
+bool auto_capitalisation_applies(const HookState& state);
+
 // The mode the user sees: off in a game with disableInGames unless the
 // in-game override is on.
 bool effective_vietnamese_mode(const HookState& state);
@@ -183,6 +192,9 @@ bool effective_vietnamese_mode(const HookState& state);
 void push_recent_char(HookState& state, char32_t c);
 
 // Shift, Ctrl and Alt (either side); the Windows keys are no modifiers here.
+bool is_shift_key(std::uint16_t vk);
+bool is_ctrl_key(std::uint16_t vk);
+bool is_alt_key(std::uint16_t vk);
 bool is_modifier_key(std::uint16_t vk);
 
 // ---- Entry points for the rest of the program (they take HOOK_STATE) ----

@@ -21,10 +21,9 @@ std::mutex hook_thread_mutex;
 // Never destroyed: a joinable thread left at exit would end the process.
 std::thread* hook_thread = nullptr;
 
-bool async_down(int vk) { return (ports().key_state->async_key_state(vk) & KEY_STATE_DOWN) != 0; }
-
 ModifiersHeld modifiers_held_now() {
-    return ModifiersHeld{async_down(vk::control), async_down(vk::shift), async_down(vk::menu)};
+    KeyStatePort& keys = *ports().key_state;
+    return ModifiersHeld{async_down(keys, vk::control), async_down(keys, vk::shift), async_down(keys, vk::menu)};
 }
 
 [[noreturn]] void fail_to_spawn(const std::system_error& error) {

@@ -8,6 +8,7 @@
 #include "english/english.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/toned_chars.h"
 #include "telex/engine.h"
 #include "text/utf.h"
 
@@ -25,27 +26,10 @@ bool follows_non_prose(char32_t last_terminator) {
            std::binary_search(NO_EXPANSION_AFTER.begin(), NO_EXPANSION_AFTER.end(), last_terminator);
 }
 
-bool auto_capitalisation_applies(const HookState& state) {
-    return state.settings.autoCapitalize && !state.app_class.terminal;
-}
-
-void empty_current_word(HookState& state) {
-    state.raw_keys.clear();
-    state.engine_output.clear();
-    state.on_screen.clear();
-    state.on_screen_chars = 0;
-}
-
-void forget_previous_word(HookState& state) {
-    state.prev_word_text.clear();
-    state.prev_word_raw.clear();
-    state.terminators_since_word = 0;
-}
-
 // The screen and the hook no longer agree on the word: start afresh and
 // keep the next word from being expanded.
 void drop_word(HookState& state) {
-    empty_current_word(state);
+    clear_current_word(state);
     forget_previous_word(state);
     state.word_broken_by_backspace = true;
 }
@@ -70,7 +54,7 @@ void shorten_current_word(HookState& state) {
     auto decoded = decode_output(shortened, state.settings.outputEncoding);
     if (!decoded) return drop_word(state);
     if (decoded->empty()) {
-        empty_current_word(state);
+        clear_current_word(state);
         if (state.auto_capitalized && auto_capitalisation_applies(state)) state.capitalize_next = true;
         return;
     }
@@ -126,7 +110,7 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
     state.word_rebuilt_by_backspace = false;
 
     if (state.raw_keys.empty()) {
-        empty_current_word(state);
+        clear_current_word(state);
         if (!state.prev_word_text.empty()) state.terminators_since_word += 1;
         return std::nullopt;
     }
@@ -172,7 +156,7 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
             append_utf8(action->text, static_cast<char32_t>(terminator.ch));
         }
     }
-    empty_current_word(state);
+    clear_current_word(state);
     return action;
 }
 

@@ -4,11 +4,10 @@
 // Backspace, which shortens the word or brings the previous word back.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
+#include "platform/input_codes.h"
 #include "platform/windows_input/output_action.h"
 
 namespace quillon {
@@ -24,8 +23,8 @@ struct Terminator {
     std::uint32_t ch = 0;
 };
 
-inline constexpr Terminator ENTER_TERMINATOR{1, 0x0D, 0};
-inline constexpr Terminator SPACE_TERMINATOR{1, 0x20, 0};
+inline constexpr Terminator ENTER_TERMINATOR{1, vk::enter, 0};
+inline constexpr Terminator SPACE_TERMINATOR{1, vk::space, 0};
 inline constexpr Terminator character_terminator(char32_t ch) {
     return Terminator{0, 0, static_cast<std::uint32_t>(ch)};
 }
@@ -38,8 +37,5 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
 // A Backspace while the driver is active. Always none: the Backspace itself
 // reaches the application, which deletes one character.
 std::optional<OutputAction> handle_backspace(HookState& state);
-
-// The number of characters that carry one of the five tone marks.
-std::size_t count_toned_chars(std::string_view text);
 
 }  // namespace quillon
