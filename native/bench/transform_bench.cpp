@@ -55,21 +55,42 @@ BENCHMARK_CAPTURE(per_key, telex2, InputMethod::Telex2);
 BENCHMARK_CAPTURE(per_key, vni, InputMethod::Vni);
 BENCHMARK_CAPTURE(per_key, viqr, InputMethod::Viqr);
 
-// The whole entry of the keyboard side, UTF-8 in and out, in each method.
-void process_key_per_key(benchmark::State& state, InputMethod method) {
+// English words longer than a string's inline bytes: a fresh answer per key
+// goes to the heap for them.
+constexpr std::string_view LONG_ENGLISH_WORDS[] = {
+    "internationalisation", "responsibilities", "straightforwardly", "acknowledgements",
+};
+
+// The raw keys the keyboard side passes, as UTF-8.
+std::vector<std::string> raw_words(InputMethod method, bool long_english) {
+    std::vector<std::string> keys;
+    if (long_english) return {std::begin(LONG_ENGLISH_WORDS), std::end(LONG_ENGLISH_WORDS)};
+    for (std::string_view word : WORDS) {
+        if (auto raw = to_raw_keys(method, word)) keys.push_back(*raw);
+    }
+    return keys;
+}
+
+// The whole entry of the keyboard side, UTF-8 in and out, in each method: a
+// fresh answer per key, or (`reuse`) one buffer kept from key to key as the
+// keyboard side keeps it.
+void process_key_per_key(benchmark::State& state, InputMethod method, bool long_english, bool reuse) {
     QuillonSettings settings = default_settings();
     settings.inputMethod = method;
     const TypingEngine engine = TypingEngine::create(settings);
-    std::vector<std::string> words;
-    for (std::string_view word : WORDS) {
-        if (auto raw = to_raw_keys(method, word)) words.push_back(*raw);
-    }
+    const std::vector<std::string> words = raw_words(method, long_english);
+    std::string shown;
     std::int64_t keys = 0;
     for (auto _ : state) {
         for (const std::string& raw : words) {
             for (std::size_t typed = 1; typed <= raw.size(); ++typed) {
-                benchmark::DoNotOptimize(
-                    process_key(engine, std::string_view(raw).substr(0, typed), WORD_VIETNAMESE));
+                const std::string_view typed_keys = std::string_view(raw).substr(0, typed);
+                if (reuse) {
+                    process_key_into(shown, engine, typed_keys, WORD_VIETNAMESE);
+                    benchmark::DoNotOptimize(shown.data());
+                } else {
+                    benchmark::DoNotOptimize(process_key(engine, typed_keys, WORD_VIETNAMESE));
+                }
                 ++keys;
             }
         }
@@ -78,10 +99,16 @@ void process_key_per_key(benchmark::State& state, InputMethod method) {
         benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate |
                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(process_key_per_key, telex, InputMethod::Telex);
-BENCHMARK_CAPTURE(process_key_per_key, telex2, InputMethod::Telex2);
-BENCHMARK_CAPTURE(process_key_per_key, vni, InputMethod::Vni);
-BENCHMARK_CAPTURE(process_key_per_key, viqr, InputMethod::Viqr);
+BENCHMARK_CAPTURE(process_key_per_key, telex, InputMethod::Telex, false, false);
+BENCHMARK_CAPTURE(process_key_per_key, telex2, InputMethod::Telex2, false, false);
+BENCHMARK_CAPTURE(process_key_per_key, vni, InputMethod::Vni, false, false);
+BENCHMARK_CAPTURE(process_key_per_key, viqr, InputMethod::Viqr, false, false);
+BENCHMARK_CAPTURE(process_key_per_key, telex_long_english, InputMethod::Telex, true, false);
+BENCHMARK_CAPTURE(process_key_per_key, telex_into, InputMethod::Telex, false, true);
+BENCHMARK_CAPTURE(process_key_per_key, telex2_into, InputMethod::Telex2, false, true);
+BENCHMARK_CAPTURE(process_key_per_key, vni_into, InputMethod::Vni, false, true);
+BENCHMARK_CAPTURE(process_key_per_key, viqr_into, InputMethod::Viqr, false, true);
+BENCHMARK_CAPTURE(process_key_per_key, telex_long_english_into, InputMethod::Telex, true, true);
 
 // A held key: the next key of a word that is already state.range(0) long.
 void held_key(benchmark::State& state, InputMethod method, std::u32string_view lead,
@@ -116,6 +143,17 @@ void held_key_process_key(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(process_key(engine, raw, WORD_VIETNAMESE));
 }
 BENCHMARK(held_key_process_key)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096);
+
+void held_key_process_key_into(benchmark::State& state) {
+    const TypingEngine engine = TypingEngine::create(default_settings());
+    const std::string raw(static_cast<std::size_t>(state.range(0)), 'a');
+    std::string shown;
+    for (auto _ : state) {
+        process_key_into(shown, engine, raw, WORD_VIETNAMESE);
+        benchmark::DoNotOptimize(shown.data());
+    }
+}
+BENCHMARK(held_key_process_key_into)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096);
 
 }  // namespace
 }  // namespace quillon

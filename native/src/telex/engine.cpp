@@ -39,7 +39,8 @@ std::string transform_keys(InputMethod method, std::string_view raw, bool old_st
     return u32_to_utf8(word.view());
 }
 
-std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {
+void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
+                      WordLanguage prev_word_language) {
     const QuillonSettings& settings = engine.settings;
     Word keys;
     decode_utf8(raw, keys);
@@ -55,8 +56,17 @@ std::string process_key(const TypingEngine& engine, std::string_view raw, WordLa
     const bool keep_raw =
         keeps_short_english(engine, raw.substr(0, raw.size() - punctuation), keys.view().substr(0, word_keys),
                             word.view().substr(0, word.size() - punctuation), prev_word_language);
-    // Either way the answer is one string of its exact size.
-    return keep_raw ? std::string(raw) : u32_to_utf8(word.view());
+    if (keep_raw) {
+        out.assign(raw);
+    } else {
+        assign_utf8(out, word.view());
+    }
+}
+
+std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {
+    std::string out;
+    process_key_into(out, engine, raw, prev_word_language);
+    return out;
 }
 
 bool is_method_key(const TypingEngine& engine, char32_t key) {

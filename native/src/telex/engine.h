@@ -1,7 +1,9 @@
 // The typing engine as the keyboard side sees it: the one header to include.
 //
 // Build and replace:  TypingEngine::create (settings)            typing_engine.h
-// Per key:            process_key (engine, raw, prev_language) -> shown word
+// Per key:            process_key_into (out, engine, raw, prev_language):
+//                       the shown word, into the caller's reused buffer
+//                     process_key (engine, raw, prev_language) -> shown word
 //                     is_method_key (engine, c): a non-letter key that the
 //                       input method uses (VNI digit, VIQR sign, Telex 2 bracket)
 // On Backspace:       to_raw_keys (method, word)                 raw_keys.h
@@ -31,8 +33,12 @@ std::string transform_keys(InputMethod method, std::string_view raw, bool old_st
 // of the previous word (which decides some short English words). Punctuation
 // typed after a finished word (VIQR "." and "?" behind a consonant, a Telex 2
 // bracket that fits no syllable) comes back appended to what the keys before
-// it show, so the keyboard side sees a plain append. Allocates only the answer
-// for words of up to 16 characters.
+// it show, so the keyboard side sees a plain append. `out` is replaced; for
+// words of up to 31 keys nothing is allocated once `out` has room for the
+// answer.
+void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
+                      WordLanguage prev_word_language);
+// The same in a fresh string, which is all it allocates for such words.
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language);
 bool is_method_key(const TypingEngine& engine, char32_t key);
 

@@ -49,13 +49,19 @@ void append_utf8(std::string& out, char32_t c) {
     out.append(bytes, encode_utf8(c, bytes));
 }
 
-std::string u32_to_utf8(std::u32string_view text) {
-    // The exact length, so that a short word stays in the string's own buffer.
+void assign_utf8(std::string& out, std::u32string_view text) {
+    // The exact length, so that a short word stays in the string's own buffer
+    // and a longer one takes one allocation, not a doubling series.
     std::size_t bytes = 0;
     for (char32_t c : text) bytes += utf8_length(c);
-    std::string out;
+    out.clear();
     out.reserve(bytes);
     for (char32_t c : text) append_utf8(out, c);
+}
+
+std::string u32_to_utf8(std::u32string_view text) {
+    std::string out;
+    assign_utf8(out, text);
     return out;
 }
 

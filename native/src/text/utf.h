@@ -68,6 +68,9 @@ constexpr std::size_t encode_utf16(char32_t c, std::span<char16_t, 2> out) {
 std::u32string utf8_to_u32(std::string_view text);
 std::string u32_to_utf8(std::u32string_view text);
 void append_utf8(std::string& out, char32_t c);
+// Replaces `out` with the UTF-8 of `text` in the storage `out` already has,
+// so that a buffer reused from key to key stops allocating once it is large enough.
+void assign_utf8(std::string& out, std::u32string_view text);
 
 std::u16string u32_to_utf16(std::u32string_view text);
 void append_utf16(std::u16string& out, char32_t c);

@@ -276,6 +276,33 @@ TEST(TransformWord, ProcessKeyAllocatesNothingButItsAnswer) {
     }
 }
 
+// The keyboard side keeps one answer buffer for the whole session: once it
+// has grown, no key of an ordinary word allocates, and the answer is the one
+// a fresh string gets.
+TEST(TransformWord, ProcessKeyIntoAReusedBufferAllocatesNothing) {
+    const std::vector<std::pair<InputMethod, std::string>> typed = {
+        {TELEX, "nghieengx"},   {TELEX, "Dduwowngf"},   {TELEX, "classroomsassess"}, {TELEX, "was"},
+        {TELEX2, "vieetj]"},    {VNI, "d9u7o7ng2a66a88"}, {VIQR, "kho^ng?."},
+        {TELEX, "internationalisationsxxxxxxxxxx"},  // 31 keys, beyond a string's inline bytes
+    };
+    std::string shown;
+    shown.reserve(128);
+    for (const auto& [method, raw] : typed) {
+        QuillonSettings settings = default_settings();
+        settings.inputMethod = method;
+        const TypingEngine engine = TypingEngine::create(std::move(settings));
+        for (std::size_t typed_keys = 1; typed_keys <= raw.size(); ++typed_keys) {
+            for (WordLanguage previous : {WORD_UNDECIDED, WORD_ENGLISH}) {
+                const std::string_view keys = std::string_view(raw).substr(0, typed_keys);
+                const long before = heap_allocations.load();
+                process_key_into(shown, engine, keys, previous);
+                EXPECT_EQ(heap_allocations.load(), before) << keys;
+                EXPECT_EQ(shown, process_key(engine, keys, previous)) << keys;
+            }
+        }
+    }
+}
+
 // A held key makes a word of thousands of keys; decoding it one key at a
 // time must not copy the buffer on every key.
 TEST(WordBuffer, LongRunsGrowTheBufferByDoubling) {
