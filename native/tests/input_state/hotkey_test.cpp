@@ -2,6 +2,8 @@
 #include <sstream>
 
 #include "keyboard_fixture.h"
+#include "platform/input_codes.h"
+#include "platform/windows_input/hook_procs.h"
 #include "platform/windows_input/hotkey.h"
 
 namespace quillon::testing {
@@ -12,8 +14,10 @@ namespace {
 // LShift, RShift, Alt, LAlt, RAlt, Space, A.
 std::uint16_t key_code(const std::string& name) {
     static const std::map<std::string, std::uint16_t> codes = {
-        {"Ctrl", 17},  {"LCtrl", 162}, {"RCtrl", 163}, {"Shift", 16}, {"LShift", 160}, {"RShift", 161},
-        {"Alt", 18},   {"LAlt", 164},  {"RAlt", 165},  {"Space", 32}, {"A", 0x41},
+        {"Ctrl", vk::control}, {"LCtrl", vk::lcontrol}, {"RCtrl", vk::rcontrol},
+        {"Shift", vk::shift},  {"LShift", vk::lshift}, {"RShift", vk::rshift},
+        {"Alt", vk::menu},     {"LAlt", vk::lmenu},    {"RAlt", vk::rmenu},
+        {"Space", vk::space},  {"A", 0x41},
     };
     return codes.at(name);
 }
@@ -31,9 +35,7 @@ Outcome play(HookState& state, const std::string& steps) {
     while (words >> step) {
         const bool mode_before = effective_vietnamese_mode(state);
         if (step == "click") {
-            // What the mouse hook does on a button press.
-            reset_composition(state);
-            hotkey_mouse_button(state);
+            mouse_button_pressed(state);
         } else if (step[0] == '+') {
             const std::uint16_t vk = key_code(step.substr(1));
             track_modifiers(state, vk, true);

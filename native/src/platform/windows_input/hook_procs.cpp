@@ -257,15 +257,17 @@ std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHook
     }
 }
 
+void mouse_button_pressed(HookState& state) {
+    reset_composition(state);
+    hotkey_mouse_button(state);
+}
+
 std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept {
     KeyboardContext& context = keyboard_context();
     if (code >= 0 && is_button_press(message)) {
         try {
             HookStateGuard guard = lock_hook_state();
-            if (guard.exists() && !guard.damaged()) {
-                reset_composition(guard.state());
-                hotkey_mouse_button(guard.state());
-            }
+            if (guard.exists() && !guard.damaged()) mouse_button_pressed(guard.state());
         } catch (...) {
             // Nothing of the state was touched: the event still goes on.
         }

@@ -15,12 +15,18 @@
 
 namespace quillon {
 
+struct HookState;
+
 // A key that would pass while own input sent less than this long ago has not
 // all come back is held back and injected again behind it.
 inline constexpr std::uint64_t INJECTION_IN_FLIGHT_MS = 250;
 
 std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHookEvent& event) noexcept;
 std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept;
+
+// What a left, right or middle button press does to the locked state: the
+// caret may have moved, so the word ends, and a hotkey hold is cancelled.
+void mouse_button_pressed(HookState& state);
 
 // Whether own input is still on its way: some of it has not come back and the
 // last send is at most INJECTION_IN_FLIGHT_MS old. Past that, what never came
