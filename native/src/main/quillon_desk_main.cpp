@@ -12,6 +12,7 @@
 #include "platform/environment_files.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_script.h"
+#include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/keyboard_context.h"
 
@@ -26,8 +27,11 @@ int usage_error(const std::string& message) {
 
 // The script that the configured hotkey is typed with.
 std::string hotkey_script(const QuillonSettings& settings) {
-    const std::string& hotkey = settings.hotkey.toggleLanguage;
-    if (hotkey == "Ctrl+Space" || hotkey == "Alt+Shift") return "{" + hotkey + "}";
+    switch (parse_hotkey_mode(settings.hotkey.toggleLanguage)) {
+        case HotkeyMode::CtrlSpace: return "{Ctrl+Space}";
+        case HotkeyMode::AltShift: return "{Alt+Shift}";
+        case HotkeyMode::CtrlShift: return "{Ctrl+Shift}";
+    }
     return "{Ctrl+Shift}";
 }
 
