@@ -8,18 +8,13 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "text/utf.h"
+#include "platform/win32/win32_text.h"
 
 namespace quillon {
 namespace {
 
-std::wstring wide(const std::string& utf8) {
-    const std::u16string units = utf8_to_utf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
-
 void set_read_only(const std::string& path) {
-    ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(to_wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
 }
 
 class Win32FileSystemTest : public ::testing::Test {
@@ -34,12 +29,12 @@ protected:
 
     void TearDown() override {
         for (const char* name : {"\\a.json", "\\b.json", "\\c.json"}) {
-            SetFileAttributesW(wide(folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(wide(folder + name).c_str());
+            SetFileAttributesW(to_wide(folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(to_wide(folder + name).c_str());
         }
-        RemoveDirectoryW(wide(folder).c_str());
-        RemoveDirectoryW(wide(folder.substr(0, folder.rfind('\\'))).c_str());
-        RemoveDirectoryW(wide(base).c_str());
+        RemoveDirectoryW(to_wide(folder).c_str());
+        RemoveDirectoryW(to_wide(folder.substr(0, folder.rfind('\\'))).c_str());
+        RemoveDirectoryW(to_wide(base).c_str());
     }
 
     FileSystem& files = system_file_system();

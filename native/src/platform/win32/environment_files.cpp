@@ -5,21 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "text/utf.h"
+#include "platform/win32/win32_text.h"
 
 namespace quillon {
 
 namespace {
 
-std::wstring wide_path(std::string_view path) {
-    const std::u16string units = utf8_to_utf16(path);
-    return std::wstring(units.begin(), units.end());
-}
-
 class Win32EnvironmentFiles final : public EnvironmentFiles {
 public:
     std::optional<std::u16string> environment_variable(std::u16string_view name) override {
-        const std::wstring wide_name(name.begin(), name.end());
+        const std::wstring wide_name = to_wide(name);
         std::vector<wchar_t> value(256);
         for (;;) {
             SetLastError(ERROR_SUCCESS);
@@ -36,11 +31,11 @@ public:
     }
 
     bool delete_file(std::string_view path) override {
-        return DeleteFileW(wide_path(path).c_str()) != 0;
+        return DeleteFileW(to_wide(path).c_str()) != 0;
     }
 
     bool append_to_file(std::string_view path, std::string_view bytes) override {
-        const HANDLE file = CreateFileW(wide_path(path).c_str(), FILE_APPEND_DATA,
+        const HANDLE file = CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "text/utf.h"
+#include "platform/win32/win32_text.h"
 
 namespace quillon {
 
@@ -18,22 +18,13 @@ namespace {
 constexpr GUID ROAMING_APP_DATA = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
 constexpr GUID LOCAL_APP_DATA = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
-std::wstring wide(std::string_view utf8) {
-    const std::u16string units = utf8_to_utf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
-
-std::string narrow(const wchar_t* text, std::size_t length) {
-    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
-
 std::string system_message(DWORD code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
         0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     std::string text;
-    if (length > 0 && buffer != nullptr) text = narrow(buffer, length);
+    if (length > 0 && buffer != nullptr) text = utf8_from_wide(std::wstring_view(buffer, length));
     if (buffer != nullptr) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     if (text.empty()) text = "Windows error " + std::to_string(code);
@@ -89,14 +80,14 @@ public:
         const HRESULT result = SHGetKnownFolderPath(
             folder == KnownFolder::RoamingAppData ? ROAMING_APP_DATA : LOCAL_APP_DATA, 0, nullptr, &path);
         // The string is the caller's to free, even when the call failed.
-        std::string text = SUCCEEDED(result) && path != nullptr ? narrow(path, wcslen(path)) : std::string();
+        std::string text = SUCCEEDED(result) && path != nullptr ? utf8_from_wide(path) : std::string();
         CoTaskMemFree(path);
         if (FAILED(result)) return FileText::failure(system_message(static_cast<DWORD>(result)));
         return FileText::success(std::move(text));
     }
 
     PathStatus stat(std::string_view path) override {
-        const std::wstring name = wide(path);
+        const std::wstring name = to_wide(path);
         DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return failed_status(GetLastError());
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -116,7 +107,7 @@ public:
     }
 
     FileOutcome create_folders(std::string_view path) override {
-        const std::wstring name = wide(path);
+        const std::wstring name = to_wide(path);
         const std::size_t root = root_length(name);
         for (std::size_t end = root; end <= name.size(); ++end) {
             const bool at_separator = end == name.size() || name[end] == L'\\' || name[end] == L'/';
@@ -135,12 +126,12 @@ public:
     }
 
     FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
-        if (!CopyFileW(wide(from).c_str(), wide(to).c_str(), mode == CopyMode::KeepExisting)) return last_failure();
+        if (!CopyFileW(to_wide(from).c_str(), to_wide(to).c_str(), mode == CopyMode::KeepExisting)) return last_failure();
         return FileOutcome::success();
     }
 
     FileOutcome clear_read_only(std::string_view path) override {
-        const std::wstring name = wide(path);
+        const std::wstring name = to_wide(path);
         const DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return last_failure();
         if (!(attributes & FILE_ATTRIBUTE_READONLY)) return FileOutcome::success();
@@ -151,7 +142,7 @@ public:
     }
 
     FileText read_file(std::string_view path) override {
-        OwnedHandle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
+        OwnedHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return FileText::failure(system_message(GetLastError()));
@@ -172,7 +163,7 @@ public:
     }
 
     FileOutcome write_file(std::string_view path, std::string_view bytes) override {
-        OwnedHandle file(CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        OwnedHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return last_failure();
         while (!bytes.empty()) {
@@ -187,14 +178,14 @@ public:
     }
 
     FileOutcome replace_file(std::string_view from, std::string_view to) override {
-        if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return last_failure();
         }
         return FileOutcome::success();
     }
 
     FileOutcome remove_file(std::string_view path) override {
-        if (!DeleteFileW(wide(path).c_str())) return last_failure();
+        if (!DeleteFileW(to_wide(path).c_str())) return last_failure();
         return FileOutcome::success();
     }
 
@@ -204,7 +195,7 @@ public:
         std::wstring buffer(needed, L'\0');
         const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
         if (length == 0 || length >= needed) return FileText::failure(system_message(GetLastError()));
-        return FileText::success(narrow(buffer.data(), length));
+        return FileText::success(utf8_from_wide(std::wstring_view(buffer.data(), length)));
     }
 
 private:
