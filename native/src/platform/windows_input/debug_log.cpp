@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/environment_files.h"
+#include "platform/file_path.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "text/utf.h"
 
@@ -92,10 +93,7 @@ void init_file_logger() {
 
 std::optional<std::string> log_file_path(std::u16string_view temp_folder) {
     if (!is_valid_utf16(temp_folder)) return std::nullopt;
-    std::string path = utf16_to_utf8(temp_folder);
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
-    path.append(LOG_FILE_NAME);
-    return path;
+    return join_path(utf16_to_utf8(temp_folder), LOG_FILE_NAME);
 }
 
 void log_writer_main(std::shared_ptr<LogChannel> receiver, EnvironmentFiles& files) {

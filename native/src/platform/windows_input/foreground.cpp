@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/file_path.h"
 #include "platform/ports.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "platform/windows_input/ui_tasks.h"
@@ -92,11 +93,6 @@ bool is_game_by_folder(std::string_view lower_path) {
     return std::ranges::any_of(GAME_FOLDERS, [&](std::string_view fragment) {
         return lower_path.find(fragment) != std::string_view::npos;
     });
-}
-
-std::string_view file_name_of(std::string_view path) {
-    const auto cut = path.find_last_of("\\/");
-    return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 void refresh_game_config_cache(GameConfigCache& cache) {

@@ -40,9 +40,6 @@ bool is_excluded_app(std::string_view file_name, const std::vector<std::string>&
 bool is_game_by_folder(std::string_view lower_path);
 bool is_launcher_path(std::string_view lower_path);
 
-// The part after the last "\" or "/", or the whole path.
-std::string_view file_name_of(std::string_view path);
-
 // Reads the system's list again when it was never read or is older than
 // GAME_CONFIG_REFRESH_MS; then whether it holds the lower-cased path. The
 // caller holds the cache's lock. A damaged cache answers false.
