@@ -30,7 +30,8 @@ inline constexpr ShortEnglishClass NOT_SHORT_ENGLISH = 255;
 
 // English words whose keys hold a doubled tone key (ss, ff, rr, xx, jj),
 // alone or with a common suffix. ASCII letters compare case-insensitively.
-bool is_english_word(std::string_view word);
+// Takes the raw keys as the engine holds them.
+bool is_english_word(std::u32string_view word);
 
 ShortEnglishClass short_english_class(std::string_view word);
 

@@ -109,10 +109,14 @@ bool is_listed_with_suffix(std::string_view word) {
 const std::array<std::string_view, 278> ENGLISH_WORDS = WORDS_IN_STORED_ORDER;
 const std::array<std::string_view, 15> ENGLISH_SUFFIXES = SUFFIXES_IN_ORDER;
 
-bool is_english_word(std::string_view word) {
+bool is_english_word(std::u32string_view word) {
     if (word.size() > MAX_ENGLISH_LENGTH) return false;
     std::array<char, MAX_ENGLISH_LENGTH> buffer{};
-    std::transform(word.begin(), word.end(), buffer.begin(), [](char c) { return to_lower_ascii(c); });
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        // Every listed word is ASCII.
+        if (!is_ascii(word[i])) return false;
+        buffer[i] = to_lower_ascii(static_cast<char>(word[i]));
+    }
     const std::string_view lower{buffer.data(), word.size()};
     return is_listed(lower) || is_listed_with_suffix(lower);
 }

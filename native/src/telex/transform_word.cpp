@@ -88,22 +88,11 @@ MarkUndo mark_undo_of(char32_t last, char32_t action, InputMethod method, bool t
     }
 }
 
-// The marked letter that a key makes of the last letter, if any.
+// The marked letter that a key makes of the last letter: a vowel mark, or
+// the stroke that makes đ of d.
 std::optional<char32_t> last_letter_mark(char32_t last, char32_t action) {
-    switch (last) {
-        case U'a':
-            if (action == U'a' || action == U'^') return U'â';
-            if (action == U'w' || action == U'(') return U'ă';
-            return std::nullopt;
-        case U'e': return action == U'e' || action == U'^' ? std::optional(U'ê') : std::nullopt;
-        case U'o':
-            if (action == U'o' || action == U'^') return U'ô';
-            if (is_horn_action(action)) return U'ơ';
-            return std::nullopt;
-        case U'u': return is_horn_action(action) ? std::optional(U'ư') : std::nullopt;
-        case U'd': return action == U'd' || action == U'-' ? std::optional(U'đ') : std::nullopt;
-        default: return std::nullopt;
-    }
+    if (last == U'd') return action == U'd' || action == U'-' ? std::optional(U'đ') : std::nullopt;
+    return marked_letter(action, last);
 }
 
 // One pass over the raw keys, building the word in place.
@@ -384,12 +373,7 @@ private:
     }
 
     bool raw_is_english() const {
-        if (!std::all_of(raw_.begin(), raw_.end(), is_ascii_letter)) return false;
-        std::array<char, 32> text{};
-        if (raw_.size() > text.size()) return false;  // longer than any English word listed
-        std::transform(raw_.begin(), raw_.end(), text.begin(),
-                       [](char32_t c) { return static_cast<char>(c); });
-        return is_english_word({text.data(), raw_.size()});
+        return std::all_of(raw_.begin(), raw_.end(), is_ascii_letter) && is_english_word(raw_);
     }
 
     bool gives_back_raw_keys() const {
@@ -445,13 +429,6 @@ std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& wo
     transform_word(method, raw.substr(0, literal_from), word, old_style, auto_english);
     word.append(raw.substr(literal_from));
     return literal_from;
-}
-
-void transform_word(InputMethod method, std::u32string_view raw, std::u32string& word,
-                    bool old_style, bool auto_english) {
-    Word result;
-    transform_word(method, raw, result, old_style, auto_english);
-    word.assign(result.view());
 }
 
 }  // namespace quillon

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "settings/settings.h"
@@ -23,8 +22,5 @@ namespace quillon {
 // those keys make, and is not counted.
 std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
                            bool auto_english);
-// The same, for callers that hold the word in a std::u32string.
-void transform_word(InputMethod method, std::u32string_view raw, std::u32string& word,
-                    bool old_style, bool auto_english);
 
 }  // namespace quillon

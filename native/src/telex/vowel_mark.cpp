@@ -10,7 +10,8 @@ namespace {
 
 bool is_valid(std::span<char32_t> word) { return is_valid_syllable({word.data(), word.size()}); }
 
-// The marked letter that `action` makes of a vowel with this fold, if any.
+}  // namespace
+
 std::optional<char32_t> marked_letter(char32_t action, char32_t folded) {
     switch (action) {
         case U'a': return folded == U'a' ? std::optional<char32_t>(U'â') : std::nullopt;
@@ -32,6 +33,8 @@ std::optional<char32_t> marked_letter(char32_t action, char32_t folded) {
             return std::nullopt;
     }
 }
+
+namespace {
 
 bool is_mark_action(char32_t action) {
     switch (action) {

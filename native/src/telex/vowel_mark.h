@@ -4,6 +4,8 @@
 //     proper vowel of the word's last vowel run so that the word stays a valid
 //     syllable; true when a vowel was marked. A tone on the marked vowel is
 //     dropped. Words longer than 16 characters are refused.
+//   marked_letter (action, folded): the marked vowel that one of those
+//     actions makes of a vowel with this fold (toneless, lower case), if any.
 //   set_char_checked (word, index, letter): writes the lower-case marked letter
 //     (in the case of the character it replaces) and puts the old character
 //     back when the word is then no valid syllable; returns that validity.
@@ -11,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace quillon {
@@ -18,6 +21,7 @@ namespace quillon {
 inline constexpr std::size_t MAX_MARK_WORD_LENGTH = 16;
 
 bool apply_mark(std::span<char32_t> word, char32_t action);
+std::optional<char32_t> marked_letter(char32_t action, char32_t folded);
 bool set_char_checked(std::span<char32_t> word, std::size_t index, char32_t letter);
 
 }  // namespace quillon

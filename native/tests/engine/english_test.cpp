@@ -10,6 +10,7 @@
 #include "english/word_lists.h"
 #include "settings/settings.h"
 #include "telex/typing_engine.h"
+#include "text/utf.h"
 
 namespace quillon {
 namespace {
@@ -40,7 +41,7 @@ TEST(EnglishWords, ListsHoldWhatTheyPromise) {
 }
 
 TEST(EnglishWords, EveryListedWordIsEnglish) {
-    for (std::string_view w : ENGLISH_WORDS) EXPECT_TRUE(is_english_word(w)) << w;
+    for (std::string_view w : ENGLISH_WORDS) EXPECT_TRUE(is_english_word(utf8_to_u32(w))) << w;
 }
 
 TEST(EnglishWords, IsEnglishWord) {
@@ -60,7 +61,7 @@ TEST(EnglishWords, IsEnglishWord) {
         {"", false},           {"việt", false},         {"transmissionsss", false},
         {"class ", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_english_word(c.word), c.english) << c.word;
+    for (const Case& c : cases) EXPECT_EQ(is_english_word(utf8_to_u32(c.word)), c.english) << c.word;
 }
 
 TEST(EnglishWords, ShortEnglishClass) {

@@ -314,11 +314,5 @@ TEST(WordBuffer, LongRunsGrowTheBufferByDoubling) {
     EXPECT_LE(heap_allocations.load() - before, 8);
 }
 
-TEST(TransformWord, StdStringOverloadMatchesWord) {
-    std::u32string word = U"leftover";
-    transform_word(TELEX, U"vieetj", word, true, true);
-    EXPECT_EQ(word, U"việt");
-}
-
 }  // namespace
 }  // namespace quillon
