@@ -172,6 +172,33 @@ bool is_sac_or_nang(char32_t toned) {
     return tone && (*tone == TONE_SAC || *tone == TONE_NANG);
 }
 
+struct SyllableParts {
+    ShortText onset;
+    ShortText rhyme;
+};
+
+// The onset and rhyme of a word with a vowel when they can begin a syllable;
+// both checks start here, so a whole word is split and looked up only once.
+std::optional<SyllableParts> leading_parts(const Split& split) {
+    if (vowel_follows_final(split)) return std::nullopt;
+    SyllableParts parts{onset_text(split), rhyme_text(split)};
+    const std::string_view onset = parts.onset.view();
+    const std::string_view rhyme = parts.rhyme.view();
+    if (!onset.empty() && !accepts_leading_part(PACKED_ONSETS, onset)) return std::nullopt;
+    if (!accepts_leading_part(PACKED_RHYMES, rhyme)) return std::nullopt;
+    if (!oe_rhyme_allowed(onset, rhyme)) return std::nullopt;
+    return parts;
+}
+
+// The toned vowel of the word, lower case; none when the word is level.
+std::optional<char32_t> toned_vowel(std::u32string_view word) {
+    for (char32_t c : word) {
+        const char32_t lower = to_lower_vn(c);
+        if (strip_tone_char(lower) != lower) return lower;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool oe_rhyme_allowed(std::string_view onset, std::string_view rhyme) {
@@ -184,35 +211,24 @@ bool is_valid_syllable(std::u32string_view word) {
     if (word.empty()) return true;
     if (word.size() > MAX_SYLLABLE_LENGTH) return false;
     const Split split = fold_and_split(word);
-    if (!split.has_vowel) return true;
-    if (vowel_follows_final(split)) return false;
-    const ShortText onset = onset_text(split);
-    const ShortText rhyme = rhyme_text(split);
-    if (!onset.view().empty() && !accepts_leading_part(PACKED_ONSETS, onset.view())) return false;
-    if (!accepts_leading_part(PACKED_RHYMES, rhyme.view())) return false;
-    return oe_rhyme_allowed(onset.view(), rhyme.view());
+    return !split.has_vowel || leading_parts(split).has_value();
 }
 
 bool is_complete_word(std::u32string_view word) {
-    if (word.empty() || word.size() > MAX_SYLLABLE_LENGTH || !is_valid_syllable(word)) return false;
+    if (word.empty() || word.size() > MAX_SYLLABLE_LENGTH) return false;
     const Split split = fold_and_split(word);
     if (!split.has_vowel) return false;
-    const ShortText onset = onset_text(split);
-    const ShortText rhyme = rhyme_text(split);
-    if (!onset.view().empty() && !contains(PACKED_ONSETS, onset.view())) return false;
-    if (!contains(PACKED_RHYMES, rhyme.view())) return false;
+    const auto parts = leading_parts(split);
+    if (!parts) return false;
+    const std::string_view onset = parts->onset.view();
+    const std::string_view rhyme = parts->rhyme.view();
+    if (!onset.empty() && !contains(PACKED_ONSETS, onset)) return false;
+    if (!contains(PACKED_RHYMES, rhyme)) return false;
     // ue, uem, uen, ueo, uet are written only after q (que, quen).
-    if (rhyme.view().starts_with("ue") && onset.view() != "q") return false;
-    if (!ends_in_stop(rhyme.view())) return true;
+    if (rhyme.starts_with("ue") && onset != "q") return false;
+    if (!ends_in_stop(rhyme)) return true;
     // A stop final takes only sắc or nặng.
-    std::optional<char32_t> toned;
-    for (char32_t c : word) {
-        const char32_t lower = to_lower_vn(c);
-        if (strip_tone_char(lower) != lower) {
-            toned = lower;
-            break;
-        }
-    }
+    const auto toned = toned_vowel(word);
     return toned && is_sac_or_nang(*toned);
 }
 
