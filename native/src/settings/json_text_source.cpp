@@ -150,21 +150,28 @@ JsonTextSource::Frame JsonTextSource::begin_struct(std::string_view expected) {
     return Frame{*c == '{', true};
 }
 
-bool JsonTextSource::next_key(Frame& frame, std::string& key) {
+// Steps over the comma before a member or element other than the first, and
+// stops at the closer; false at the closer, which is left for the end call.
+bool JsonTextSource::next_item(Frame& frame, char closer) {
     auto c = peek_past_whitespace();
-    if (!c) peek_error("EOF while parsing an object");
-    if (*c == '}') return false;
+    if (!c) peek_error(closer == '}' ? "EOF while parsing an object" : "EOF while parsing a list");
+    if (*c == closer) return false;
     if (*c == ',' && !frame.first) {
         eat();
         c = peek_past_whitespace();
     } else if (frame.first) {
         frame.first = false;
     } else {
-        peek_error("expected `,` or `}`");
+        peek_error(closer == '}' ? "expected `,` or `}`" : "expected `,` or `]`");
     }
     if (!c) peek_error("EOF while parsing a value");
-    if (*c == '}') peek_error("trailing comma");
-    if (*c != '"') peek_error("key must be a string");
+    if (*c == closer) peek_error("trailing comma");
+    return true;
+}
+
+bool JsonTextSource::next_key(Frame& frame, std::string& key) {
+    if (!next_item(frame, '}')) return false;
+    if (peek_past_whitespace() != '"') peek_error("key must be a string");
     eat();
     key = string_body();
     return true;
@@ -190,22 +197,7 @@ JsonTextSource::Frame JsonTextSource::begin_list(std::string_view expected) {
     return Frame{false, true};
 }
 
-bool JsonTextSource::next_element(Frame& frame) {
-    auto c = peek_past_whitespace();
-    if (!c) peek_error("EOF while parsing a list");
-    if (*c == ']') return false;
-    if (*c == ',' && !frame.first) {
-        eat();
-        c = peek_past_whitespace();
-    } else if (frame.first) {
-        frame.first = false;
-    } else {
-        peek_error("expected `,` or `]`");
-    }
-    if (!c) peek_error("EOF while parsing a value");
-    if (*c == ']') peek_error("trailing comma");
-    return true;
-}
+bool JsonTextSource::next_element(Frame& frame) { return next_item(frame, ']'); }
 
 void JsonTextSource::close_array() {
     auto c = peek_past_whitespace();

@@ -68,6 +68,7 @@ private:
     void expect_colon();
     void expect_ident(std::string_view rest);
     void close_array();
+    bool next_item(Frame& frame, char closer);
     std::string string_body();
     void escape_into(std::string& out);
     char32_t hex_escape();
