@@ -2,6 +2,7 @@
 // any mode, leaving the ring as the screen reads afterwards.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 
 #include "platform/windows_input/calculator.h"
@@ -11,7 +12,8 @@ namespace quillon::testing {
 namespace {
 
 std::string ring_text(const HookState& state) {
-    std::u32string chars = state.recent_chars.to_u32string();
+    std::array<char32_t, RECENT_CHARS_CAPACITY> buffer;
+    const std::u32string_view chars = state.recent_chars.copy_to(buffer);
     return std::string(chars.begin(), chars.end());
 }
 

@@ -1,3 +1,4 @@
+#include <array>
 #include <stdexcept>
 
 #include "keyboard_fixture.h"
@@ -48,7 +49,8 @@ TEST(RecentCharsTest, The97thCharacterDropsTheFirst) {
     EXPECT_EQ(recent.pop_newest(), char32_t{97});
     std::u32string expected;
     for (char32_t c = 2; c <= 96; ++c) expected.push_back(c);
-    EXPECT_EQ(recent.to_u32string(), expected);
+    std::array<char32_t, RECENT_CHARS_CAPACITY> buffer;
+    EXPECT_EQ(recent.copy_to(buffer), expected);
 }
 
 TEST(RecentCharsTest, PopOnEmptyGivesNothing) {

@@ -7,9 +7,7 @@ namespace quillon {
 
 std::optional<std::string> extract_expression(const HookState& state) {
     std::array<char32_t, RECENT_CHARS_CAPACITY> recent;
-    const RecentChars& ring = state.recent_chars;
-    for (std::size_t i = 0; i < ring.size(); ++i) recent[i] = ring.at(i);
-    return expression_at_end(std::u32string_view(recent.data(), ring.size()));
+    return expression_at_end(state.recent_chars.copy_to(recent));
 }
 
 std::optional<std::string> run_quick_calc(HookState& state, std::uint16_t vk, char32_t ch) {

@@ -78,11 +78,9 @@ void RecentChars::clear() {
     count = 0;
 }
 
-std::u32string RecentChars::to_u32string() const {
-    std::u32string text;
-    text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) text.push_back(at(i));
-    return text;
+std::u32string_view RecentChars::copy_to(std::span<char32_t, RECENT_CHARS_CAPACITY> out) const {
+    for (std::size_t i = 0; i < count; ++i) out[i] = at(i);
+    return std::u32string_view(out.data(), count);
 }
 
 HookState HookState::create(QuillonSettings settings, ModifiersHeld held) {

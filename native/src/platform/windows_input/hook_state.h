@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "english/english.h"
 #include "settings/settings.h"
@@ -75,8 +77,9 @@ struct RecentChars {
     // Removes and returns the newest character, if any.
     std::optional<char32_t> pop_newest();
     void clear();
-    // The characters oldest first (allocates: for the calculator and tests).
-    std::u32string to_u32string() const;
+    // Copies the characters oldest first into `out` and returns them there;
+    // the calculator reads the ring this way without heap memory.
+    std::u32string_view copy_to(std::span<char32_t, RECENT_CHARS_CAPACITY> out) const;
 };
 
 // Which modifiers the keyboard reports held when the state is created.
