@@ -17,6 +17,26 @@ constexpr std::size_t MAX_CALC_DEPTH = 128;
 // Expressions up to this many characters are parsed without touching the heap.
 constexpr std::size_t INLINE_EXPRESSION = 256;
 
+// Characters in a fixed buffer of INLINE_EXPRESSION; the heap only beyond it,
+// which text from the ring of typed characters never reaches.
+struct CalcText {
+    std::array<char, INLINE_EXPRESSION> inline_chars{};
+    std::size_t size = 0;
+    std::string overflow;
+
+    void push_back(char c) {
+        if (overflow.empty() && size < inline_chars.size()) {
+            inline_chars[size++] = c;
+            return;
+        }
+        if (overflow.empty()) overflow.assign(inline_chars.data(), size);
+        overflow.push_back(c);
+    }
+    std::string_view view() const {
+        return overflow.empty() ? std::string_view(inline_chars.data(), size) : std::string_view(overflow);
+    }
+};
+
 bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 bool is_operator_char(char32_t c) {
@@ -95,29 +115,9 @@ void read_number_text(CalcParser& p, Out& s) {
     }
 }
 
-// A fixed buffer for the usual short number; the heap only for a longer one.
-struct NumberText {
-    std::array<char, 128> inline_chars{};
-    std::size_t size = 0;
-    std::string overflow;
-
-    void push_back(char c) {
-        if (overflow.empty() && size < inline_chars.size()) {
-            inline_chars[size++] = c;
-            return;
-        }
-        if (overflow.empty()) overflow.assign(inline_chars.data(), size);
-        overflow.push_back(c);
-    }
-    std::string_view view() const {
-        return overflow.empty() ? std::string_view(inline_chars.data(), size)
-                                : std::string_view(overflow);
-    }
-};
-
 std::optional<double> parse_number(CalcParser& p) {
     std::size_t start = p.pos;
-    NumberText s;
+    CalcText s;
     read_number_text(p, s);
     std::string_view text = s.view();
     bool has_sign = p.pos > start && (p.chars[start] == '+' || p.chars[start] == '-');
@@ -186,28 +186,16 @@ std::optional<std::string> expression_at_end(std::u32string_view recent) {
 }
 
 std::optional<double> evaluate_expression(std::string_view expression) {
-    std::array<char, INLINE_EXPRESSION> inline_chars;
-    std::string overflow;
-    std::size_t count = 0;
-    auto append = [&](char c) {
-        if (overflow.empty() && count < inline_chars.size()) {
-            inline_chars[count++] = c;
-            return;
-        }
-        if (overflow.empty()) overflow.assign(inline_chars.data(), count);
-        overflow.push_back(c);
-    };
+    CalcText chars;
     std::size_t pos = 0;
     while (pos < expression.size()) {
         char32_t c = next_utf8(expression, pos);
         if (is_whitespace(c)) continue;
         // No term of an expression holds a character beyond ASCII.
         if (c >= 0x80) return std::nullopt;
-        append(static_cast<char>(c));
+        chars.push_back(static_cast<char>(c));
     }
-    std::string_view chars = overflow.empty() ? std::string_view(inline_chars.data(), count)
-                                              : std::string_view(overflow);
-    return evaluate_compact(chars);
+    return evaluate_compact(chars.view());
 }
 
 std::optional<double> parse_sum(CalcParser& p) {
