@@ -18,9 +18,9 @@ std::optional<std::string> lookup_abbreviation(const AbbreviationMap& map, std::
     return upper_first(abbreviation.replacement);
 }
 
-std::string auto_correct(const AutoCorrectMap& map, std::string_view word) {
+std::optional<std::string> auto_correct(const AutoCorrectMap& map, std::string_view word) {
     const auto entry = map.find(lower_text(trim_text(word)));
-    if (entry == map.end()) return std::string(word);
+    if (entry == map.end()) return std::nullopt;
     const std::string& correction = entry->second;
     if (is_all_caps(word)) return upper_text(correction);
     if (starts_upper(word)) return upper_first(correction);
@@ -34,8 +34,9 @@ std::optional<std::string> expand_at_word_end(const TypingEngine& engine, std::s
         if (auto replacement = lookup_abbreviation(engine.abbreviation_map, raw)) return replacement;
     }
     if (is_all_caps(raw) || !settings.autoCorrect) return std::nullopt;
-    std::string corrected = auto_correct(engine.auto_correct_map, shown);
-    if (corrected == shown) return std::nullopt;
+    auto corrected = auto_correct(engine.auto_correct_map, shown);
+    // A correction that is the word itself changes nothing on the screen.
+    if (corrected && *corrected == shown) return std::nullopt;
     return corrected;
 }
 

@@ -122,8 +122,8 @@ TEST(AutoCorrect, CaseOfTheWord) {
     EXPECT_EQ(auto_correct(map, "kO"), "không");
     EXPECT_EQ(auto_correct(map, "Ko"), "Không");
     EXPECT_EQ(auto_correct(map, " ko "), "không");
-    EXPECT_EQ(auto_correct(map, "xin"), "xin");
-    EXPECT_EQ(auto_correct(map, ""), "");
+    EXPECT_EQ(auto_correct(map, "xin"), std::nullopt);
+    EXPECT_EQ(auto_correct(map, ""), std::nullopt);
 }
 
 TEST(WordEnd, BothSettingsOffGiveNothing) {
