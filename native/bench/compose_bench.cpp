@@ -25,7 +25,9 @@ constexpr std::string_view VIETNAMESE_TEXT =
     "gặp các bạn ở Hà Nội và thành phố Hồ Chí Minh.\n";
 
 // English typed in Vietnamese mode, with words longer than a string keeps
-// without the heap: the engine hands back each shown word as a new string.
+// without the heap: the keys of a word take none, since the engine answers
+// into a reused buffer; what remains comes at each word's end, where English
+// restoration and expansion answer with new strings.
 constexpr std::string_view ENGLISH_TEXT =
     "Internationalization and characteristically unpredictable responsibilities "
     "are notwithstanding the administration's straightforward recommendations.\n";

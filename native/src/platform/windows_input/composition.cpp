@@ -74,10 +74,14 @@ bool method_key_joins_word(const HookState& state, char32_t ch, std::string_view
     return inside_word;
 }
 
-// The engine's word for the raw keys plus `added`, which stay appended.
-std::string word_with_key(HookState& state, char32_t added) {
+// The engine's word for the raw keys plus `added`, which stay appended. The
+// hook thread answers every key into the same buffer, so that a long word
+// does not take heap memory key by key; valid until the next call.
+std::string_view word_with_key(HookState& state, char32_t added) {
+    thread_local std::string word;
     append_utf8(state.raw_keys, added);
-    return process_key(state.engine, state.raw_keys, state.prev_word_language);
+    process_key_into(word, state.engine, state.raw_keys, state.prev_word_language);
+    return word;
 }
 
 // Shows `out`, the engine's word for the raw keys that now end in `ch`.
@@ -122,8 +126,7 @@ char32_t key_joins_word(HookState& state, char32_t ch, bool first_key) {
 
 std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
     const char32_t added = key_joins_word(state, ch, state.raw_keys.empty());
-    const std::string out = word_with_key(state, added);
-    return show_word(state, ch, out);
+    return show_word(state, ch, word_with_key(state, added));
 }
 
 std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
@@ -143,7 +146,7 @@ std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
 // either stands (the key joins the word) or the key is taken back and ends it.
 std::optional<OutputAction> compose_method_key(HookState& state, char32_t ch) {
     const std::size_t raw_size = state.raw_keys.size();
-    const std::string out = word_with_key(state, ch);
+    const std::string_view out = word_with_key(state, ch);
     if (!method_key_joins_word(state, ch, out, raw_size != 0)) {
         state.raw_keys.resize(raw_size);
         return compose_terminator(state, ch);
