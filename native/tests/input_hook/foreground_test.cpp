@@ -3,28 +3,20 @@
 // full-screen state.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "platform/standin/desktop.h"
+#include "keyboard_side.h"
 #include "platform/standin/manual_clock.h"
-#include "platform/standin/environment_files.h"
 #include "platform/windows_input/foreground.h"
-#include "platform/windows_input/keyboard_context.h"
 
 namespace quillon {
 namespace {
 
-class ForegroundTest : public ::testing::Test {
+class ForegroundTest : public DesktopTest {
 protected:
-    Desktop& desk = standin_desktop();
-    StandinEnvironmentFiles files;
-    std::optional<ScopedKeyboardContext> context;
-
     void SetUp() override {
-        desk.reset();
-        use_ports(desk.ports());
-        context.emplace(KeyboardPorts{desk.clock(), files});
+        DesktopTest::SetUp();
+        open_context();
         now_ms();  // the clock starts here; a refresh at 0 would count as 1
         desk.advance_ms(10);
     }
@@ -179,7 +171,7 @@ TEST_F(ForegroundTest, SkipsValuesThatAreNotTextOrTooLong) {
     register_game(u"2", u"C:\\" + std::u16string(1100, u'x') + u".exe");
     register_game(u"3", u"C:\\Tools\\three.exe");
     EXPECT_TRUE(classify("C:\\Tools\\three.exe").in_game);
-    EXPECT_EQ(context->context().game_config_cache.game_paths.size(), 1u);
+    EXPECT_EQ(context().game_config_cache.game_paths.size(), 1u);
 }
 
 TEST_F(ForegroundTest, ReadsAtMost4096Subkeys) {
@@ -194,7 +186,7 @@ TEST_F(ForegroundTest, ReadsAtMost4096Subkeys) {
 
 TEST_F(ForegroundTest, DamagedCacheAnswersNoGame) {
     register_game(u"1", u"C:\\Tools\\one.exe");
-    context->context().game_config_cache.damaged = true;
+    context().game_config_cache.damaged = true;
     EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
 }
 

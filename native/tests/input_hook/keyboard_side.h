@@ -21,7 +21,9 @@
 
 namespace quillon {
 
-class KeyboardSideTest : public ::testing::Test {
+// The stand-in desktop, reset with no hook on it and its ports in use, and a
+// keyboard context on its clock from open_context() on.
+class DesktopTest : public ::testing::Test {
 protected:
     Desktop& desk = standin_desktop();
 
@@ -31,20 +33,34 @@ protected:
         use_ports(desk.ports());
     }
 
+    void open_context() { context_.emplace(KeyboardPorts{desk.clock(), files_}); }
+    bool context_open() const { return context_.has_value(); }
+    void close_context() { context_.reset(); }
+    KeyboardContext& context() { return context_->context(); }
+
+private:
+    // The files outlive the context, whose log writer may still use them.
+    StandinEnvironmentFiles files_;
+    std::optional<ScopedKeyboardContext> context_;
+};
+
+class KeyboardSideTest : public DesktopTest {
+protected:
+
     void TearDown() override {
         // Whatever the script did, no application may be left with a key down.
         EXPECT_TRUE(desk.keys_left_down().empty()) << "keys left down: " << keys_left_down_text();
-        if (context_) {
+        if (context_open()) {
             desk.end_message_loop();
             wait_for_hook_thread_end();
-            context_.reset();
+            close_context();
         }
         desk.set_trace(nullptr);
     }
 
     // Starts the keyboard side with these settings and opens a window of exe.
     void start(QuillonSettings settings = default_settings(), std::string_view exe = EDITOR_EXE) {
-        context_.emplace(KeyboardPorts{desk.clock(), files_});
+        open_context();
         install_hook(std::move(settings));
         ASSERT_TRUE(desk.wait_until_hooked());
         if (!exe.empty()) desk.open_app(exe);
@@ -53,7 +69,7 @@ protected:
     // Starts the keyboard side where the hooks cannot be installed; returns
     // once the hook thread has given up.
     void context_for_failed_start() {
-        context_.emplace(KeyboardPorts{desk.clock(), files_});
+        open_context();
         install_hook(default_settings());
         wait_for_hook_thread_end();
     }
@@ -82,15 +98,9 @@ protected:
         return text;
     }
 
-    KeyboardContext& context() { return context_->context(); }
-
     HookState& state() { return *context().hook_state.state; }
 
     std::uint64_t in_flight() { return context().injected_in_flight.load(); }
-
-private:
-    StandinEnvironmentFiles files_;
-    std::optional<ScopedKeyboardContext> context_;
 };
 
 }  // namespace quillon

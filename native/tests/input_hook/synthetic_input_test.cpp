@@ -1,33 +1,22 @@
 // The batches of synthetic input and their in-flight accounting.
 #include <gtest/gtest.h>
 
-#include <optional>
-
+#include "keyboard_side.h"
 #include "platform/input_codes.h"
-#include "platform/standin/desktop.h"
-#include "platform/standin/environment_files.h"
 #include "platform/windows_input/key_translate.h"
-#include "platform/windows_input/keyboard_context.h"
 #include "platform/windows_input/synthetic_input.h"
 
 namespace quillon {
 namespace {
 
-class SyntheticInputTest : public ::testing::Test {
+class SyntheticInputTest : public DesktopTest {
 protected:
-    Desktop& desk = standin_desktop();
-    StandinEnvironmentFiles files;
-    std::optional<ScopedKeyboardContext> scoped;
-
     void SetUp() override {
-        desk.unhook();
-        desk.reset();
-        use_ports(desk.ports());
-        scoped.emplace(KeyboardPorts{desk.clock(), files});
+        DesktopTest::SetUp();
+        open_context();
         desk.hold_injected(true);  // nothing comes back: the counts stay visible
     }
 
-    KeyboardContext& context() { return scoped->context(); }
     const std::vector<KeyInputRecord>& last_batch() { return desk.sent_batches().back(); }
 };
 
