@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/calculator.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/hook_state.h"
@@ -38,11 +39,10 @@ struct KeyPress {
 };
 
 std::uint16_t vk_of(char32_t c) {
-    if (c >= U'a' && c <= U'z') return static_cast<std::uint16_t>(c - U'a' + U'A');
-    if ((c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) return static_cast<std::uint16_t>(c);
-    if (c == U' ') return 0x20;
-    if (c == U'\n') return 0x0D;
-    return 0xBE;  // punctuation: one of the OEM keys
+    // A character beyond the US layout comes from a layout's extra key.
+    constexpr std::uint16_t EXTRA_KEY = 0xE2;
+    const auto stroke = us_layout_key(c);
+    return stroke ? stroke->vk : EXTRA_KEY;
 }
 
 // The keys that type the text in the input method: each word spelled back

@@ -2,6 +2,7 @@
 
 #include "platform/windows_input/calculator.h"
 #include "platform/input_codes.h"
+#include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/synthetic_input.h"
 #include "text/utf.h"
@@ -9,39 +10,19 @@
 namespace quillon::testing {
 
 KeyPress key_for(char32_t key) {
-    auto with_char = [key](std::uint16_t vk) { return KeyPress{vk, static_cast<std::int32_t>(key)}; };
-    if (key >= U'a' && key <= U'z') return with_char(static_cast<std::uint16_t>(key - U'a' + U'A'));
-    if (key >= U'A' && key <= U'Z') return with_char(static_cast<std::uint16_t>(key));
-    if (key >= U'0' && key <= U'9') return with_char(static_cast<std::uint16_t>(key));
+    const auto typed = static_cast<std::int32_t>(key);
     switch (key) {
-        case KEY_BACKSPACE: return with_char(0x08);
-        case KEY_ENTER: return KeyPress{0x0D, U'\r'};
-        case U'\t': return with_char(0x09);
-        case KEY_ESCAPE: return with_char(0x1B);
-        case U' ': return with_char(0x20);
-        case KEY_LEFT: return KeyPress{0x25, -1};
-        case KEY_F5: return KeyPress{0x74, -1};
-        case U'!': return with_char(0x31);
-        case U'@': return with_char(0x32);
-        case U'#': return with_char(0x33);
-        case U'$': return with_char(0x34);
-        case U'^': return with_char(0x36);
-        case U'*': return with_char(0x38);
-        case U'(': return with_char(0x39);
-        case U')': return with_char(0x30);
-        case U';': case U':': return with_char(0xBA);
-        case U'=': case U'+': return with_char(0xBB);
-        case U',': return with_char(0xBC);
-        case U'-': case U'_': return with_char(0xBD);
-        case U'.': return with_char(0xBE);
-        case U'/': case U'?': return with_char(0xBF);
-        case U'`': case U'~': return with_char(0xC0);
-        case U'[': case U'{': return with_char(0xDB);
-        case U'\\': return with_char(0xDC);
-        case U']': case U'}': return with_char(0xDD);
-        case U'\'': case U'"': return with_char(0xDE);
-        default: return with_char(0xE2);  // a layout's extra key (é, ç, ...)
+        case KEY_BACKSPACE: return KeyPress{vk::back, typed};
+        case KEY_ENTER: return KeyPress{vk::enter, U'\r'};
+        case KEY_ESCAPE: return KeyPress{vk::escape, typed};
+        case KEY_LEFT: return KeyPress{vk::left, NO_KEY_CHAR};
+        case KEY_F5: return KeyPress{vk::f1 + 4, NO_KEY_CHAR};
+        default: break;
     }
+    // A character beyond the US layout (é, ç, ...) comes from a layout's extra key.
+    constexpr std::uint16_t EXTRA_KEY = 0xE2;
+    const auto stroke = us_layout_key(key);
+    return KeyPress{stroke ? stroke->vk : EXTRA_KEY, typed};
 }
 
 Typist::Typist(QuillonSettings settings) : state(HookState::create(std::move(settings), ModifiersHeld{})) {}
