@@ -43,7 +43,9 @@ void drop_everything(HookState& state) {
 // Raw keys rebuilt from the screen are kept only when the engine would
 // show the same word again, allowing for where the tone sits and for case.
 bool rebuild_accepted(const HookState& state, std::string_view raw, std::string_view shown) {
-    std::string out = process_key(state.engine, raw, state.prev_word_language);
+    // Only the hook thread rebuilds words: the answer's buffer is reused.
+    thread_local std::string out;
+    process_key_into(out, state.engine, raw, state.prev_word_language);
     return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
 }
 
@@ -146,7 +148,9 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
 
     std::optional<OutputAction> action;
     if (replaced) {
-        std::string enc = encode_output(*chosen, state.settings.outputEncoding);
+        // Only the hook thread ends words: the rendering's buffer is reused.
+        thread_local std::string enc;
+        encode_output_into(enc, *chosen, state.settings.outputEncoding);
         action.emplace();
         action->backspaces = screen_diff_into(state.on_screen, state.on_screen_chars, enc, action->text);
         if (terminator.resend_key == 1) {
