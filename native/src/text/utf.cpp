@@ -45,6 +45,10 @@ std::u32string utf8_to_u32(std::string_view text) {
 }
 
 void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        return;
+    }
     char bytes[4];
     out.append(bytes, encode_utf8(c, bytes));
 }
@@ -54,9 +58,13 @@ void assign_utf8(std::string& out, std::u32string_view text) {
     // and a longer one takes one allocation, not a doubling series.
     std::size_t bytes = 0;
     for (char32_t c : text) bytes += utf8_length(c);
-    out.clear();
-    out.reserve(bytes);
-    for (char32_t c : text) append_utf8(out, c);
+    out.resize(bytes);
+    std::size_t pos = 0;
+    for (char32_t c : text) {
+        char encoded[4];
+        const std::size_t length = encode_utf8(c, encoded);
+        for (std::size_t i = 0; i < length; ++i) out[pos++] = encoded[i];
+    }
 }
 
 std::string u32_to_utf8(std::u32string_view text) {

@@ -88,7 +88,7 @@ bool in_paired_run(char32_t c) {
 }  // namespace
 
 char32_t to_lower_vn(char32_t c) {
-    if (is_ascii(c)) return to_lower_ascii(c);
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c < 0x100) return is_latin1_capital(c) ? c + 0x20 : c;
     if (in_paired_run(c)) return c | 1;
     switch (c) {
@@ -102,7 +102,7 @@ char32_t to_lower_vn(char32_t c) {
 }
 
 char32_t to_upper_vn(char32_t c) {
-    if (is_ascii(c)) return to_upper_ascii(c);
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
     // Latin-1 small letters sit 0x20 above their capitals; ß, whose capital is
     // two letters, stays. µ and ÿ have capitals elsewhere: the general path.
     if (c >= 0xE0 && c <= 0xFE) return c == 0xF7 ? c : c - 0x20;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "text/utf.h"
 #include "vnsyllable/letter_fold.h"
@@ -41,23 +42,17 @@ static_assert(std::is_sorted(RHYMES.begin(), RHYMES.end()));
 
 namespace {
 
-// A short UTF-8 text in a fixed buffer: 12 characters of at most 3 bytes each.
+// A short UTF-8 text in a fixed buffer with room for a syllable's 12
+// characters at their longest. Table entries hold no character beyond three
+// bytes, so a text with one matches none.
 class ShortText {
 public:
-    // A character beyond the three-byte range lies in no table entry, so its
-    // four bytes keep the text from matching one.
-    void append(char32_t c) {
-        char bytes[4];
-        const std::size_t length = encode_utf8(c, bytes);
-        for (std::size_t i = 0; i < length; ++i) put(bytes[i]);
-    }
+    // At most MAX_SYLLABLE_LENGTH characters are appended.
+    void append(char32_t c) { size_ += encode_utf8(c, std::span<char, 4>(bytes_.data() + size_, 4)); }
     std::string_view view() const { return {bytes_.data(), size_}; }
 
 private:
-    void put(char b) {
-        if (size_ < bytes_.size()) bytes_[size_++] = b;
-    }
-    std::array<char, 3 * MAX_SYLLABLE_LENGTH> bytes_{};
+    std::array<char, 4 * MAX_SYLLABLE_LENGTH> bytes_;
     std::size_t size_ = 0;
 };
 
@@ -82,18 +77,6 @@ Split fold_and_split(std::u32string_view word) {
     if (k == 1 && f[0] == U'g' && split.length >= 3 && f[1] == U'i' && is_vowel_letter(f[2])) k = 2;
     split.rhyme_start = k;
     return split;
-}
-
-ShortText onset_text(const Split& split) {
-    ShortText text;
-    for (std::size_t i = 0; i < split.rhyme_start; ++i) text.append(split.folded[i]);
-    return text;
-}
-
-ShortText rhyme_text(const Split& split) {
-    ShortText text;
-    for (std::size_t i = split.rhyme_start; i < split.length; ++i) text.append(split.folded[i]);
-    return text;
 }
 
 // Every onset and rhyme is at most 8 bytes of UTF-8. Packed into one integer,
@@ -177,17 +160,18 @@ struct SyllableParts {
     ShortText rhyme;
 };
 
-// The onset and rhyme of a word with a vowel when they can begin a syllable;
-// both checks start here, so a whole word is split and looked up only once.
-std::optional<SyllableParts> leading_parts(const Split& split) {
-    if (vowel_follows_final(split)) return std::nullopt;
-    SyllableParts parts{onset_text(split), rhyme_text(split)};
+// Fills the onset and rhyme of a word with a vowel and tells whether they can
+// begin a syllable; both checks start here, so a whole word is split and
+// looked up only once.
+bool leading_parts(const Split& split, SyllableParts& parts) {
+    if (vowel_follows_final(split)) return false;
+    for (std::size_t i = 0; i < split.rhyme_start; ++i) parts.onset.append(split.folded[i]);
+    for (std::size_t i = split.rhyme_start; i < split.length; ++i) parts.rhyme.append(split.folded[i]);
     const std::string_view onset = parts.onset.view();
     const std::string_view rhyme = parts.rhyme.view();
-    if (!onset.empty() && !accepts_leading_part(PACKED_ONSETS, onset)) return std::nullopt;
-    if (!accepts_leading_part(PACKED_RHYMES, rhyme)) return std::nullopt;
-    if (!oe_rhyme_allowed(onset, rhyme)) return std::nullopt;
-    return parts;
+    if (!onset.empty() && !accepts_leading_part(PACKED_ONSETS, onset)) return false;
+    if (!accepts_leading_part(PACKED_RHYMES, rhyme)) return false;
+    return oe_rhyme_allowed(onset, rhyme);
 }
 
 // The toned vowel of the word, lower case; none when the word is level.
@@ -211,17 +195,18 @@ bool is_valid_syllable(std::u32string_view word) {
     if (word.empty()) return true;
     if (word.size() > MAX_SYLLABLE_LENGTH) return false;
     const Split split = fold_and_split(word);
-    return !split.has_vowel || leading_parts(split).has_value();
+    SyllableParts parts;
+    return !split.has_vowel || leading_parts(split, parts);
 }
 
 bool is_complete_word(std::u32string_view word) {
     if (word.empty() || word.size() > MAX_SYLLABLE_LENGTH) return false;
     const Split split = fold_and_split(word);
     if (!split.has_vowel) return false;
-    const auto parts = leading_parts(split);
-    if (!parts) return false;
-    const std::string_view onset = parts->onset.view();
-    const std::string_view rhyme = parts->rhyme.view();
+    SyllableParts parts;
+    if (!leading_parts(split, parts)) return false;
+    const std::string_view onset = parts.onset.view();
+    const std::string_view rhyme = parts.rhyme.view();
     if (!onset.empty() && !contains(PACKED_ONSETS, onset)) return false;
     if (!contains(PACKED_RHYMES, rhyme)) return false;
     // ue, uem, uen, ueo, uet are written only after q (que, quen).
