@@ -10,32 +10,6 @@ namespace {
 
 bool is_valid(std::span<char32_t> word) { return is_valid_syllable({word.data(), word.size()}); }
 
-}  // namespace
-
-std::optional<char32_t> marked_letter(char32_t action, char32_t folded) {
-    switch (action) {
-        case U'a': return folded == U'a' ? std::optional<char32_t>(U'â') : std::nullopt;
-        case U'e': return folded == U'e' ? std::optional<char32_t>(U'ê') : std::nullopt;
-        case U'o': return folded == U'o' ? std::optional<char32_t>(U'ô') : std::nullopt;
-        case U'^':
-            if (folded == U'a') return U'â';
-            if (folded == U'e') return U'ê';
-            if (folded == U'o') return U'ô';
-            return std::nullopt;
-        case U'(': return folded == U'a' ? std::optional<char32_t>(U'ă') : std::nullopt;
-        case U'+':
-        case U'w':
-            if (folded == U'u') return U'ư';
-            if (folded == U'o') return U'ơ';
-            if (folded == U'a' && action == U'w') return U'ă';
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
-}
-
-namespace {
-
 bool is_mark_action(char32_t action) {
     switch (action) {
         case U'a': case U'e': case U'o': case U'^': case U'(': case U'+': case U'w':

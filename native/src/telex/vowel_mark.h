@@ -9,7 +9,8 @@
 //   set_char_checked (word, index, letter): writes the lower-case marked letter
 //     (in the case of the character it replaces) and puts the old character
 //     back when the word is then no valid syllable; returns that validity.
-// Both change the characters of the word in place, never its length.
+// apply_mark and set_char_checked change the characters of the word in place,
+// never its length.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,29 @@ namespace quillon {
 inline constexpr std::size_t MAX_MARK_WORD_LENGTH = 16;
 
 bool apply_mark(std::span<char32_t> word, char32_t action);
-std::optional<char32_t> marked_letter(char32_t action, char32_t folded);
 bool set_char_checked(std::span<char32_t> word, std::size_t index, char32_t letter);
+
+// Asked on every mark key, so inlined into the word walk.
+constexpr std::optional<char32_t> marked_letter(char32_t action, char32_t folded) {
+    switch (action) {
+        case U'a': return folded == U'a' ? std::optional<char32_t>(U'â') : std::nullopt;
+        case U'e': return folded == U'e' ? std::optional<char32_t>(U'ê') : std::nullopt;
+        case U'o': return folded == U'o' ? std::optional<char32_t>(U'ô') : std::nullopt;
+        case U'^':
+            if (folded == U'a') return U'â';
+            if (folded == U'e') return U'ê';
+            if (folded == U'o') return U'ô';
+            return std::nullopt;
+        case U'(': return folded == U'a' ? std::optional<char32_t>(U'ă') : std::nullopt;
+        case U'+':
+        case U'w':
+            if (folded == U'u') return U'ư';
+            if (folded == U'o') return U'ơ';
+            if (folded == U'a' && action == U'w') return U'ă';
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
 
 }  // namespace quillon

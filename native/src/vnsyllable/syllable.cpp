@@ -48,7 +48,14 @@ namespace {
 class ShortText {
 public:
     // At most MAX_SYLLABLE_LENGTH characters are appended.
-    void append(char32_t c) { size_ += encode_utf8(c, std::span<char, 4>(bytes_.data() + size_, 4)); }
+    void append(char32_t c) {
+        // Most folded letters are ASCII: they skip the general encoder.
+        if (c < 0x80) {
+            bytes_[size_++] = static_cast<char>(c);
+        } else {
+            size_ += encode_utf8(c, std::span<char, 4>(bytes_.data() + size_, 4));
+        }
+    }
     std::string_view view() const { return {bytes_.data(), size_}; }
 
 private:
