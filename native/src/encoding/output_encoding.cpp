@@ -35,6 +35,21 @@ void append_typed_legacy(std::string& out, std::string_view word, LegacyTable ta
     }
 }
 
+// Whether `on_screen` is what `append_typed_legacy` types for `word`, compared
+// piece by piece so that reading a word back needs no second copy of it.
+bool types_as_legacy(std::string_view word, LegacyTable table, std::string_view on_screen) {
+    std::size_t pos = 0;
+    while (pos < word.size()) {
+        const char32_t c = next_utf8(word, pos);
+        const auto row = output_row_of(c);
+        const char without_row = byte_without_row(c);
+        const std::string_view typed = row ? typed_form(table, *row) : std::string_view(&without_row, 1);
+        if (!on_screen.starts_with(typed)) return false;
+        on_screen.remove_prefix(typed.size());
+    }
+    return on_screen.empty();
+}
+
 std::string decode_code_page_bytes(std::string_view bytes, CodePage page) {
     std::string out;
     out.reserve(2 * bytes.size());
@@ -62,23 +77,25 @@ std::string encode_output(std::string_view word, OutputEncoding encoding) {
 }
 
 std::optional<std::string> decode_output(std::string_view on_screen, OutputEncoding encoding) {
-    std::optional<std::string> candidate;
+    // Only a form that this encoding would have typed reads back.
     switch (encoding) {
         case OutputEncoding::Viqr: return std::nullopt;
-        case OutputEncoding::UnicodeComposed: candidate = canonical_composition(on_screen); break;
+        case OutputEncoding::UnicodeComposed: {
+            std::string candidate = canonical_composition(on_screen);
+            if (encode_output(candidate, encoding) != on_screen) return std::nullopt;
+            return candidate;
+        }
         case OutputEncoding::Tcvn3:
         case OutputEncoding::VniWindows:
         case OutputEncoding::Windows1258: {
             const LegacyTable table = *legacy_table_of(encoding);
-            candidate = unmap_chars_by_table(on_screen, table, code_page_of(table));
-            break;
+            auto candidate = unmap_chars_by_table(on_screen, table, code_page_of(table));
+            if (!candidate || !types_as_legacy(*candidate, table, on_screen)) return std::nullopt;
+            return candidate;
         }
         case OutputEncoding::Unicode:
         default: return std::string(on_screen);
     }
-    // Only a form that this encoding would have typed reads back.
-    if (!candidate || encode_output(*candidate, encoding) != on_screen) return std::nullopt;
-    return candidate;
 }
 
 std::string map_chars_by_table(std::string_view text, LegacyTable table) {

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ư", E::Tcvn3, std::nullopt},
         DecodeCase{"\u00C3", E::Windows1258, std::nullopt},
         DecodeCase{"\xFF", E::VniWindows, std::nullopt},
+        // Windows-1258 shows Á, but types it as A and a combining acute.
+        DecodeCase{"\u00C1", E::Windows1258, std::nullopt},
         DecodeCase{"á", E::UnicodeComposed, std::nullopt},
         DecodeCase{"a\u0301", E::UnicodeComposed, "á"},
         DecodeCase{"e\u0302\u0301", E::UnicodeComposed, "ế"},
