@@ -2,17 +2,11 @@
 
 #include <optional>
 
+#include "platform/file_path.h"
+
 namespace quillon {
 
 namespace {
-
-std::string join_path(const std::string& folder, std::string_view name) {
-    if (folder.empty()) return std::string(name);
-    std::string out = folder;
-    if (out.back() != '\\' && out.back() != '/') out += '\\';
-    out += name;
-    return out;
-}
 
 bool is_relative(std::string_view path) {
     bool has_drive = path.size() >= 2 && path[1] == ':';
