@@ -13,7 +13,8 @@
 #include "platform/input_codes.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_layout.h"
-#include "platform/standin/environment_files.h"
+#include "platform/standin/environment_standin.h"
+#include "platform/standin/file_system_standin.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hook_procs.h"
 #include "platform/windows_input/keyboard_context.h"
@@ -39,7 +40,8 @@ public:
 struct BenchSide {
     Desktop& desk = standin_desktop();
     CountingInput input;
-    StandinEnvironmentFiles files;
+    StandinEnvironment environment;
+    StandinFileSystem files;
     std::optional<ScopedKeyboardContext> scoped;
     std::vector<std::uint16_t> keys;
 
@@ -49,7 +51,7 @@ struct BenchSide {
         Ports bench_ports = desk.ports();
         bench_ports.input = &input;
         use_ports(bench_ports);
-        scoped.emplace(KeyboardPorts{desk.clock(), files});
+        scoped.emplace(KeyboardPorts{desk.clock(), environment, files});
         {
             HookStateGuard guard = lock_hook_state();
             guard.create_if_absent(default_settings(), {});

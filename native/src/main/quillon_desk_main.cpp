@@ -9,7 +9,8 @@
 
 #include "main/desk_options.h"
 #include "main/desk_pad.h"
-#include "platform/environment_files.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_script.h"
 #include "platform/windows_input/hook_state.h"
@@ -66,7 +67,7 @@ int run(const DeskOptions& options) {
         });
     }
     // The desktop's clock, so that {Wait:MS} moves the time the hook sees.
-    ScopedKeyboardContext context(KeyboardPorts{desktop.clock(), system_environment_files()});
+    ScopedKeyboardContext context(KeyboardPorts{desktop.clock(), system_environment(), system_file_system()});
     const std::string toggle = hotkey_script(settings);
     install_hook(std::move(settings));
     if (!desktop.wait_until_hooked()) {

@@ -1,4 +1,4 @@
-// Port: the file system as the settings store needs it. Paths are UTF-8 text in
+// Port: the file system as the settings store and the debug log need it. Paths are UTF-8 text in
 // the Windows form (folders separated by backslashes; a relative path is taken
 // from the current directory). Every failing operation answers the system's own
 // text for the failure, ready to be shown to the user.
@@ -75,6 +75,11 @@ public:
     // Moves `from` over `to` in one step, replacing `to` when it exists; the
     // move has reached the disk when it answers.
     virtual FileOutcome replace_file(std::string_view from, std::string_view to) = 0;
+
+    // Opens the file for appending (creating it when missing, letting other
+    // readers, writers and deleters in), adds the bytes at its end and closes
+    // it again, so that a log stays readable while it grows.
+    virtual FileOutcome append_file(std::string_view path, std::string_view bytes) = 0;
 
     virtual FileOutcome remove_file(std::string_view path) = 0;
 

@@ -14,7 +14,8 @@
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_programs.h"
 #include "platform/standin/desktop_script.h"
-#include "platform/standin/environment_files.h"
+#include "platform/standin/environment_standin.h"
+#include "platform/standin/file_system_standin.h"
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "settings/settings.h"
@@ -33,14 +34,16 @@ protected:
         use_ports(desk.ports());
     }
 
-    void open_context() { context_.emplace(KeyboardPorts{desk.clock(), files_}); }
+    void open_context() { context_.emplace(KeyboardPorts{desk.clock(), environment_, files_}); }
     bool context_open() const { return context_.has_value(); }
     void close_context() { context_.reset(); }
     KeyboardContext& context() { return context_->context(); }
 
 private:
-    // The files outlive the context, whose log writer may still use them.
-    StandinEnvironmentFiles files_;
+    // The environment and files outlive the context, whose log writer may
+    // still use them.
+    StandinEnvironment environment_;
+    StandinFileSystem files_;
     std::optional<ScopedKeyboardContext> context_;
 };
 

@@ -6,6 +6,8 @@ namespace {
 using DebugLogTest = KeyboardTest;
 
 constexpr const char* LOG_PATH = "C:\\Temp\\quillon_debug.log";
+constexpr const char* SHARING_VIOLATION_TEXT =
+    "The process cannot access the file because it is being used by another process.";
 
 std::string numbered(int i) { return "line " + std::to_string(i); }
 
@@ -33,16 +35,16 @@ TEST_F(DebugLogTest, TakingDrainsTheLinesOldestFirst) {
 // Runs a program's worth of logging in a context of its own; when the
 // context goes, its writer has written every line sent to it.
 template <typename Body>
-void run_in_own_context(Clock& clock, EnvironmentFiles& files, Body body) {
-    ScopedKeyboardContext run{KeyboardPorts{clock, files}};
+void run_in_own_context(Clock& clock, Environment& environment, FileSystem& files, Body body) {
+    ScopedKeyboardContext run{KeyboardPorts{clock, environment, files}};
     body();
 }
 
 TEST_F(DebugLogTest, TheWriterReplacesAnOldFileWithThisRunsTaggedLines) {
-    files.set_variable(u"TEMP", u"C:\\Temp");
+    environment.set_variable(u"TEMP", u"C:\\Temp");
     files.put_file(LOG_PATH, "[CORE] a line of an earlier run\n");
     std::vector<std::string> buffered;
-    run_in_own_context(clock, files, [&] {
+    run_in_own_context(clock, environment, files, [&] {
         debug_log("before the writer");
         start_file_logger_once();
         start_file_logger_once();  // one writer only
@@ -51,50 +53,51 @@ TEST_F(DebugLogTest, TheWriterReplacesAnOldFileWithThisRunsTaggedLines) {
         debug_log("Tiếng Việt");
         buffered = take_debug_logs();
     });
-    EXPECT_EQ(files.file(LOG_PATH), "[CORE] one\n[CORE] two\nlines\n[CORE] Tiếng Việt\n");
+    EXPECT_EQ(files.file_content(LOG_PATH), "[CORE] one\n[CORE] two\nlines\n[CORE] Tiếng Việt\n");
     EXPECT_EQ(buffered.size(), 4U);
 }
 
 TEST_F(DebugLogTest, WithoutTempNothingIsWrittenAndTheBufferStillWorks) {
-    run_in_own_context(clock, files, [&] {
+    run_in_own_context(clock, environment, files, [&] {
         start_file_logger_once();
         debug_log("kept in memory");
         EXPECT_EQ(take_debug_logs(), std::vector<std::string>{"kept in memory"});
     });
-    EXPECT_EQ(files.file_count(), 0U);
+    EXPECT_TRUE(files.journal().empty());
 }
 
 TEST_F(DebugLogTest, ATempThatIsNotValidUnicodeCountsAsUnset) {
-    files.set_variable(u"TEMP", std::u16string(u"C:\\T") + char16_t{0xD800});
-    run_in_own_context(clock, files, [&] {
+    environment.set_variable(u"TEMP", std::u16string(u"C:\\T") + char16_t{0xD800});
+    run_in_own_context(clock, environment, files, [&] {
         start_file_logger_once();
         debug_log("lost");
     });
-    EXPECT_EQ(files.file_count(), 0U);
+    EXPECT_TRUE(files.journal().empty());
 }
 
 TEST_F(DebugLogTest, LinesLoggedWhileAnotherProgramHoldsTheFileAreMissing) {
-    files.set_variable(u"TEMP", u"C:\\Temp\\");
-    files.hold_exclusively(LOG_PATH);
-    run_in_own_context(clock, files, [&] {
+    environment.set_variable(u"TEMP", u"C:\\Temp\\");
+    files.put_folder("C:\\Temp");
+    files.fail(FileOperation::AppendFile, SHARING_VIOLATION_TEXT, LOG_PATH);
+    run_in_own_context(clock, environment, files, [&] {
         start_file_logger_once();
         debug_log("while held");
         files.wait_for_appends(1);
-        files.release(LOG_PATH);
+        files.heal();
         debug_log("after release");
     });
-    EXPECT_EQ(files.file(LOG_PATH), "[CORE] after release\n");
+    EXPECT_EQ(files.file_content(LOG_PATH), "[CORE] after release\n");
 }
 
 TEST_F(DebugLogTest, AFailedDeleteOfTheOldFileIsIgnored) {
-    files.set_variable(u"TEMP", u"C:\\Temp");
+    environment.set_variable(u"TEMP", u"C:\\Temp");
     files.put_file(LOG_PATH, "[CORE] old\n");
-    files.fail_deletes(true);
-    run_in_own_context(clock, files, [&] {
+    files.fail(FileOperation::RemoveFile, std::string(ACCESS_DENIED_TEXT));
+    run_in_own_context(clock, environment, files, [&] {
         start_file_logger_once();
         debug_log("new");
     });
-    EXPECT_EQ(files.file(LOG_PATH), "[CORE] old\n[CORE] new\n");
+    EXPECT_EQ(files.file_content(LOG_PATH), "[CORE] old\n[CORE] new\n");
 }
 
 TEST(LogFilePathTest, JoinsTheFileNameToTheFolder) {

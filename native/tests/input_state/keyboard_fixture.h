@@ -1,5 +1,5 @@
 // A fresh keyboard context per test, on a manual clock, an in-memory
-// environment and the stand-in desktop framework.
+// environment and file system and the stand-in desktop framework.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/standin/desktop_app.h"
-#include "platform/standin/environment_files.h"
+#include "platform/standin/environment_standin.h"
+#include "platform/standin/file_system_standin.h"
 #include "platform/standin/manual_clock.h"
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
@@ -22,9 +23,10 @@ class KeyboardTest : public ::testing::Test {
 protected:
     // The ports outlive the context, whose log writer may still use them.
     ManualClock clock;
-    StandinEnvironmentFiles files;
+    StandinEnvironment environment;
+    StandinFileSystem files;
     StandinDesktopApp desktop;
-    ScopedKeyboardContext scope{KeyboardPorts{clock, files}};
+    ScopedKeyboardContext scope{KeyboardPorts{clock, environment, files}};
 
     // What the keyboard side's start does to the state: create it and apply
     // the settings.

@@ -37,6 +37,8 @@ TEST(StandinFileSystem, AnswersWithWindowsFailures) {
          FILE_NOT_FOUND_TEXT},
         {"remove read-only", files.remove_file("C:\\f\\locked.json"), ACCESS_DENIED_TEXT},
         {"folder over file", files.create_folders("C:\\f\\other.json\\sub"), ALREADY_EXISTS_TEXT},
+        {"append to read-only", files.append_file("C:\\f\\locked.json", "new"), ACCESS_DENIED_TEXT},
+        {"append without folder", files.append_file("C:\\none\\a.log", "x"), PATH_NOT_FOUND_TEXT},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.outcome.ok) << c.what;
@@ -56,6 +58,20 @@ TEST(StandinFileSystem, CopiesAttributesAndMovesInOneStep) {
     ASSERT_TRUE(files.replace_file("C:\\f\\new.tmp", "C:\\f\\copy.json").ok);
     EXPECT_EQ(files.file_content("C:\\f\\copy.json"), "new");
     EXPECT_FALSE(files.file_content("C:\\f\\new.tmp").has_value());
+}
+
+TEST(StandinFileSystem, AppendsToTheEndCreatingTheFileFirst) {
+    StandinFileSystem files;
+    files.put_folder("C:\\Temp");
+    ASSERT_TRUE(files.append_file("C:\\Temp\\a.log", "one\n").ok);
+    ASSERT_TRUE(files.append_file("C:/Temp/a.log", "two\n").ok);
+    EXPECT_EQ(files.file_content("C:\\Temp\\a.log"), "one\ntwo\n");
+
+    // A failed append adds nothing and still counts as asked.
+    files.fail(FileOperation::AppendFile, "The process cannot access the file.", "a.log");
+    EXPECT_EQ(files.append_file("C:\\Temp\\a.log", "lost\n").error, "The process cannot access the file.");
+    EXPECT_EQ(files.file_content("C:\\Temp\\a.log"), "one\ntwo\n");
+    files.wait_for_appends(3);
 }
 
 TEST(StandinFileSystem, FailsOnRequestAndLeavesAHalfWrittenFile) {

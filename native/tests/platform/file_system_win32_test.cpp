@@ -79,6 +79,22 @@ TEST_F(Win32FileSystemTest, CreatesWritesReadsAndReplaces) {
     EXPECT_FALSE(gone.error.empty());
 }
 
+TEST_F(Win32FileSystemTest, AppendsCreatingTheFileAndSharingIt) {
+    const std::string a = folder + "\\a.json";
+    ASSERT_TRUE(files.create_folders(folder).ok);
+    EXPECT_FALSE(files.remove_file(a).ok);
+    ASSERT_TRUE(files.append_file(a, "one\n").ok);
+    // Another reader and writer may hold the file open meanwhile.
+    const HANDLE reader = CreateFileW(to_wide(a).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(files.append_file(a, "Vi\u1EC7t\n").ok);
+    CloseHandle(reader);
+    EXPECT_EQ(files.read_file(a).text, "one\nVi\u1EC7t\n");
+    EXPECT_TRUE(files.remove_file(a).ok);
+}
+
 TEST_F(Win32FileSystemTest, CopiesWithoutReplacingUnlessAskedAndClearsReadOnly) {
     const std::string a = folder + "\\a.json";
     const std::string b = folder + "\\b.json";

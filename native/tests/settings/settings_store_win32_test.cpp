@@ -10,16 +10,11 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/win32/win32_text.h"
 #include "settings/settings_store.h"
-#include "text/utf.h"
 
 namespace quillon {
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    const std::u16string units = utf8_to_utf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
 
 // The machine's file system with both application-data folders moved.
 class MovedAppData final : public FileSystem {
@@ -36,6 +31,9 @@ public:
     FileText read_file(std::string_view path) override { return machine_.read_file(path); }
     FileOutcome write_file(std::string_view path, std::string_view bytes) override {
         return machine_.write_file(path, bytes);
+    }
+    FileOutcome append_file(std::string_view path, std::string_view bytes) override {
+        return machine_.append_file(path, bytes);
     }
     FileOutcome replace_file(std::string_view from, std::string_view to) override {
         return machine_.replace_file(from, to);
@@ -62,12 +60,12 @@ protected:
 
     void TearDown() override {
         for (const std::string& file : {ours, ours + ".bak", ours + ".tmp", earlier}) {
-            SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(wide(file).c_str());
+            SetFileAttributesW(to_wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(to_wide(file).c_str());
         }
         for (const char* folder : {"\\quillon\\Quillon\\config", "\\quillon\\Quillon", "\\quillon",
                                    "\\tarrow\\Tarrow\\config", "\\tarrow\\Tarrow", "\\tarrow", ""}) {
-            RemoveDirectoryW(wide(app_data + folder).c_str());
+            RemoveDirectoryW(to_wide(app_data + folder).c_str());
         }
     }
 
@@ -97,7 +95,7 @@ TEST_F(Win32SettingsStoreTest, CopiesTheEarlierProductsFileWritable) {
     FileSystem& store = *moved;
     ASSERT_TRUE(store.create_folders(app_data + "\\tarrow\\Tarrow\\config").ok);
     ASSERT_TRUE(store.write_file(earlier, R"({"enabled": false})").ok);
-    ASSERT_TRUE(SetFileAttributesW(wide(earlier).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW(to_wide(earlier).c_str(), FILE_ATTRIBUTE_READONLY));
 
     EXPECT_FALSE(load_settings(store).enabled);
     PathStatus copied = store.stat(ours);

@@ -22,6 +22,7 @@ std::string_view operation_name(FileOperation operation) {
         case FileOperation::ClearReadOnly: return "clear-read-only";
         case FileOperation::ReadFile: return "read";
         case FileOperation::WriteFile: return "write";
+        case FileOperation::AppendFile: return "append";
         case FileOperation::ReplaceFile: return "replace";
         case FileOperation::RemoveFile: return "remove";
         case FileOperation::CurrentDirectory: return "current-directory";
@@ -38,56 +39,77 @@ StandinFileSystem::StandinFileSystem() {
 }
 
 void StandinFileSystem::set_known_folder(KnownFolder folder, std::string path) {
+    std::lock_guard hold(mutex_);
     put_folder(path);
     (folder == KnownFolder::RoamingAppData ? roaming_ : local_) = FileText::success(full_path(path));
 }
 
 void StandinFileSystem::fail_known_folder(KnownFolder folder, std::string error) {
+    std::lock_guard hold(mutex_);
     (folder == KnownFolder::RoamingAppData ? roaming_ : local_) = FileText::failure(std::move(error));
 }
 
 void StandinFileSystem::set_current_directory(std::string path) {
+    std::lock_guard hold(mutex_);
     current_ = full_path(path);
     create_folder_chain(current_);
 }
 
 void StandinFileSystem::fail(FileOperation operation, std::string error, std::string path_part) {
+    std::lock_guard hold(mutex_);
     failures_.push_back(Failure{operation, std::move(error), std::move(path_part)});
 }
 
-void StandinFileSystem::heal() { failures_.clear(); }
+void StandinFileSystem::heal() {
+    std::lock_guard hold(mutex_);
+    failures_.clear();
+}
 
 void StandinFileSystem::put_file(std::string_view path, std::string_view bytes, bool read_only) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     create_folder_chain(parent_of(full));
     entries_[full] = Entry{false, read_only, std::string(bytes)};
 }
 
-void StandinFileSystem::put_folder(std::string_view path) { create_folder_chain(full_path(path)); }
+void StandinFileSystem::put_folder(std::string_view path) {
+    std::lock_guard hold(mutex_);
+    create_folder_chain(full_path(path));
+}
 
 std::optional<std::string> StandinFileSystem::file_content(std::string_view path) const {
+    std::lock_guard hold(mutex_);
     const Entry* entry = find(full_path(path));
     if (entry == nullptr || entry->folder) return std::nullopt;
     return entry->content;
 }
 
 bool StandinFileSystem::is_read_only(std::string_view path) const {
+    std::lock_guard hold(mutex_);
     const Entry* entry = find(full_path(path));
     return entry != nullptr && entry->read_only;
 }
 
 bool StandinFileSystem::is_folder(std::string_view path) const {
+    std::lock_guard hold(mutex_);
     const Entry* entry = find(full_path(path));
     return entry != nullptr && entry->folder;
 }
 
 std::vector<std::string> StandinFileSystem::entries() const {
+    std::lock_guard hold(mutex_);
     std::vector<std::string> out;
     for (const auto& [path, entry] : entries_) out.push_back(path);
     return out;
 }
 
+std::vector<std::string> StandinFileSystem::journal() const {
+    std::lock_guard hold(mutex_);
+    return journal_;
+}
+
 std::string StandinFileSystem::full_path(std::string_view path) const {
+    std::lock_guard hold(mutex_);
     bool has_drive = path.size() >= 2 && path[1] == ':';
     bool rooted = !path.empty() && is_separator(path.front());
     std::string combined;
@@ -169,6 +191,7 @@ void StandinFileSystem::note(std::string_view operation, std::string_view path, 
 }
 
 FileText StandinFileSystem::known_folder(KnownFolder folder) {
+    std::lock_guard hold(mutex_);
     bool roaming = folder == KnownFolder::RoamingAppData;
     note(operation_name(FileOperation::KnownFolder), roaming ? "roaming" : "local");
     if (auto error = injected(FileOperation::KnownFolder, roaming ? "roaming" : "local")) {
@@ -178,6 +201,7 @@ FileText StandinFileSystem::known_folder(KnownFolder folder) {
 }
 
 PathStatus StandinFileSystem::stat(std::string_view path) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::Stat), full);
     if (auto error = injected(FileOperation::Stat, full)) return PathStatus{PathKind::Unknown, false, *error};
@@ -187,6 +211,7 @@ PathStatus StandinFileSystem::stat(std::string_view path) {
 }
 
 FileOutcome StandinFileSystem::create_folders(std::string_view path) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::CreateFolders), full);
     if (auto error = injected(FileOperation::CreateFolders, full)) return FileOutcome::failure(*error);
@@ -199,6 +224,7 @@ FileOutcome StandinFileSystem::create_folders(std::string_view path) {
 }
 
 FileOutcome StandinFileSystem::copy_file(std::string_view from, std::string_view to, CopyMode mode) {
+    std::lock_guard hold(mutex_);
     std::string source = full_path(from);
     std::string target = full_path(to);
     note(mode == CopyMode::KeepExisting ? "copy-if-absent" : "copy", source, target);
@@ -217,6 +243,7 @@ FileOutcome StandinFileSystem::copy_file(std::string_view from, std::string_view
 }
 
 FileOutcome StandinFileSystem::clear_read_only(std::string_view path) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::ClearReadOnly), full);
     if (auto error = injected(FileOperation::ClearReadOnly, full)) return FileOutcome::failure(*error);
@@ -227,6 +254,7 @@ FileOutcome StandinFileSystem::clear_read_only(std::string_view path) {
 }
 
 FileText StandinFileSystem::read_file(std::string_view path) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::ReadFile), full);
     if (auto error = injected(FileOperation::ReadFile, full)) return FileText::failure(*error);
@@ -239,6 +267,7 @@ FileText StandinFileSystem::read_file(std::string_view path) {
 }
 
 FileOutcome StandinFileSystem::write_file(std::string_view path, std::string_view bytes) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::WriteFile), full);
     if (!parent_exists(full)) return FileOutcome::failure(std::string(PATH_NOT_FOUND_TEXT));
@@ -253,7 +282,37 @@ FileOutcome StandinFileSystem::write_file(std::string_view path, std::string_vie
     return FileOutcome::success();
 }
 
+FileOutcome StandinFileSystem::append_file(std::string_view path, std::string_view bytes) {
+    FileOutcome outcome;
+    {
+        std::lock_guard hold(mutex_);
+        outcome = append_locked(path, bytes);
+        ++append_attempts_;
+    }
+    appended_.notify_all();
+    return outcome;
+}
+
+FileOutcome StandinFileSystem::append_locked(std::string_view path, std::string_view bytes) {
+    std::string full = full_path(path);
+    note(operation_name(FileOperation::AppendFile), full);
+    if (auto error = injected(FileOperation::AppendFile, full)) return FileOutcome::failure(*error);
+    if (!parent_exists(full)) return FileOutcome::failure(std::string(PATH_NOT_FOUND_TEXT));
+    auto [it, created] = entries_.try_emplace(full, Entry{false, false, {}});
+    if (!created && (it->second.folder || it->second.read_only)) {
+        return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
+    }
+    it->second.content.append(bytes);
+    return FileOutcome::success();
+}
+
+void StandinFileSystem::wait_for_appends(std::size_t attempts) const {
+    std::unique_lock hold(mutex_);
+    appended_.wait(hold, [&] { return append_attempts_ >= attempts; });
+}
+
 FileOutcome StandinFileSystem::replace_file(std::string_view from, std::string_view to) {
+    std::lock_guard hold(mutex_);
     std::string source = full_path(from);
     std::string target = full_path(to);
     note(operation_name(FileOperation::ReplaceFile), source, target);
@@ -272,6 +331,7 @@ FileOutcome StandinFileSystem::replace_file(std::string_view from, std::string_v
 }
 
 FileOutcome StandinFileSystem::remove_file(std::string_view path) {
+    std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::RemoveFile), full);
     if (auto error = injected(FileOperation::RemoveFile, full)) return FileOutcome::failure(*error);
@@ -283,6 +343,7 @@ FileOutcome StandinFileSystem::remove_file(std::string_view path) {
 }
 
 FileText StandinFileSystem::current_directory() {
+    std::lock_guard hold(mutex_);
     note(operation_name(FileOperation::CurrentDirectory), current_);
     if (auto error = injected(FileOperation::CurrentDirectory, current_)) return FileText::failure(*error);
     return FileText::success(current_);

@@ -1,12 +1,17 @@
 // Stand-in file system: folders and files held in memory, with the Windows
-// behaviour that the settings store meets (read-only attributes that block
-// writes, copies that keep attributes, moves that replace), known folders and a
-// current directory that a test sets, and any operation failing on request.
+// behaviour that the settings store and the debug log meet (read-only
+// attributes that block writes, copies that keep attributes, moves that
+// replace, appends that create the file), known folders and a current
+// directory that a test sets, and any operation failing on request.
 // Paths are compared exactly as given after normalisation (backslashes or
 // slashes, "." and ".." resolved, relative paths taken from the current folder).
+// Safe to use from the log writer thread and a test at once.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +29,7 @@ enum class FileOperation : std::uint8_t {
     ClearReadOnly,
     ReadFile,
     WriteFile,
+    AppendFile,
     ReplaceFile,
     RemoveFile,
     CurrentDirectory,
@@ -49,7 +55,8 @@ public:
 
     // Every later `operation` on a path that contains `path_part` (any path when
     // empty) fails with `error`, until heal(). A failed write_file leaves the
-    // first half of the bytes in the file, as a full disk or a crash would.
+    // first half of the bytes in the file, as a full disk or a crash would; a
+    // failed append_file adds nothing, as when another program holds the file.
     void fail(FileOperation operation, std::string error, std::string path_part = {});
     void heal();
 
@@ -65,7 +72,10 @@ public:
     // Every operation asked of the stand-in, one line each: the operation's name,
     // a space and its path(s), e.g. "read C:\Users\standin\a.json" or
     // "copy-if-absent C:\a.json -> C:\b.json" (a copy that must not replace).
-    const std::vector<std::string>& journal() const { return journal_; }
+    std::vector<std::string> journal() const;
+    // Blocks until append_file has been asked this many times in all,
+    // successful or not: a test's way to wait for the log writer.
+    void wait_for_appends(std::size_t attempts) const;
     // The full path that `path` stands for.
     std::string full_path(std::string_view path) const;
 
@@ -77,6 +87,7 @@ public:
     FileOutcome clear_read_only(std::string_view path) override;
     FileText read_file(std::string_view path) override;
     FileOutcome write_file(std::string_view path, std::string_view bytes) override;
+    FileOutcome append_file(std::string_view path, std::string_view bytes) override;
     FileOutcome replace_file(std::string_view from, std::string_view to) override;
     FileOutcome remove_file(std::string_view path) override;
     FileText current_directory() override;
@@ -99,6 +110,12 @@ private:
     std::optional<std::string> injected(FileOperation operation, std::string_view path,
                                         std::string_view other_path = {}) const;
     void note(std::string_view operation, std::string_view path, std::string_view other_path = {});
+    FileOutcome append_locked(std::string_view path, std::string_view bytes);
+
+    // Recursive, because the arranging calls build on one another.
+    mutable std::recursive_mutex mutex_;
+    mutable std::condition_variable_any appended_;
+    std::size_t append_attempts_ = 0;
 
     std::map<std::string, Entry> entries_;
     std::string current_;

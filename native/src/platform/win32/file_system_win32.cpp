@@ -58,6 +58,17 @@ private:
     HANDLE handle_;
 };
 
+// Writes every byte, in portions that a DWORD can count.
+FileOutcome write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), portion, &written, nullptr)) return last_failure();
+        bytes.remove_prefix(written);
+    }
+    return FileOutcome::success();
+}
+
 // The prefix of a path that names its root and is never created: "C:", "\",
 // or "\\server\share".
 std::size_t root_length(const std::wstring& path) {
@@ -166,13 +177,18 @@ public:
         OwnedHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return last_failure();
-        while (!bytes.empty()) {
-            const DWORD portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-            DWORD written = 0;
-            if (!WriteFile(file.get(), bytes.data(), portion, &written, nullptr)) return last_failure();
-            bytes.remove_prefix(written);
-        }
+        if (FileOutcome written = write_all(file.get(), bytes); !written.ok) return written;
         if (!FlushFileBuffers(file.get())) return last_failure();
+        if (!file.close()) return last_failure();
+        return FileOutcome::success();
+    }
+
+    FileOutcome append_file(std::string_view path, std::string_view bytes) override {
+        OwnedHandle file(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) return last_failure();
+        if (FileOutcome written = write_all(file.get(), bytes); !written.ok) return written;
         if (!file.close()) return last_failure();
         return FileOutcome::success();
     }

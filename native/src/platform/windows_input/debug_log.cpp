@@ -5,8 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/environment_files.h"
+#include "platform/environment.h"
 #include "platform/file_path.h"
+#include "platform/file_system.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "text/utf.h"
 
@@ -85,7 +86,7 @@ void init_file_logger() {
     if (!log.sender.compare_exchange_strong(empty, channel.get(), std::memory_order_acq_rel)) return;
     log.channel = channel;
     try {
-        log.writer = std::thread(log_writer_main, channel, std::ref(context.files));
+        log.writer = std::thread(log_writer_main, channel, std::ref(context.environment), std::ref(context.files));
     } catch (const std::system_error& error) {
         stop_on_spawn_failure(error);
     }
@@ -96,8 +97,8 @@ std::optional<std::string> log_file_path(std::u16string_view temp_folder) {
     return join_path(utf16_to_utf8(temp_folder), LOG_FILE_NAME);
 }
 
-void log_writer_main(std::shared_ptr<LogChannel> receiver, EnvironmentFiles& files) {
-    const std::optional<std::u16string> temp = files.environment_variable(u"TEMP");
+void log_writer_main(std::shared_ptr<LogChannel> receiver, Environment& environment, FileSystem& files) {
+    const std::optional<std::u16string> temp = environment.variable(u"TEMP");
     if (!temp) {
         receiver->close();
         return;
@@ -107,13 +108,14 @@ void log_writer_main(std::shared_ptr<LogChannel> receiver, EnvironmentFiles& fil
         receiver->close();
         return;
     }
-    files.delete_file(*path);
+    // A file that cannot be removed or appended to only costs lines of the log.
+    files.remove_file(*path);
     std::string record;
     while (std::optional<std::string> line = receiver->receive()) {
         record.assign(LOG_FILE_TAG);
         record.append(*line);
         record.push_back('\n');
-        files.append_to_file(*path, record);
+        files.append_file(*path, record);
     }
 }
 

@@ -18,7 +18,8 @@
 
 namespace quillon {
 
-class EnvironmentFiles;
+class Environment;
+class FileSystem;
 
 // LOG_BUFFER never holds more than this many lines; when it is full the
 // oldest LOG_BUFFER_DROP lines go before the new one is added.
@@ -76,10 +77,10 @@ void start_file_logger_once();
 // Creates the channel, stores its sending end and starts the writer.
 void init_file_logger();
 
-// The writer thread's body: deletes the old file, then appends each line
+// The writer thread's body: removes the old file, then appends each line
 // received until the channel closes. Ends at once when TEMP is unset or not
 // valid Unicode.
-void log_writer_main(std::shared_ptr<LogChannel> receiver, EnvironmentFiles& files);
+void log_writer_main(std::shared_ptr<LogChannel> receiver, Environment& environment, FileSystem& files);
 
 // The log file's path for a TEMP value, or none when the value is not valid
 // Unicode.

@@ -10,13 +10,14 @@ KeyboardContext& program_context() {
     // Never destroyed: threads of the program (the log writer, UI tasks) may
     // still reach it while the process ends.
     static KeyboardContext* const context =
-        new KeyboardContext(KeyboardPorts{system_clock(), system_environment_files()});
+        new KeyboardContext(KeyboardPorts{system_clock(), system_environment(), system_file_system()});
     return *context;
 }
 
 }  // namespace
 
-KeyboardContext::KeyboardContext(KeyboardPorts ports) : clock(ports.clock), files(ports.files) {}
+KeyboardContext::KeyboardContext(KeyboardPorts ports)
+    : clock(ports.clock), environment(ports.environment), files(ports.files) {}
 
 KeyboardContext& keyboard_context() {
     KeyboardContext* context = current_context.load(std::memory_order_acquire);

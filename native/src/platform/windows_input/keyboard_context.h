@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/environment_files.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/hook_state.h"
@@ -34,7 +35,8 @@ struct GameConfigCache {
 
 struct KeyboardPorts {
     Clock& clock;
-    EnvironmentFiles& files;
+    Environment& environment;
+    FileSystem& files;
 };
 
 struct KeyboardContext {
@@ -46,7 +48,8 @@ struct KeyboardContext {
     DebugLog log;  // LOG_BUFFER, LOG_SENDER, LOG_INIT and the writer
 
     Clock& clock;
-    EnvironmentFiles& files;
+    Environment& environment;
+    FileSystem& files;
 
     HookStateLock hook_state;  // HOOK_STATE
 
