@@ -13,8 +13,6 @@
 #include "platform/input_codes.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_layout.h"
-#include "platform/standin/environment_standin.h"
-#include "platform/standin/file_system_standin.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hook_procs.h"
 #include "platform/windows_input/keyboard_context.h"
@@ -40,8 +38,6 @@ public:
 struct BenchSide {
     Desktop& desk = standin_desktop();
     CountingInput input;
-    StandinEnvironment environment;
-    StandinFileSystem files;
     std::optional<ScopedKeyboardContext> scoped;
     std::vector<std::uint16_t> keys;
 
@@ -50,8 +46,7 @@ struct BenchSide {
         desk.reset();
         Ports bench_ports = desk.ports();
         bench_ports.input = &input;
-        use_ports(bench_ports);
-        scoped.emplace(KeyboardPorts{desk.clock(), environment, files});
+        scoped.emplace(bench_ports);
         {
             HookStateGuard guard = lock_hook_state();
             guard.create_if_absent(default_settings(), {});

@@ -9,8 +9,6 @@
 
 #include "main/desk_options.h"
 #include "main/desk_pad.h"
-#include "platform/environment.h"
-#include "platform/file_system.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_script.h"
 #include "platform/windows_input/hook_state.h"
@@ -60,14 +58,17 @@ int run(const DeskOptions& options) {
     }
 
     Desktop& desktop = standin_desktop();
-    use_ports(desktop.ports());
     if (options.trace) {
         desktop.set_trace([](std::string_view line) {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
         });
     }
-    // The desktop's clock, so that {Wait:MS} moves the time the hook sees.
-    ScopedKeyboardContext context(KeyboardPorts{desktop.clock(), system_environment(), system_file_system()});
+    // The desktop's clock, so that {Wait:MS} moves the time the hook sees; the
+    // debug log still goes where the program's own would.
+    Ports ports = desktop.ports();
+    ports.environment = &system_environment();
+    ports.files = &system_file_system();
+    ScopedKeyboardContext context(ports);
     const std::string toggle = hotkey_script(settings);
     install_hook(std::move(settings));
     if (!desktop.wait_until_hooked()) {

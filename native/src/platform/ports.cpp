@@ -8,24 +8,18 @@
 
 namespace quillon {
 
-namespace {
-
-Ports default_ports() {
+Ports system_ports() {
 #ifdef _WIN32
     return win32_ports();
 #else
-    // Off Windows the program can only type into the stand-in desktop.
-    return standin_desktop().ports();
+    // Off Windows the program can only type into the stand-in desktop; time,
+    // the environment and the files stay the process's own.
+    Ports ports = standin_desktop().ports();
+    ports.clock = &system_clock();
+    ports.environment = &system_environment();
+    ports.files = &system_file_system();
+    return ports;
 #endif
 }
-
-}  // namespace
-
-Ports& ports() {
-    static Ports current = default_ports();
-    return current;
-}
-
-void use_ports(const Ports& replacement) { ports() = replacement; }
 
 }  // namespace quillon

@@ -1,10 +1,12 @@
-// The ports through which the keyboard side reaches the operating system
-// (the clock has its own, platform/clock.h).
-// On Windows they start as the Win32 implementations, elsewhere as the
-// stand-in desktop; tests and the desk driver put the stand-in desktop in place
-// before the keyboard side starts.
+// The ports through which the keyboard side reaches the operating system, as
+// one record: a keyboard context (platform/windows_input/keyboard_context.h)
+// is made with them, so that a test puts every stand-in in place with the
+// context it creates.
 #pragma once
 
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
 #include "platform/foreground_window.h"
 #include "platform/hooks.h"
 #include "platform/input_sender.h"
@@ -19,10 +21,14 @@ struct Ports {
     InputPort* input = nullptr;
     ForegroundPort* foreground = nullptr;
     RegistryPort* registry = nullptr;
+    Clock* clock = nullptr;
+    Environment* environment = nullptr;  // names the debug log's folder
+    FileSystem* files = nullptr;         // holds the debug log
 };
 
-// The ports in use. Replace them only while no hook thread is running.
-Ports& ports();
-void use_ports(const Ports& replacement);
+// The machine's own ports: the Win32 implementations on Windows. Elsewhere,
+// where the program never runs, the stand-in desktop with the process's
+// clock, an environment without variables and an empty file system.
+Ports system_ports();
 
 }  // namespace quillon

@@ -141,9 +141,7 @@ private:
 // the next one forward.
 TEST_F(ForegroundTest, FiveMinutesCountFromTheEndOfARead) {
     SlowRegistry slow(desk.registry(), desk.clock());
-    Ports with_slow_registry = desk.ports();
-    with_slow_registry.registry = &slow;
-    use_ports(with_slow_registry);
+    context().ports.registry = &slow;
     for (char16_t i = u'0'; i < u'5'; ++i) register_game(std::u16string(1, i), u"C:\\Tools\\one.exe");
     classify("C:\\Tools\\one.exe");  // five subkeys and the end of the list: 6 ms
     EXPECT_EQ(desk.registry().open_calls(), 1u);
@@ -153,7 +151,7 @@ TEST_F(ForegroundTest, FiveMinutesCountFromTheEndOfARead) {
     desk.advance_ms(1);
     classify("C:\\Tools\\one.exe");
     EXPECT_EQ(desk.registry().open_calls(), 2u);
-    use_ports(desk.ports());
+    context().ports.registry = &desk.registry();
 }
 
 TEST_F(ForegroundTest, FailedReadIsRememberedLikeASuccessfulOne) {

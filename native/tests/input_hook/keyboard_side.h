@@ -14,16 +14,14 @@
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_programs.h"
 #include "platform/standin/desktop_script.h"
-#include "platform/standin/environment_standin.h"
-#include "platform/standin/file_system_standin.h"
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "settings/settings.h"
 
 namespace quillon {
 
-// The stand-in desktop, reset with no hook on it and its ports in use, and a
-// keyboard context on its clock from open_context() on.
+// The stand-in desktop, reset with no hook on it, and a keyboard context on
+// its ports from open_context() on.
 class DesktopTest : public ::testing::Test {
 protected:
     Desktop& desk = standin_desktop();
@@ -31,19 +29,14 @@ protected:
     void SetUp() override {
         desk.unhook();
         desk.reset();
-        use_ports(desk.ports());
     }
 
-    void open_context() { context_.emplace(KeyboardPorts{desk.clock(), environment_, files_}); }
+    void open_context() { context_.emplace(desk.ports()); }
     bool context_open() const { return context_.has_value(); }
     void close_context() { context_.reset(); }
     KeyboardContext& context() { return context_->context(); }
 
 private:
-    // The environment and files outlive the context, whose log writer may
-    // still use them.
-    StandinEnvironment environment_;
-    StandinFileSystem files_;
     std::optional<ScopedKeyboardContext> context_;
 };
 

@@ -11,8 +11,6 @@
 #include <optional>
 #include <thread>
 
-#include "platform/environment.h"
-#include "platform/file_system.h"
 #include "platform/win32/win32_ports.h"
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/keyboard_context.h"
@@ -46,9 +44,8 @@ std::string word_on_screen(KeyboardContext& context) {
 }
 
 TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
-    use_ports(win32_ports());
     std::optional<ScopedKeyboardContext> scoped;
-    scoped.emplace(KeyboardPorts{system_clock(), system_environment(), system_file_system()});
+    scoped.emplace(win32_ports());
     KeyboardContext& context = scoped->context();
     install_hook(default_settings());
     ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }));

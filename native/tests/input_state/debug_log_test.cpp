@@ -35,8 +35,8 @@ TEST_F(DebugLogTest, TakingDrainsTheLinesOldestFirst) {
 // Runs a program's worth of logging in a context of its own; when the
 // context goes, its writer has written every line sent to it.
 template <typename Body>
-void run_in_own_context(Clock& clock, Environment& environment, FileSystem& files, Body body) {
-    ScopedKeyboardContext run{KeyboardPorts{clock, environment, files}};
+void run_in_own_context(const Ports& ports, Body body) {
+    ScopedKeyboardContext run{ports};
     body();
 }
 
@@ -44,7 +44,7 @@ TEST_F(DebugLogTest, TheWriterReplacesAnOldFileWithThisRunsTaggedLines) {
     environment.set_variable(u"TEMP", u"C:\\Temp");
     files.put_file(LOG_PATH, "[CORE] a line of an earlier run\n");
     std::vector<std::string> buffered;
-    run_in_own_context(clock, environment, files, [&] {
+    run_in_own_context(scripted_ports(), [&] {
         debug_log("before the writer");
         start_file_logger_once();
         start_file_logger_once();  // one writer only
@@ -58,7 +58,7 @@ TEST_F(DebugLogTest, TheWriterReplacesAnOldFileWithThisRunsTaggedLines) {
 }
 
 TEST_F(DebugLogTest, WithoutTempNothingIsWrittenAndTheBufferStillWorks) {
-    run_in_own_context(clock, environment, files, [&] {
+    run_in_own_context(scripted_ports(), [&] {
         start_file_logger_once();
         debug_log("kept in memory");
         EXPECT_EQ(take_debug_logs(), std::vector<std::string>{"kept in memory"});
@@ -68,7 +68,7 @@ TEST_F(DebugLogTest, WithoutTempNothingIsWrittenAndTheBufferStillWorks) {
 
 TEST_F(DebugLogTest, ATempThatIsNotValidUnicodeCountsAsUnset) {
     environment.set_variable(u"TEMP", std::u16string(u"C:\\T") + char16_t{0xD800});
-    run_in_own_context(clock, environment, files, [&] {
+    run_in_own_context(scripted_ports(), [&] {
         start_file_logger_once();
         debug_log("lost");
     });
@@ -79,7 +79,7 @@ TEST_F(DebugLogTest, LinesLoggedWhileAnotherProgramHoldsTheFileAreMissing) {
     environment.set_variable(u"TEMP", u"C:\\Temp\\");
     files.put_folder("C:\\Temp");
     files.fail(FileOperation::AppendFile, SHARING_VIOLATION_TEXT, LOG_PATH);
-    run_in_own_context(clock, environment, files, [&] {
+    run_in_own_context(scripted_ports(), [&] {
         start_file_logger_once();
         debug_log("while held");
         files.wait_for_appends(1);
@@ -93,7 +93,7 @@ TEST_F(DebugLogTest, AFailedDeleteOfTheOldFileIsIgnored) {
     environment.set_variable(u"TEMP", u"C:\\Temp");
     files.put_file(LOG_PATH, "[CORE] old\n");
     files.fail(FileOperation::RemoveFile, std::string(ACCESS_DENIED_TEXT));
-    run_in_own_context(clock, environment, files, [&] {
+    run_in_own_context(scripted_ports(), [&] {
         start_file_logger_once();
         debug_log("new");
     });

@@ -26,7 +26,16 @@ protected:
     StandinEnvironment environment;
     StandinFileSystem files;
     StandinDesktopApp desktop;
-    ScopedKeyboardContext scope{KeyboardPorts{clock, environment, files}};
+    ScopedKeyboardContext scope{scripted_ports()};
+
+    // The machine's ports, with time, the environment and the files scripted.
+    Ports scripted_ports() {
+        Ports ports = system_ports();
+        ports.clock = &clock;
+        ports.environment = &environment;
+        ports.files = &files;
+        return ports;
+    }
 
     // What the keyboard side's start does to the state: create it and apply
     // the settings.

@@ -42,7 +42,7 @@ std::string describe_record(const KeyInputRecord& record) {
 
 Desktop::Desktop() { reset(); }
 
-Ports Desktop::ports() { return Ports{this, this, this, this, &registry_}; }
+Ports Desktop::ports() { return Ports{this, this, this, this, &registry_, &clock_, &environment_, &files_}; }
 
 void Desktop::reset() {
     down_.fill(false);
@@ -60,6 +60,8 @@ void Desktop::reset() {
     translation_fails_ = false;
     translation_throws_ = false;
     registry_.clear();
+    environment_.clear();
+    files_.reset();
 }
 
 WindowHandle Desktop::open_app(std::string_view exe) {

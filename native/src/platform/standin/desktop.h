@@ -11,8 +11,8 @@
 // - a US keyboard layout with Shift and Caps Lock;
 // - windows of programs installed in neutral folders, each with a text field
 //   that applies what reaches it as a plain Windows edit box does;
-// - the notification state (not full-screen at start), an in-memory registry
-//   and a clock that moves only when told to.
+// - the notification state (not full-screen at start), an in-memory registry,
+//   environment and file system, and a clock that moves only when told to.
 // Nothing in it sleeps. Use it from one thread; only installing the hooks and
 // the message loop run on the hook thread.
 #pragma once
@@ -32,6 +32,8 @@
 #include "platform/ports.h"
 #include "platform/standin/desktop_field.h"
 #include "platform/standin/desktop_registry.h"
+#include "platform/standin/environment_standin.h"
+#include "platform/standin/file_system_standin.h"
 #include "platform/standin/manual_clock.h"
 
 namespace quillon {
@@ -55,12 +57,15 @@ public:
     Ports ports();
     DesktopRegistry& registry() { return registry_; }
     ManualClock& clock() { return clock_; }
+    StandinEnvironment& environment() { return environment_; }
+    StandinFileSystem& files() { return files_; }
     void advance_ms(std::uint64_t ms) { clock_.advance_ms(ms); }
 
     // ---- Scene ----
     // Back to the start: no windows, every key up, Caps Lock off, nothing in
-    // flight, no failures requested, empty registry, not full screen. The
-    // installed hooks and the clock stay.
+    // flight, no failures requested, empty registry, no environment variable,
+    // a fresh file system, not full screen. The installed hooks and the clock
+    // stay.
     void reset();
     // A new window of the program, brought to the foreground.
     WindowHandle open_app(std::string_view exe);
@@ -206,6 +211,8 @@ private:
     std::function<void(std::string_view)> trace_;
     DesktopRegistry registry_;
     ManualClock clock_;
+    StandinEnvironment environment_;
+    StandinFileSystem files_;
 };
 
 // The process's stand-in desktop, created on first use and never destroyed

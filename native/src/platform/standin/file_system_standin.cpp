@@ -32,7 +32,14 @@ std::string_view operation_name(FileOperation operation) {
 
 }  // namespace
 
-StandinFileSystem::StandinFileSystem() {
+StandinFileSystem::StandinFileSystem() { reset(); }
+
+void StandinFileSystem::reset() {
+    std::lock_guard hold(mutex_);
+    entries_.clear();
+    failures_.clear();
+    journal_.clear();
+    append_attempts_ = 0;
     set_current_directory("C:\\Users\\standin");
     set_known_folder(KnownFolder::RoamingAppData, "C:\\Users\\standin\\AppData\\Roaming");
     set_known_folder(KnownFolder::LocalAppData, "C:\\Users\\standin\\AppData\\Local");

@@ -48,6 +48,9 @@ public:
     // roaming and local application-data folders under it, all existing.
     StandinFileSystem();
 
+    // Back to the start, with every failure healed and the journal empty.
+    void reset();
+
     // --- what a test arranges ---
     void set_known_folder(KnownFolder folder, std::string path);  // also creates it
     void fail_known_folder(KnownFolder folder, std::string error);

@@ -11,7 +11,8 @@ InputPort& win32_input();
 ForegroundPort& win32_foreground();
 RegistryPort& win32_registry();
 
-// All of them, as the program uses them.
+// All of them, with the process's clock, environment and file system, as the
+// program uses them.
 Ports win32_ports();
 
 }  // namespace quillon

@@ -72,7 +72,8 @@ RegistryPort& win32_registry() {
 }
 
 Ports win32_ports() {
-    return Ports{&win32_hooks(), &win32_key_state(), &win32_input(), &win32_foreground(), &win32_registry()};
+    return Ports{&win32_hooks(),    &win32_key_state(), &win32_input(),        &win32_foreground(),
+                 &win32_registry(), &system_clock(),    &system_environment(), &system_file_system()};
 }
 
 }  // namespace quillon

@@ -86,7 +86,8 @@ void init_file_logger() {
     if (!log.sender.compare_exchange_strong(empty, channel.get(), std::memory_order_acq_rel)) return;
     log.channel = channel;
     try {
-        log.writer = std::thread(log_writer_main, channel, std::ref(context.environment), std::ref(context.files));
+        log.writer = std::thread(log_writer_main, channel, std::ref(*context.ports.environment),
+                                 std::ref(*context.ports.files));
     } catch (const std::system_error& error) {
         stop_on_spawn_failure(error);
     }

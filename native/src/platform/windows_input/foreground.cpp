@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/file_path.h"
-#include "platform/ports.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "platform/windows_input/ui_tasks.h"
 #include "text/chars.h"

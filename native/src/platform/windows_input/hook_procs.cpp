@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/input_codes.h"
-#include "platform/ports.h"
 #include "platform/windows_input/calculator.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/foreground.h"

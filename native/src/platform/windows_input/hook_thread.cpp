@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/input_codes.h"
-#include "platform/ports.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/hook_procs.h"
 #include "platform/windows_input/keyboard_context.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/input_codes.h"
-#include "platform/ports.h"
+#include "platform/windows_input/keyboard_context.h"
 
 namespace quillon {
 

@@ -10,22 +10,21 @@ KeyboardContext& program_context() {
     // Never destroyed: threads of the program (the log writer, UI tasks) may
     // still reach it while the process ends.
     static KeyboardContext* const context =
-        new KeyboardContext(KeyboardPorts{system_clock(), system_environment(), system_file_system()});
+        new KeyboardContext(system_ports());
     return *context;
 }
 
 }  // namespace
 
-KeyboardContext::KeyboardContext(KeyboardPorts ports)
-    : clock(ports.clock), environment(ports.environment), files(ports.files) {}
+KeyboardContext::KeyboardContext(const Ports& ports_in_use) : ports(ports_in_use) {}
 
 KeyboardContext& keyboard_context() {
     KeyboardContext* context = current_context.load(std::memory_order_acquire);
     return context != nullptr ? *context : program_context();
 }
 
-ScopedKeyboardContext::ScopedKeyboardContext(KeyboardPorts ports)
-    : context_(ports), previous_(current_context.exchange(&context_, std::memory_order_acq_rel)) {}
+ScopedKeyboardContext::ScopedKeyboardContext(const Ports& ports_in_use)
+    : context_(ports_in_use), previous_(current_context.exchange(&context_, std::memory_order_acq_rel)) {}
 
 ScopedKeyboardContext::~ScopedKeyboardContext() {
     current_context.store(previous_, std::memory_order_release);
@@ -33,8 +32,9 @@ ScopedKeyboardContext::~ScopedKeyboardContext() {
 
 std::uint64_t now_ms() {
     KeyboardContext& context = keyboard_context();
-    std::call_once(context.start_once, [&] { context.start_ns = context.clock.monotonic_ns(); });
-    const std::uint64_t now = context.clock.monotonic_ns();
+    const Clock& clock = *context.ports.clock;
+    std::call_once(context.start_once, [&] { context.start_ns = clock.monotonic_ns(); });
+    const std::uint64_t now = clock.monotonic_ns();
     return now > context.start_ns ? (now - context.start_ns) / 1'000'000 : 0;
 }
 

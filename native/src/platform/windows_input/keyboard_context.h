@@ -1,10 +1,11 @@
 // The keyboard side's process-wide values, gathered in one KeyboardContext so
-// that each test can start from a fresh one: HOOK_STATE, the hook handles,
-// START and now_ms, the counters of the system's own input, the game-list
-// cache, APP_HANDLE, TRAY_ICONS and the debug log.
+// that each test can start from a fresh one: the ports, HOOK_STATE, the hook
+// handles, START and now_ms, the counters of the system's own input, the
+// game-list cache, APP_HANDLE, TRAY_ICONS and the debug log.
 //
 // The program has one context, created on first use with the system's ports
-// and never destroyed. A test installs its own with ScopedKeyboardContext.
+// and never destroyed. A test installs its own, on the ports it scripts, with
+// ScopedKeyboardContext.
 #pragma once
 
 #include <atomic>
@@ -13,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/environment.h"
-#include "platform/file_system.h"
+#include "platform/ports.h"
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/hook_state.h"
@@ -33,23 +32,16 @@ struct GameConfigCache {
     bool damaged = false;
 };
 
-struct KeyboardPorts {
-    Clock& clock;
-    Environment& environment;
-    FileSystem& files;
-};
-
 struct KeyboardContext {
-    explicit KeyboardContext(KeyboardPorts ports);
+    explicit KeyboardContext(const Ports& ports_in_use);
     KeyboardContext(const KeyboardContext&) = delete;
     KeyboardContext& operator=(const KeyboardContext&) = delete;
 
     // First, so that it goes last: everything else may still log while it goes.
     DebugLog log;  // LOG_BUFFER, LOG_SENDER, LOG_INIT and the writer
 
-    Clock& clock;
-    Environment& environment;
-    FileSystem& files;
+    // Every one set. Replace them only while no hook thread is running.
+    Ports ports;
 
     HookStateLock hook_state;  // HOOK_STATE
 
@@ -78,7 +70,7 @@ KeyboardContext& keyboard_context();
 // one. Not for use while other threads may reach the context.
 class ScopedKeyboardContext {
 public:
-    explicit ScopedKeyboardContext(KeyboardPorts ports);
+    explicit ScopedKeyboardContext(const Ports& ports_in_use);
     ~ScopedKeyboardContext();
     ScopedKeyboardContext(const ScopedKeyboardContext&) = delete;
     ScopedKeyboardContext& operator=(const ScopedKeyboardContext&) = delete;
@@ -89,6 +81,9 @@ private:
     KeyboardContext context_;
     KeyboardContext* previous_;
 };
+
+// The ports of the current context.
+inline Ports& ports() { return keyboard_context().ports; }
 
 // Whole milliseconds since the first call of now_ms in this context; the
 // first call returns 0.

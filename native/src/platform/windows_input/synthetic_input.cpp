@@ -3,7 +3,6 @@
 #include <array>
 
 #include "platform/input_codes.h"
-#include "platform/ports.h"
 #include "platform/windows_input/keyboard_context.h"
 #include "text/utf.h"
 
