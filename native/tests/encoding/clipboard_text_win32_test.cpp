@@ -5,31 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <string>
 
+#include "clipboard_block.h"
 #include "encoding/clipboard_text.h"
 
 namespace quillon {
 namespace {
-
-// Leaves `memory` on the clipboard as its Unicode text, in a block of exactly
-// that many bytes, as another program might.
-void leave_block(const std::u16string& memory) {
-    ClipboardPort& clipboard = system_clipboard();
-    const std::size_t bytes = memory.size() * sizeof(char16_t);
-    const ClipboardBlock block = clipboard.allocate_block(bytes);
-    ASSERT_NE(block, 0u);
-    void* data = clipboard.lock_block(block);
-    ASSERT_NE(data, nullptr);
-    std::memcpy(data, memory.data(), bytes);
-    clipboard.unlock_block(block);
-    ASSERT_TRUE(clipboard.open());
-    ASSERT_TRUE(clipboard.empty());
-    ASSERT_TRUE(clipboard.set_unicode_text(block));
-    ASSERT_TRUE(clipboard.close());
-}
 
 TEST(MachineClipboardText, WrittenTextReadsBack) {
     for (const char* text : {"Tiếng Việt có dấu 😀", "ViÖt Nam", ""}) {
@@ -39,14 +22,14 @@ TEST(MachineClipboardText, WrittenTextReadsBack) {
 }
 
 TEST(MachineClipboardText, ReadsUpToTheFirstZeroUnit) {
-    leave_block(std::u16string(u"abc\0def\0", 8));
+    leave_block(system_clipboard(), std::u16string(u"abc\0def\0", 8));
     EXPECT_EQ(read_clipboard_text(), "abc");
 }
 
 TEST(MachineClipboardText, ReadsNoFurtherThanTheBlock) {
     // Wine ends such a block with a zero unit of its own, over the last one;
     // either way nothing past the block may be read.
-    leave_block(u"Việt");  // no zero unit
+    leave_block(system_clipboard(), u"Việt");  // no zero unit
     const auto text = read_clipboard_text();
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(*text == "Việt" || *text == "Việ") << *text;

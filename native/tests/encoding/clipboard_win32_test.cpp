@@ -8,30 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "clipboard_block.h"
 #include "platform/clipboard.h"
 
 namespace quillon {
 namespace {
 
-// Puts `units` (zero unit included) on the clipboard through the port alone.
-void put_units(ClipboardPort& clipboard, const std::u16string& units) {
-    const std::size_t bytes = units.size() * sizeof(char16_t);
-    const ClipboardBlock block = clipboard.allocate_block(bytes);
-    ASSERT_NE(block, 0u);
-    void* memory = clipboard.lock_block(block);
-    ASSERT_NE(memory, nullptr);
-    std::memcpy(memory, units.data(), bytes);
-    clipboard.unlock_block(block);
-    ASSERT_TRUE(clipboard.open());
-    ASSERT_TRUE(clipboard.empty());
-    ASSERT_TRUE(clipboard.set_unicode_text(block));
-    ASSERT_TRUE(clipboard.close());
-}
-
 TEST(Win32Clipboard, HandsTextOverAndGivesItBack) {
     ClipboardPort& clipboard = system_clipboard();
     const std::u16string units = u"Tiếng Việt 😀";
-    put_units(clipboard, units + u'\0');
+    leave_block(clipboard, units + u'\0');
 
     ASSERT_TRUE(clipboard.open());
     const ClipboardBlock block = clipboard.unicode_text();
@@ -48,7 +34,7 @@ TEST(Win32Clipboard, HandsTextOverAndGivesItBack) {
 
 TEST(Win32Clipboard, EmptiedClipboardHoldsNoText) {
     ClipboardPort& clipboard = system_clipboard();
-    put_units(clipboard, std::u16string(u"x") + u'\0');
+    leave_block(clipboard, std::u16string(u"x") + u'\0');
     ASSERT_TRUE(clipboard.open());
     ASSERT_TRUE(clipboard.empty());
     EXPECT_EQ(clipboard.unicode_text(), 0u);
