@@ -50,7 +50,8 @@ bool rebuild_accepted(const HookState& state, std::string_view raw, std::string_
 }
 
 void shorten_current_word(HookState& state) {
-    std::string shortened(without_last_char(state.on_screen));
+    // Looks into the screen text until that text is cut down to it.
+    const std::string_view shortened = without_last_char(state.on_screen);
     state.engine_output.clear();
 
     auto decoded = decode_output(shortened, state.settings.outputEncoding);
@@ -64,8 +65,8 @@ void shorten_current_word(HookState& state) {
     if (!raw || !rebuild_accepted(state, *raw, *decoded)) return drop_word(state);
 
     state.raw_keys.assign(*raw);
-    state.on_screen.assign(shortened);
     state.on_screen_chars = count_scalar_values(shortened);
+    state.on_screen.resize(shortened.size());
     state.engine_output.assign(*decoded);
     state.word_rebuilt_by_backspace = true;
 }
