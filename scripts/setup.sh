@@ -30,12 +30,16 @@ for s in "${sources[@]}"; do
   compgen -G "$deps/${s#*:}-*/" >/dev/null || need_download=1
 done
 if [ $need_download = 1 ]; then
-  srclist=/etc/apt/sources.list.d/quillon-deb-src.sources
-  if [ ! -f "$srclist" ]; then
-    # The main archive's entry (the first one), for source packages only; the
-    # security archive keeps no original tarballs of packages it did not patch.
-    awk 'BEGIN{RS=""; ORS="\n\n"} NR==1' /etc/apt/sources.list.d/debian.sources \
-      | sed -e 's/^Types: deb$/Types: deb-src/' > "$srclist"
+  if ! compgen -G "/etc/apt/sources.list.d/quillon-deb-src.*" >/dev/null; then
+    # Source packages from the main archive only: the security archive keeps no
+    # original tarball of packages it did not patch.
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      awk 'BEGIN{RS=""; ORS="\n\n"} NR==1' /etc/apt/sources.list.d/debian.sources \
+        | sed -e 's/^Types: deb$/Types: deb-src/' > /etc/apt/sources.list.d/quillon-deb-src.sources
+    else
+      grep -h -E '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
+        | grep -v -- '-security' | sed -e 's/^deb /deb-src /' > /etc/apt/sources.list.d/quillon-deb-src.list
+    fi
     apt-get update -qq
   fi
   (cd "$deps" && for s in "${sources[@]}"; do
