@@ -37,8 +37,10 @@ if [ $need_download = 1 ]; then
       awk 'BEGIN{RS=""; ORS="\n\n"} NR==1' /etc/apt/sources.list.d/debian.sources \
         | sed -e 's/^Types: deb$/Types: deb-src/' > /etc/apt/sources.list.d/quillon-deb-src.sources
     else
-      grep -h -E '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-        | grep -v -- '-security' | sed -e 's/^deb /deb-src /' > /etc/apt/sources.list.d/quillon-deb-src.list
+      for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        if [ -f "$list" ]; then grep -h -E '^deb ' "$list" || true; fi
+      done | { grep -v -- '-security' || true; } | sed -e 's/^deb /deb-src /' \
+        > /etc/apt/sources.list.d/quillon-deb-src.list
     fi
     apt-get update -qq
   fi
