@@ -1,4 +1,4 @@
-// A fresh keyboard context per test, on a manual clock, an in-memory
+// A fresh program context per test, on a manual clock, an in-memory
 // environment and file system and the stand-in desktop framework.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "settings/settings.h"
 
 namespace quillon::testing {
@@ -26,7 +26,7 @@ protected:
     StandinEnvironment environment;
     StandinFileSystem files;
     StandinDesktopApp desktop;
-    ScopedKeyboardContext scope{scripted_ports()};
+    ScopedProgramContext scope{scripted_ports()};
 
     // The machine's ports, with time, the environment and the files scripted.
     Ports scripted_ports() {

@@ -42,7 +42,17 @@ std::string describe_record(const KeyInputRecord& record) {
 
 Desktop::Desktop() { reset(); }
 
-Ports Desktop::ports() { return Ports{this, this, this, this, &registry_, &clock_, &environment_, &files_}; }
+Ports Desktop::ports() {
+    return Ports{.hooks = this,
+                 .key_state = this,
+                 .input = this,
+                 .foreground = this,
+                 .registry = &registry_,
+                 .clock = &clock_,
+                 .environment = &environment_,
+                 .files = &files_,
+                 .clipboard = &clipboard_};
+}
 
 void Desktop::reset() {
     down_.fill(false);
@@ -62,6 +72,7 @@ void Desktop::reset() {
     registry_.clear();
     environment_.clear();
     files_.reset();
+    clipboard_ = StandinClipboard{};
 }
 
 WindowHandle Desktop::open_app(std::string_view exe) {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/file_path.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "platform/windows_input/ui_tasks.h"
 #include "text/chars.h"
 #include "text/utf.h"
@@ -145,7 +145,7 @@ AppClass classify_process(const std::optional<std::string>& path, const QuillonS
         app.terminal = is_terminal_exe(file_name);
         bool game_by_list = is_game_by_folder(lower_path);
         if (!game_by_list) {
-            GameConfigCache& cache = keyboard_context().game_config_cache;
+            GameConfigCache& cache = program_context().game_config_cache;
             const std::uint64_t now = now_ms();
             std::lock_guard lock(cache.mutex);
             game_by_list = in_system_game_list(cache, lower_path, now);

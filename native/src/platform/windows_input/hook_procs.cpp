@@ -9,7 +9,7 @@
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hotkey.h"
 #include "platform/windows_input/key_translate.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "platform/windows_input/synthetic_input.h"
 
 namespace quillon {
@@ -226,7 +226,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
 }  // namespace
 
 bool injection_in_flight() {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     if (context.injected_in_flight.load() == 0) return false;
     const std::uint64_t now = now_ms();
     const std::uint64_t last = context.last_send_ms.load();
@@ -242,7 +242,7 @@ std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHook
             take_back_injected(1);
             return pass_on(code, message, event);
         }
-        if (keyboard_context().sending_input.load()) return pass_on(code, message, event);
+        if (program_context().sending_input.load()) return pass_on(code, message, event);
         if (code < 0 || !is_key_message(message)) return pass_on(code, message, event);
         return decide_and_act(code, message, event);
     } catch (...) {
@@ -262,7 +262,7 @@ void mouse_button_pressed(HookState& state) {
 }
 
 std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     if (code >= 0 && is_button_press(message)) {
         try {
             HookStateGuard guard = lock_hook_state();

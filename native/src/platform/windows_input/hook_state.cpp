@@ -6,7 +6,7 @@
 #include "platform/input_codes.h"
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "platform/windows_input/osd.h"
 #include "platform/windows_input/tray_icon.h"
 #include "platform/windows_input/ui_tasks.h"

@@ -4,10 +4,10 @@
 // the hotkey flags), the lock HOOK_STATE around it with its damaged mark, and
 // the operations on the state that the hook procedures, the hotkey and the
 // composition driver share. The process-wide values around it (counters, hook
-// handles, now_ms) are in "platform/windows_input/keyboard_context.h".
+// handles, now_ms) are in "platform/windows_input/program_context.h".
 //
 // Every read or write of a HookState happens with HOOK_STATE held: take it
-// with lock_hook_state() (keyboard_context.h) and pass the state on.
+// with lock_hook_state() (program_context.h) and pass the state on.
 #pragma once
 
 #include <array>

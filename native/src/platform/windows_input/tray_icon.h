@@ -37,7 +37,7 @@ struct TrayPictures {
 
 using TrayStamp = std::uint64_t;
 
-// TRAY_ICONS and the stamps of one keyboard context.
+// TRAY_ICONS and the stamps of one program context.
 struct TrayIcons {
     std::once_flag loaded;
     std::optional<TrayPictures> pictures;  // none when either picture failed to decode
