@@ -11,10 +11,7 @@
 #include "platform/standin/environment_standin.h"
 #include "platform/standin/file_system_standin.h"
 #include "platform/standin/manual_clock.h"
-#include "platform/windows_input/app_handle.h"
-#include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/program_context.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "settings/settings.h"
 
 namespace quillon::testing {

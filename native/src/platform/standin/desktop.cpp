@@ -17,8 +17,6 @@ namespace {
 constexpr HookHandle KEYBOARD_HOOK_HANDLE = 0xB001;
 constexpr HookHandle MOUSE_HOOK_HANDLE = 0xB002;
 
-bool is_alt_key(std::uint16_t vk) { return vk == vk::menu || vk == vk::lmenu || vk == vk::rmenu; }
-
 std::string hex(unsigned value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);

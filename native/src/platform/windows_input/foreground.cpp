@@ -5,7 +5,6 @@
 
 #include "platform/file_path.h"
 #include "platform/windows_input/program_context.h"
-#include "platform/windows_input/ui_tasks.h"
 #include "text/chars.h"
 #include "text/utf.h"
 
@@ -169,17 +168,14 @@ std::optional<std::string> foreground_process_path(WindowHandle window) {
     return utf16_to_utf8(*path);
 }
 
-void classify_foreground_app(HookState& state, WindowHandle window) {
+ModeEffects classify_foreground_app(HookState& state, WindowHandle window) {
     state.last_foreground = window;
     reset_composition(state);
     state.capitalize_next = false;
     const bool mode_before = effective_vietnamese_mode(state);
     state.game_override = false;
     state.app_class = classify_process(foreground_process_path(window), state.settings);
-    const bool mode_after = effective_vietnamese_mode(state);
-    if (mode_after != mode_before) {
-        if (auto app = app_handle()) start_tray_refresh_task(*app, mode_after);
-    }
+    return foreground_effects(mode_before, effective_vietnamese_mode(state));
 }
 
 }  // namespace quillon

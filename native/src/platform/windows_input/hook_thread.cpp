@@ -28,7 +28,7 @@ void install_hook(QuillonSettings settings) {
     {
         HookStateGuard guard = lock_hook_state();
         if (!guard.exists()) guard.create_if_absent(settings.clone(), modifiers_held_now());
-        if (!guard.damaged()) apply_settings(guard.state(), std::move(settings));
+        apply_settings(*guard.repaired_state(), std::move(settings));
     }
     ProgramContext& context = program_context();
     if (context.keyboard_hook.load() != 0) {

@@ -7,8 +7,9 @@
 
 namespace quillon {
 
-// Creates the state (or applies the settings to the existing one) and starts
-// the hook thread once; a second call only applies the settings. A thread that
+// Creates the state (or applies the settings to the existing one, repairing
+// it first when damaged) and starts the hook thread once; a second call only
+// applies the settings. A thread that
 // cannot be started stops the program with "failed to spawn thread".
 void install_hook(QuillonSettings settings);
 
