@@ -223,8 +223,9 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
             verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
         }
     }
-    announce(followed_foreground);
-    announce(verdict.toggle);
+    // Rarely anything: most keys change neither the mode nor the foreground.
+    if (followed_foreground.shows_anything()) announce(followed_foreground);
+    if (verdict.toggle.shows_anything()) announce(verdict.toggle);
     try {
         return carry_out(verdict, code, message, event);
     } catch (...) {
