@@ -63,7 +63,7 @@ int run(const DeskOptions& options) {
     }
     // The desktop's clock, so that {Wait:MS} moves the time the hook sees; the
     // debug log still goes where the program's own would.
-    const Ports machine = system_ports();
+    const Ports machine = ports();
     Ports ports = desktop.ports();
     ports.environment = machine.environment;
     ports.files = machine.files;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ports.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "settings/settings_store.h"
 
 int main() {
     using namespace quillon;
-    FileSystem& files = *system_ports().files;
+    FileSystem& files = *ports().files;
     const SettingsLoad load = load_settings_reporting(files);
     std::printf("settings folder: %s\n", config_dir(files).c_str());
     if (!load.problem.empty()) std::printf("defaults in use: %s\n", load.problem.c_str());
