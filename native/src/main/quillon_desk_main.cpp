@@ -64,10 +64,10 @@ int run(const DeskOptions& options) {
     // The desktop's clock, so that {Wait:MS} moves the time the hook sees; the
     // debug log still goes where the program's own would.
     const Ports machine = ports();
-    Ports ports = desktop.ports();
-    ports.environment = machine.environment;
-    ports.files = machine.files;
-    ScopedProgramContext context(ports);
+    Ports desk_ports = desktop.ports();
+    desk_ports.environment = machine.environment;
+    desk_ports.files = machine.files;
+    ScopedProgramContext context(desk_ports);
     const std::string toggle = hotkey_script(settings);
     install_hook(std::move(settings));
     if (!desktop.wait_until_hooked()) {
