@@ -72,8 +72,9 @@ RegistryPort& win32_registry() {
 }
 
 Ports win32_ports() {
-    return Ports{&win32_hooks(),    &win32_key_state(), &win32_input(),        &win32_foreground(),
-                 &win32_registry(), &system_clock(),    &system_environment(), &system_file_system()};
+    return Ports{&win32_hooks(),       &win32_key_state(),     &win32_input(),      &win32_foreground(),
+                 &win32_registry(),    &system_clock(),        &system_environment(), &system_file_system(),
+                 &system_clipboard(),  &system_file_dialogs(), &system_process()};
 }
 
 }  // namespace quillon
