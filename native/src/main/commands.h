@@ -46,6 +46,8 @@ struct CommandContext {
 struct CommandReply {
     bool ok = false;
     std::string body;
+
+    bool operator==(const CommandReply&) const = default;
 };
 
 // Runs the command `name` with its arguments (a JSON object as text) and
