@@ -1,5 +1,6 @@
-// The commands over stand-in ports: a fresh keyboard context, an in-memory
-// file system, registry, clipboard, file dialogs and process, and AppState
+// The commands over stand-in ports: a fresh keyboard context (with its
+// in-memory file system), a registry, clipboard, file dialogs and process of
+// their own, and AppState
 // holding the default settings. A test calls commands as the page does, by
 // name with a JSON text of arguments.
 #pragma once
@@ -16,13 +17,9 @@
 #include "platform/file_path.h"
 #include "platform/standin/clipboard_standin.h"
 #include "platform/standin/desktop_registry.h"
-#include "platform/standin/environment_standin.h"
 #include "platform/standin/file_dialog_standin.h"
-#include "platform/standin/file_system_standin.h"
-#include "platform/standin/manual_clock.h"
 #include "platform/standin/process_standin.h"
-#include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "input_state/keyboard_fixture.h"
 #include "settings/settings_store.h"
 
 namespace quillon {
@@ -40,28 +37,21 @@ inline constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\C
 inline CommandReply ok(std::string body) { return CommandReply{true, std::move(body)}; }
 inline CommandReply error(std::string body) { return CommandReply{false, std::move(body)}; }
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public KeyboardTest {
 protected:
-    // The ports outlive the context, whose log writer may still use them.
-    ManualClock clock;
-    StandinEnvironment environment;
-    StandinFileSystem files;
     DesktopRegistry registry;
     StandinClipboard clipboard;
     StandinFileDialogs dialogs;
     StandinProcess process;
-    Ports ports = scripted_ports();
-    ScopedKeyboardContext scope{ports};
+    Ports ports = command_ports();
     AppState app_state;
     CommandContext context{app_state, ports};
 
     CommandTest() { app_state.settings = default_settings(); }
 
-    Ports scripted_ports() {
-        Ports scripted = system_ports();
-        scripted.clock = &clock;
-        scripted.environment = &environment;
-        scripted.files = &files;
+    // The keyboard context's ports, with the commands' own scripted too.
+    Ports command_ports() {
+        Ports scripted = scripted_ports();
         scripted.registry = &registry;
         scripted.clipboard = &clipboard;
         scripted.file_dialogs = &dialogs;
@@ -72,15 +62,6 @@ protected:
     CommandReply call(std::string_view name, std::string_view args = "{}") {
         return dispatch_command(context, name, args);
     }
-
-    // The keyboard side's state, created as its start creates it.
-    HookState& start_keyboard(QuillonSettings settings = default_settings()) {
-        HookStateGuard guard = lock_hook_state();
-        HookState& state = guard.create_if_absent(settings.clone(), ModifiersHeld{});
-        apply_settings(state, std::move(settings));
-        return state;
-    }
-    HookState& keyboard() { return *scope.context().hook_state.state; }
 
     std::string settings_path() { return join_path(config_dir(files), SETTINGS_FILE_NAME); }
     std::optional<std::string> settings_file() { return files.file_content(settings_path()); }

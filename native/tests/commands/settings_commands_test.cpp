@@ -9,17 +9,6 @@
 namespace quillon::testing {
 namespace {
 
-const std::string DEFAULTS_COMPACT =
-    R"({"enabled":true,"inputMethod":"telex","outputEncoding":"unicode",)"
-    R"("hotkey":{"toggleLanguage":"Ctrl+Shift"},"abbreviationsEnabled":true,)"
-    R"("abbreviations":[{"trigger":"vn","replacement":"Việt Nam","enabled":true},)"
-    R"({"trigger":"dc","replacement":"được","enabled":true},)"
-    R"({"trigger":"ko","replacement":"không","enabled":true}],)"
-    R"("autoCorrect":true,"spellCheck":true,"autoEnglish":true,"disableInGames":true,)"
-    R"("suggestions":true,"startWithOs":false,"modernTonePlacement":true,"freeDKey":true,)"
-    R"("shorthandDEnabled":true,"keepInvalidStateOnBackspace":true,"quickCalcEnabled":true,)"
-    R"("autoCapitalize":true,"osdPosition":"bottom-center","excludedApps":[]})";
-
 class SettingsCommandsTest : public CommandTest {
 protected:
     void SetUp() override { start_keyboard(); }
@@ -39,7 +28,10 @@ protected:
 };
 
 TEST_F(SettingsCommandsTest, GetSettingsRepliesTheCompactRecordInDeclarationOrder) {
-    EXPECT_EQ(call("get_settings"), ok(DEFAULTS_COMPACT));
+    EXPECT_EQ(call("get_settings"), ok(default_settings().serialize(JsonStyle::Compact)));
+    app_state.settings.excludedApps = {"game.exe"};
+    EXPECT_EQ(call("get_settings").body.substr(0, 50), R"({"enabled":true,"inputMethod":"telex","outputEncod)");
+    EXPECT_TRUE(call("get_settings").body.ends_with(R"("osdPosition":"bottom-center","excludedApps":["game.exe"]})"));
 }
 
 TEST_F(SettingsCommandsTest, SaveSettingsStoresWritesAndApplies) {
@@ -61,8 +53,8 @@ TEST_F(SettingsCommandsTest, SaveSettingsStoresWritesAndApplies) {
         EXPECT_EQ(call("save_settings", R"({"newSettings":)" + c.new_settings + "}"), ok("null")) << c.new_settings;
         EXPECT_EQ(app_state.settings, c.stored) << c.new_settings;
         EXPECT_EQ(settings_file(), c.stored.serialize(JsonStyle::Pretty)) << c.new_settings;
-        EXPECT_EQ(keyboard().settings, c.stored) << c.new_settings;
-        EXPECT_EQ(keyboard().vietnamese_mode, c.stored.enabled) << c.new_settings;
+        EXPECT_EQ(state().settings, c.stored) << c.new_settings;
+        EXPECT_EQ(state().vietnamese_mode, c.stored.enabled) << c.new_settings;
     }
 }
 
@@ -72,7 +64,7 @@ TEST_F(SettingsCommandsTest, SaveSettingsWithAFailedWriteKeepsTheNewRecordButNot
     fail_settings_writes();
     EXPECT_EQ(call("save_settings", R"({"newSettings":{"inputMethod":"viqr"}})"), error(settings_write_error()));
     EXPECT_EQ(app_state.settings.inputMethod, InputMethod::Viqr);
-    EXPECT_EQ(keyboard().settings.inputMethod, InputMethod::Telex);
+    EXPECT_EQ(state().settings.inputMethod, InputMethod::Telex);
     EXPECT_FALSE(settings_file().has_value());
 }
 
@@ -102,7 +94,7 @@ TEST_F(SettingsCommandsTest, AbbreviationCommandsReplyTheStoredRecord) {
         EXPECT_EQ(call(c.name, c.args), settings_reply(expected)) << c.name << " " << c.args;
         EXPECT_EQ(app_state.settings, expected) << c.args;
         EXPECT_EQ(settings_file(), expected.serialize(JsonStyle::Pretty)) << c.args;  // written even when unchanged
-        EXPECT_EQ(keyboard().settings, expected) << c.args;
+        EXPECT_EQ(state().settings, expected) << c.args;
     }
 }
 
@@ -113,9 +105,9 @@ TEST_F(SettingsCommandsTest, AddingAnAbbreviationAfterAHotkeyToggleRestoresTheSt
         HookStateGuard guard = lock_hook_state();
         toggle_mode(guard.state());
     }
-    ASSERT_FALSE(keyboard().vietnamese_mode);
+    ASSERT_FALSE(state().vietnamese_mode);
     ASSERT_TRUE(call("add_abbreviation", R"({"trigger":"a","replacement":"b"})").ok);
-    EXPECT_TRUE(keyboard().vietnamese_mode);
+    EXPECT_TRUE(state().vietnamese_mode);
 }
 
 // A failed write of settings.json puts the previous list back, so that
@@ -132,7 +124,7 @@ TEST_F(SettingsCommandsTest, AFailedWriteUndoesTheAbbreviationChange) {
          }) {
         EXPECT_EQ(call(name, args), error(settings_write_error())) << name;
         EXPECT_EQ(app_state.settings, default_settings()) << name;
-        EXPECT_EQ(keyboard().settings, default_settings()) << name;
+        EXPECT_EQ(state().settings, default_settings()) << name;
         EXPECT_FALSE(settings_file().has_value()) << name;
     }
 }
@@ -157,7 +149,7 @@ TEST_F(SettingsCommandsTest, ImportReplacesTheListWithTheFilesEntries) {
         const QuillonSettings expected = with_abbreviations(c.after);
         EXPECT_EQ(call("import_abbreviations", R"({"filePath":)" + quoted(list) + "}"), settings_reply(expected));
         EXPECT_EQ(app_state.settings, expected);
-        EXPECT_EQ(keyboard().settings, expected);
+        EXPECT_EQ(state().settings, expected);
     }
 }
 
@@ -184,7 +176,7 @@ TEST_F(SettingsCommandsTest, ImportOfABadFileChangesNothing) {
         const auto before = disk();
         EXPECT_EQ(call("import_abbreviations", R"({"filePath":)" + quoted(list) + "}"), error(c.reply));
         EXPECT_EQ(app_state.settings, default_settings());
-        EXPECT_EQ(keyboard().settings, default_settings());
+        EXPECT_EQ(state().settings, default_settings());
         EXPECT_EQ(disk(), before);
     }
 }
@@ -248,12 +240,12 @@ TEST_F(SettingsCommandsTest, ToggleLanguageStoresTheNewModeAndRepliesIt) {
 // In a game the toggle flips the in-game override; the stored mode is the
 // plain one, so leaving the game does not bring a wrong start-up mode.
 TEST_F(SettingsCommandsTest, ToggleLanguageInAGameStoresThePlainMode) {
-    keyboard().app_class = AppClass{.in_game = true};
+    state().app_class = AppClass{.in_game = true};
     EXPECT_EQ(call("toggle_language"), ok("true"));  // the override is on now
     EXPECT_TRUE(app_state.settings.enabled);
     EXPECT_EQ(call("toggle_language"), ok("false"));
     EXPECT_TRUE(app_state.settings.enabled);
-    EXPECT_TRUE(keyboard().vietnamese_mode);
+    EXPECT_TRUE(state().vietnamese_mode);
 }
 
 TEST_F(SettingsCommandsTest, ToggleLanguageIgnoresAFailedWrite) {
@@ -284,9 +276,9 @@ TEST_F(SettingsCommandsTest, APoisonedLockIsReportedByEveryCommandThatTakesIt) {
         for (const auto& [name, args] : calls) EXPECT_EQ(call(name, args), poisoned) << name;
     }
     EXPECT_EQ(disk(), before);
-    EXPECT_EQ(keyboard().settings, default_settings());
+    EXPECT_EQ(state().settings, default_settings());
     EXPECT_EQ(call("toggle_language"), ok("false"));
-    EXPECT_FALSE(keyboard().vietnamese_mode);
+    EXPECT_FALSE(state().vietnamese_mode);
     EXPECT_EQ(disk(), before);
     // Argument errors still come first: the body never runs.
     EXPECT_EQ(call("save_settings", "{}").body,
