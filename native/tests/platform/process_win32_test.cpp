@@ -30,8 +30,12 @@ TEST(ProcessWin32, ElevationFollowsTheProcessToken) {
     const bool known = GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size);
     CloseHandle(token);
     const bool elevated = system_process().is_elevated();
-    if (known && type == TokenElevationTypeFull) EXPECT_TRUE(elevated);
-    if (known && type == TokenElevationTypeLimited) EXPECT_FALSE(elevated);
+    if (known && type == TokenElevationTypeFull) {
+        EXPECT_TRUE(elevated);
+    }
+    if (known && type == TokenElevationTypeLimited) {
+        EXPECT_FALSE(elevated);
+    }
     EXPECT_EQ(system_process().is_elevated(), elevated);
 }
 
