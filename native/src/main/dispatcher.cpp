@@ -69,6 +69,8 @@ CommandReply dispatch_command(CommandContext& context, std::string_view name, st
     } catch (const std::exception& failure) {
         // A holder of AppState that this left has poisoned it on the way out.
         return reply_error("Command " + std::string(name) + " failed: " + failure.what());
+    } catch (...) {
+        return reply_error("Command " + std::string(name) + " failed");
     }
 }
 
