@@ -2,7 +2,7 @@
 // restart.
 #include <string>
 
-#include "main/command_args.h"
+#include "main/command_body.h"
 #include "text/utf.h"
 
 namespace quillon {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <mutex>
 
-#include "main/command_args.h"
+#include "main/command_body.h"
 
 namespace quillon {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "main/app_state_lock.h"
-#include "main/command_args.h"
+#include "main/command_body.h"
 #include "main/keyboard_link.h"
 #include "settings/settings_store.h"
 

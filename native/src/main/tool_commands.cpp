@@ -2,7 +2,7 @@
 // version, the file dialogs and the two conversion tools.
 #include "encoding/clipboard_text.h"
 #include "encoding/convert_text.h"
-#include "main/command_args.h"
+#include "main/command_body.h"
 #include "main/keyboard_link.h"
 
 namespace quillon {

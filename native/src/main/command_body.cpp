@@ -1,4 +1,4 @@
-#include "main/command_args.h"
+#include "main/command_body.h"
 
 #include "text/utf.h"
 

@@ -1,5 +1,6 @@
-// Decoding a command's arguments in the order of its table row, and the
-// shapes of its replies. Internal to the commands.
+// What a command's body works with: its arguments, decoded in the order of
+// its table row; the shapes of its replies; the check of the files it may
+// touch. And the bodies themselves, by table row. Internal to the commands.
 #pragma once
 
 #include <cstdint>
