@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/command_fixture.h"
+#include "platform/standin/file_system_relay.h"
 #include "platform/windows_input/hook_state.h"
 
 namespace quillon::testing {
@@ -294,29 +295,10 @@ namespace {
 
 // A file system whose writes throw, as an allocation failure deep inside a
 // write would; everything else is the stand-in's.
-class ThrowingFileSystem final : public FileSystem {
+class ThrowingFileSystem final : public FileSystemRelay {
 public:
-    explicit ThrowingFileSystem(FileSystem& inner) : inner_(inner) {}
-    FileText known_folder(KnownFolder folder) override { return inner_.known_folder(folder); }
-    PathStatus stat(std::string_view path) override { return inner_.stat(path); }
-    FileOutcome create_folders(std::string_view path) override { return inner_.create_folders(path); }
-    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
-        return inner_.copy_file(from, to, mode);
-    }
-    FileOutcome clear_read_only(std::string_view path) override { return inner_.clear_read_only(path); }
-    FileText read_file(std::string_view path) override { return inner_.read_file(path); }
+    using FileSystemRelay::FileSystemRelay;
     FileOutcome write_file(std::string_view, std::string_view) override { throw std::runtime_error("out of memory"); }
-    FileOutcome replace_file(std::string_view from, std::string_view to) override {
-        return inner_.replace_file(from, to);
-    }
-    FileOutcome append_file(std::string_view path, std::string_view bytes) override {
-        return inner_.append_file(path, bytes);
-    }
-    FileOutcome remove_file(std::string_view path) override { return inner_.remove_file(path); }
-    FileText current_directory() override { return inner_.current_directory(); }
-
-private:
-    FileSystem& inner_;
 };
 
 // A command that fails inside AppState's lock is answered with its failure,
