@@ -336,8 +336,7 @@ function openMenu(select, field) {
 
   const rect = field.getBoundingClientRect();
   menu.style.minWidth = rect.width + 'px';
-  const height = menu.offsetHeight;
-  const width = menu.offsetWidth;
+  const { height, width } = menu.getBoundingClientRect();
   const roomBelow = innerHeight - rect.bottom - 8;
   const roomAbove = rect.top - 8;
   const upwards = roomBelow < height && roomAbove > roomBelow;

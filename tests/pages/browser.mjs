@@ -32,7 +32,8 @@ export function watchErrors(page) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => {
-    if (m.type() === 'error' && !/OSD listener failed|favicon|logo\.png/.test(m.text())) errors.push(m.text());
+    // The logo may be absent while it is being drawn; the pages do not need it.
+    if (m.type() === 'error' && !/favicon|logo\.png/.test(m.location().url || '')) errors.push(m.text());
   });
   return errors;
 }
