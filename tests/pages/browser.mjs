@@ -90,7 +90,11 @@ export async function toasts(page) {
 
 export async function screenshot(page, name) {
   fs.mkdirSync(ARTEFACTS, { recursive: true });
-  // Screenshots show the page at rest: motion is finished, not waited for.
-  await page.evaluate(() => document.getAnimations().forEach((a) => { try { a.finish(); } catch { a.cancel(); } }));
+  // Screenshots show the page at rest: the script's motion is finished, not
+  // waited for. Style transitions are left alone: the pages are shot with
+  // reduced motion, where they last 0.01 ms.
+  await page.evaluate(() => document.getAnimations()
+    .filter((a) => !(a instanceof CSSTransition) && !(a instanceof CSSAnimation))
+    .forEach((a) => { try { a.finish(); } catch { a.cancel(); } }));
   await page.screenshot({ path: path.join(ARTEFACTS, name + '.png') });
 }
