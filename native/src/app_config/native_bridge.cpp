@@ -33,7 +33,7 @@ const std::string_view NATIVE_BRIDGE_SCRIPT = R"JS((() => {
 
   async function invoke(command, args) {
     const body = { command: String(command) };
-    if (args !== undefined) body.args = args;
+    if (args !== undefined && args !== null) body.args = args;
     return JSON.parse(await post("/__bridge/invoke", body));
   }
 

@@ -308,10 +308,21 @@ struct PageHost::State {
         return body;
     }
 
-    std::string caller_window(const httplib::Request& request, httplib::Response& response) const {
-        auto label = window_of(request.get_header_value(WINDOW_HEADER.data()));
-        if (label.empty()) reply_text(response, 403, "Forbidden");
-        return label;
+    struct BridgeCall {
+        std::string window;
+        nlohmann::json body;
+    };
+
+    // The calling page's window and its request, or a refusal already sent.
+    std::optional<BridgeCall> bridge_call(const httplib::Request& request, httplib::Response& response) {
+        auto window = window_of(request.get_header_value(WINDOW_HEADER.data()));
+        if (window.empty()) {
+            reply_text(response, 403, "Forbidden");
+            return std::nullopt;
+        }
+        auto body = json_object(request, response);
+        if (!body) return std::nullopt;
+        return BridgeCall{std::move(window), std::move(*body)};
     }
 
     bool check_grant(std::string_view label, std::string_view operation, httplib::Response& response) const {
@@ -321,10 +332,10 @@ struct PageHost::State {
     }
 
     void serve_invoke(const httplib::Request& request, httplib::Response& response) {
-        const auto label = caller_window(request, response);
-        if (label.empty()) return;
-        const auto body = json_object(request, response);
-        if (!body) return;
+        const auto call = bridge_call(request, response);
+        if (!call) return;
+        const auto& label = call->window;
+        const auto* body = &call->body;
         const auto command = body->find("command");
         const auto args = body->find("args");
         if (command == body->end() || !command->is_string())
@@ -342,10 +353,10 @@ struct PageHost::State {
     }
 
     void serve_own_window(const httplib::Request& request, httplib::Response& response) {
-        const auto label = caller_window(request, response);
-        if (label.empty()) return;
-        const auto body = json_object(request, response);
-        if (!body) return;
+        const auto call = bridge_call(request, response);
+        if (!call) return;
+        const auto& label = call->window;
+        const auto* body = &call->body;
         const auto operation = body->find("operation");
         if (operation == body->end() || !operation->is_string())
             return reply_text(response, 400, "The request names no operation");
@@ -370,11 +381,11 @@ struct PageHost::State {
     // ---- events ----
 
     void serve_subscription(const httplib::Request& request, httplib::Response& response, bool listen) {
-        const auto label = caller_window(request, response);
-        if (label.empty()) return;
+        const auto call = bridge_call(request, response);
+        if (!call) return;
+        const auto& label = call->window;
+        const auto* body = &call->body;
         if (!check_grant(label, listen ? "listen" : "unlisten", response)) return;
-        const auto body = json_object(request, response);
-        if (!body) return;
         const auto stream_id = body->find("stream");
         const auto event = body->find("event");
         if (stream_id == body->end() || !stream_id->is_number_unsigned() || event == body->end() ||

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "app_config/app_context.h"
 #include "page_host/page_assets.h"
+#include "page_host_fixture.h"
 
 namespace quillon {
 namespace {
@@ -73,30 +71,16 @@ TEST(AppContext, DefaultWindowIconIsA16By16RgbaPicture) {
     EXPECT_TRUE(any_alpha) << "the picture is not all transparent";
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The build's page files, "request path=file" each, parted by '|'.
-std::vector<std::pair<std::string, std::string>> page_files() {
-    std::vector<std::pair<std::string, std::string>> files;
-    std::stringstream list(QUILLON_PAGE_ASSETS);
-    for (std::string entry; std::getline(list, entry, '|');)
-        files.emplace_back(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
-    return files;
-}
-
 TEST(AppContext, TheFiveAssetsDecompressToThePageFiles) {
     const auto context = build_app_context();
-    const auto files = page_files();
+    const auto files = testing::page_files();
     ASSERT_EQ(context.assets.size(), 5u);
     ASSERT_EQ(files.size(), 5u);
     const char* paths[] = {"/index.html", "/main.js", "/styles.css", "/osd.html", "/logo.png"};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(context.assets[i].path, paths[i]);
         EXPECT_EQ(files[i].first, paths[i]);
-        const auto content = read_file(files[i].second);
+        const auto content = testing::read_file(files[i].second);
         ASSERT_FALSE(content.empty()) << files[i].second;
         EXPECT_EQ(brotli_decompress(context.assets[i].brotli), content) << paths[i];
         EXPECT_LT(context.assets[i].brotli.size(), content.size() + 16) << paths[i];

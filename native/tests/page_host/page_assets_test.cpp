@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
 #include "page_host_fixture.h"
 #include "page_host/page_assets.h"
 
@@ -41,11 +37,6 @@ TEST(PageAssets, DamagedBrotliIsAnErrorNotAPage) {
     EXPECT_EQ(brotli_decompress(garbage), std::nullopt);
 }
 
-std::string read_page_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // What the host sends is the page file itself; a page also gets the bridge
 // at the top of its head, nonces on its scripts and a policy naming them.
 }  // namespace
@@ -56,10 +47,8 @@ namespace {
 
 TEST_F(PageHostTest, ServedAssetsAreThePageFilesWithTheBridgeInPages) {
     const auto page = open_page("main");
-    std::stringstream list(QUILLON_PAGE_ASSETS);
-    for (std::string entry; std::getline(list, entry, '|');) {
-        const auto path = entry.substr(0, entry.find('='));
-        const auto file = read_page_file(entry.substr(entry.find('=') + 1));
+    for (const auto& [path, file_name] : page_files()) {
+        const auto file = read_file(file_name);
         const auto result = client().Get(path, {{"Cookie", page.cookie}});
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->get_header_value("Content-Type"), content_type_of(path));

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +26,20 @@
 namespace quillon::testing {
 
 inline constexpr auto WAIT_BOUND = std::chrono::seconds(60);
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The page files the build packed: request path and file, in asset order.
+inline std::vector<std::pair<std::string, std::string>> page_files() {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::stringstream list(QUILLON_PAGE_ASSETS);  // "path=file|path=file|…"
+    for (std::string entry; std::getline(list, entry, '|');)
+        files.emplace_back(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
+    return files;
+}
 
 // Runs posted tasks one at a time on its own thread, as the UI loop does.
 class FakeUiLoop {
@@ -251,10 +268,12 @@ protected:
     httplib::Result post(const std::string& path, const httplib::Headers& headers, const std::string& body) {
         return client().Post(path, headers, body, "application/json");
     }
-    std::unique_ptr<EventStreamReader> open_stream(const Page& page) {
-        return std::make_unique<EventStreamReader>(
+    // The fixture keeps the stream until the host has stopped, which ends it
+    // from the host's side (a client cannot always break off its own read).
+    EventStreamReader& open_stream(const Page& page) {
+        return *streams.emplace_back(std::make_unique<EventStreamReader>(
             host->port(), httplib::Headers{{"Cookie", page.cookie}, {"Sec-Fetch-Site", "same-origin"}},
-            "/__bridge/events?window=" + page.token);
+            "/__bridge/events?window=" + page.token));
     }
     bool listen(const Page& page, std::uint64_t stream, std::string_view event) {
         const auto result = post("/__bridge/listen", bridge_headers(page),
@@ -267,6 +286,7 @@ protected:
     std::mutex calls_mutex;
     std::vector<RecordedCall> calls;
     int off_loop_calls = 0;
+    std::vector<std::unique_ptr<EventStreamReader>> streams;
     std::unique_ptr<PageHost> host;
 };
 

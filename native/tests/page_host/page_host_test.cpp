@@ -158,10 +158,10 @@ TEST_F(PageHostTest, PagesMayUseOnlyTheOwnWindowOperationsGrantedToThem) {
 TEST_F(PageHostTest, EventsReachTheStreamsThatListenToThem) {
     const auto main_page = open_page("main");
     const auto osd_page = open_page("osd");
-    auto main_stream = open_stream(main_page);
-    auto osd_stream = open_stream(osd_page);
-    ASSERT_EQ(main_stream->status(), 200);
-    const auto main_id = main_stream->stream_id(), osd_id = osd_stream->stream_id();
+    auto& main_stream = open_stream(main_page);
+    auto& osd_stream = open_stream(osd_page);
+    ASSERT_EQ(main_stream.status(), 200);
+    const auto main_id = main_stream.stream_id(), osd_id = osd_stream.stream_id();
     ASSERT_NE(main_id, 0u);
     ASSERT_NE(osd_id, 0u);
     EXPECT_FALSE(listen(main_page, osd_id, "show-osd")) << "a page listens only on its own stream";
@@ -171,18 +171,18 @@ TEST_F(PageHostTest, EventsReachTheStreamsThatListenToThem) {
 
     host->emit_to_all("show-osd", "{\n  \"language\": \"vi\"\n}");
     host->emit_to_all("language-toggled", "true");
-    EXPECT_EQ(json::parse(osd_stream->message(1)), json::parse(R"({"event":"show-osd","payload":{"language":"vi"}})"));
-    EXPECT_EQ(json::parse(main_stream->message(1))["event"], "show-osd");
-    EXPECT_EQ(json::parse(main_stream->message(2)), json::parse(R"({"event":"language-toggled","payload":true})"));
+    EXPECT_EQ(json::parse(osd_stream.message(1)), json::parse(R"({"event":"show-osd","payload":{"language":"vi"}})"));
+    EXPECT_EQ(json::parse(main_stream.message(1))["event"], "show-osd");
+    EXPECT_EQ(json::parse(main_stream.message(2)), json::parse(R"({"event":"language-toggled","payload":true})"));
 
     const auto stopped = post("/__bridge/unlisten", bridge_headers(main_page),
                               "{\"stream\":" + std::to_string(main_id) + ",\"event\":\"show-osd\"}");
     EXPECT_EQ(stopped->status, 200);
     host->emit_to_all("show-osd", "1");
     host->emit_to_all("language-toggled", "false");
-    EXPECT_EQ(json::parse(main_stream->message(3))["payload"], false);
-    EXPECT_EQ(json::parse(osd_stream->message(2))["payload"], 1);
-    EXPECT_EQ(osd_stream->message_count(), 3u) << "language-toggled goes only where it is listened to";
+    EXPECT_EQ(json::parse(main_stream.message(3))["payload"], false);
+    EXPECT_EQ(json::parse(osd_stream.message(2))["payload"], 1);
+    EXPECT_EQ(osd_stream.message_count(), 3u) << "language-toggled goes only where it is listened to";
 }
 
 TEST_F(PageHostTest, EventStreamsNeedTheCookieTheWindowTokenAndTheSameOrigin) {
@@ -253,16 +253,16 @@ TEST_F(PageHostTest, AThousandParallelStreamsMeetTheCap) {
 TEST_F(PageHostTest, AStreamThatIsNeverReadIsDroppedWithoutBlockingTheSender) {
     const auto osd_page = open_page("osd");
     const auto main_page = open_page("main");
-    auto stalled = open_stream(osd_page);
-    auto healthy = open_stream(main_page);
-    ASSERT_TRUE(listen(osd_page, stalled->stream_id(), "flood"));
-    ASSERT_TRUE(listen(main_page, healthy->stream_id(), "ping"));
-    stalled->stall();
+    auto& stalled = open_stream(osd_page);
+    auto& healthy = open_stream(main_page);
+    ASSERT_TRUE(listen(osd_page, stalled.stream_id(), "flood"));
+    ASSERT_TRUE(listen(main_page, healthy.stream_id(), "ping"));
+    stalled.stall();
     const std::string payload = "\"" + std::string(64 * 1024, 'x') + "\"";
     for (int i = 0; i < 800 && host->event_stream_count() == 2; ++i) host->emit_to_all("flood", payload);
     EXPECT_EQ(host->event_stream_count(), 1u);
     host->emit_to_all("ping", "42");
-    EXPECT_EQ(json::parse(healthy->message(1))["payload"], 42);
+    EXPECT_EQ(json::parse(healthy.message(1))["payload"], 42);
 }
 
 TEST_F(PageHostTest, ControlRequestsNeedOnlyTheSecretAndTheOwnHost) {
