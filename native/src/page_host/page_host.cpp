@@ -148,6 +148,7 @@ struct PageHost::State {
     // ---- request checks ----
 
     bool is_own_host(const httplib::Request& request) const {
+        if (request.get_header_value_count("Host") != 1) return false;
         const auto host = request.get_header_value("Host");
         const auto port_text = ":" + std::to_string(port);
         return host == "127.0.0.1" + port_text || host == "localhost" + port_text;
@@ -263,7 +264,9 @@ struct PageHost::State {
         std::string label;
         {
             std::lock_guard lock(sessions_mutex);
-            const auto found = launch_secrets.find(request.get_param_value("secret"));
+            const auto given = request.get_param_value("secret");
+            const auto found = std::ranges::find_if(
+                launch_secrets, [&](const auto& entry) { return same_secret(entry.first, given); });
             if (found == launch_secrets.end()) return reply_text(response, 403, "Forbidden");
             label = found->second;
             launch_secrets.erase(found);

@@ -52,6 +52,12 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
         {"cookie of another name", with("Cookie", "session=" + page.cookie.substr(16)), "/__bridge/invoke", good_body, 403},
         {"rebound host name", with("Host", "evil.example:" + port), "/__bridge/invoke", good_body, 421},
         {"host without port", with("Host", "127.0.0.1"), "/__bridge/invoke", good_body, 421},
+        {"a second host", [&] {
+             auto headers = bridge_headers(page);
+             headers.emplace("Host", own_host());
+             headers.emplace("Host", "evil.example:" + port);
+             return headers;
+         }(), "/__bridge/invoke", good_body, 421},
         {"foreign origin", with("Origin", "http://evil.example"), "/__bridge/invoke", good_body, 403},
         {"origin on another port", with("Origin", "http://127.0.0.1:1"), "/__bridge/invoke", good_body, 403},
         {"no origin", with("Origin", ""), "/__bridge/invoke", good_body, 403},
