@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config dpkg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
-  g++-mingw-w64-x86-64-posix wine64 wine)
+  g++-mingw-w64-x86-64-posix wine64 wine
+  xvfb xauth x11-apps imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
