@@ -354,10 +354,15 @@ TEST_F(DesktopOnScreen, TrayIconOpensItsMenuWhenTheButtonIsReleased) {
     settle();
     EXPECT_EQ(lines(logged), std::vector<std::string>{});
 
-    // Wine draws no notification area here: the icon's mouse messages are
-    // sent as Windows would send them.
     HWND owner = FindWindowW(L"QuillonDesktop", nullptr);
     ASSERT_NE(owner, nullptr);
+    // Explorer restarted: the icon goes back on the new taskbar.
+    PostMessageW(owner, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    settle();
+    EXPECT_EQ(lines(logged), std::vector<std::string>{});
+
+    // Wine draws no notification area here: the icon's mouse messages are
+    // sent as Windows would send them.
     constexpr UINT TRAY_MESSAGE = WM_APP + 1;
     PostMessageW(owner, TRAY_MESSAGE, 1, WM_RBUTTONDOWN);
     PostMessageW(owner, TRAY_MESSAGE, 1, WM_LBUTTONUP);

@@ -129,14 +129,17 @@ void Win32Desktop::run_posted_tasks() {
         batch.swap(tasks_);
         wake_posted_ = false;
     }
-    for (auto& task : batch) {
-        try {
-            task();
-        } catch (const std::exception& error) {
-            log(std::string("A UI task failed: ") + error.what());
-        } catch (...) {
-            log("A UI task failed");
-        }
+    for (auto& task : batch) run_logging_failure(task, "A UI task");
+}
+
+// A task that fails must not end the loop or the worker thread it runs on.
+void Win32Desktop::run_logging_failure(const std::function<void()>& task, std::string_view kind) const {
+    try {
+        task();
+    } catch (const std::exception& error) {
+        log(std::string(kind) + " failed: " + error.what());
+    } catch (...) {
+        log(std::string(kind) + " failed");
     }
 }
 
@@ -230,15 +233,7 @@ std::vector<std::string> Win32Desktop::arguments() {
 
 DesktopOutcome Win32Desktop::start_task(std::function<void()> task) {
     try {
-        std::thread([this, task = std::move(task)] {
-            try {
-                task();
-            } catch (const std::exception& error) {
-                log(std::string("A worker task failed: ") + error.what());
-            } catch (...) {
-                log("A worker task failed");
-            }
-        }).detach();
+        std::thread([this, task = std::move(task)] { run_logging_failure(task, "A worker task"); }).detach();
     } catch (const std::exception& error) {
         return DesktopOutcome::failure(std::string("no worker thread: ") + error.what());
     }

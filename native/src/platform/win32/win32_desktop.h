@@ -97,6 +97,7 @@ private:
     bool create_ui();
     void destroy_ui();
     void run_posted_tasks();
+    void run_logging_failure(const std::function<void()>& task, std::string_view kind) const;
     void log(std::string_view line) const;
     // Tells the window-event handler; on the UI thread.
     CloseAnswer tell(const WindowEvent& event);
