@@ -97,7 +97,11 @@ double win32_primary_scale() {
 Win32Desktop::Win32Desktop(Win32DesktopNeeds needs)
     : needs_(std::move(needs)),
       tray_(std::make_unique<Win32Tray>([this](std::string_view line) { log(line); })),
-      edge_(std::make_unique<EdgeWindow>(needs_.launch_url, [this](std::string_view line) { log(line); })) {}
+      edge_(std::make_unique<EdgeWindow>(needs_.launch_url, [this](std::string_view line) { log(line); })) {
+    // In case the program has not yet: too late for windows made before, but
+    // in time for the desktop's own.
+    make_process_dpi_aware();
+}
 
 Win32Desktop::~Win32Desktop() = default;
 

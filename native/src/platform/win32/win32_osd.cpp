@@ -133,7 +133,10 @@ void Win32Osd::on_timer(UINT_PTR id) {
 
 void Win32Osd::show_without_activating() {
     if (!window_) return;
-    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Back on top of windows that became topmost since; never activated.
+    if (!SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)) {
+        log_("Raising the on-screen display failed (error " + std::to_string(GetLastError()) + ")");
+    }
     ShowWindow(window_, SW_SHOWNOACTIVATE);
 }
 
