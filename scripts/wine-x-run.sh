@@ -14,7 +14,9 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 # The first start in a new prefix shows a window for a while; get it over
 # with before the program looks at the screen. Both runs share one display.
-exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+# Several people's tests may start displays at once: start looking for a free
+# display number at a random one, so that two runs seldom race for the same.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   wine cmd /c exit >/dev/null 2>&1 || true
   wine "$@"
   status=$?
