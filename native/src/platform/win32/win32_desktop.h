@@ -4,8 +4,11 @@
 // wait for it.
 //
 // Window "main" is the settings page in an application window of Microsoft
-// Edge (the default browser when Edge is missing); window "osd" is a native
-// layered window that draws the on-screen display's pill itself.
+// Edge (the default browser when Edge is missing). Edge owns that window, so
+// hiding it closes it (a hidden browser window would outlive the program),
+// showing it again opens it anew, and its close box reaches no handler.
+// Window "osd" is a native layered window that draws the on-screen display's
+// pill itself on "show-osd", and hides itself after the fold.
 #pragma once
 
 #include <atomic>
@@ -73,6 +76,8 @@ public:
 
     // ---- DesktopShell ----
     std::vector<std::string> arguments() override;
+    // Returns 1 at once, with the cause logged, when the UI's windows cannot
+    // be made.
     int run_event_loop() override;
     void post_to_ui(std::function<void()> task) override;
     void exit(int code) override;
