@@ -9,6 +9,7 @@ packages=(cmake ninja-build g++ pkg-config dpkg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
   g++-mingw-w64-x86-64-posix wine64 wine
+  chromium fonts-dejavu-core
   xvfb xauth x11-apps imagemagick)
 
 missing=()

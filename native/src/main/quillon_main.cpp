@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/windows_input/keyboard_side.h"
 #include "settings/settings_store.h"
 
 int main() {
     using namespace quillon;
-    const SettingsLoad load = load_settings_reporting();
-    std::printf("settings folder: %s\n", config_dir().c_str());
+    FileSystem& files = *ports().files;
+    const SettingsLoad load = load_settings_reporting(files);
+    std::printf("settings folder: %s\n", config_dir(files).c_str());
     if (!load.problem.empty()) std::printf("defaults in use: %s\n", load.problem.c_str());
     std::printf("%s\n", load.settings.serialize(JsonStyle::Pretty).c_str());
     return 0;

@@ -18,6 +18,9 @@ Ports system_ports() {
     ports.clock = &system_clock();
     ports.environment = &system_environment();
     ports.files = &system_file_system();
+    ports.clipboard = &system_clipboard();
+    ports.file_dialogs = &system_file_dialogs();
+    ports.process = &system_process();
     return ports;
 #endif
 }
