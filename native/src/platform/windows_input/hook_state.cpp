@@ -99,6 +99,7 @@ HookState HookState::create(QuillonSettings settings, ModifiersHeld held) {
                               &state.prev_word_text, &state.prev_word_raw}) {
         text->reserve(WORD_CAPACITY);
     }
+    state.word_walk.raw.reserve(WORD_CAPACITY);
     return state;
 }
 
@@ -146,6 +147,7 @@ bool toggle_mode(HookState& state) {
 
 void clear_current_word(HookState& state) {
     state.raw_keys.clear();
+    reset_word_walk(state.word_walk);
     state.engine_output.clear();
     state.on_screen.clear();
     state.on_screen_chars = 0;
