@@ -67,7 +67,7 @@ void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
 
 // The finished word is `keys` itself: all of it given back, or nothing changed.
 bool finished_as_keys(const WalkState& shown, const FinishedWord& finished, std::u32string_view keys) {
-    return finished.gives_back_raw_keys || shown.word.view() == keys;
+    return finished.gives_back_raw_keys || same_chars(shown.word.view(), keys);
 }
 
 }  // namespace

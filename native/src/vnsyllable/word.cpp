@@ -1,6 +1,7 @@
 #include "vnsyllable/word.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/utf.h"
 
@@ -36,6 +37,10 @@ void Word::resize(std::size_t count) {
 void Word::assign(std::u32string_view text) {
     size_ = 0;
     append(text);
+}
+
+bool same_chars(std::u32string_view a, std::u32string_view b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char32_t)) == 0);
 }
 
 void decode_utf8(std::string_view text, Word& out) {

@@ -69,6 +69,10 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether the two texts hold the same characters, compared as memory: the
+// standard comparison of char32_t texts goes one character at a time.
+bool same_chars(std::u32string_view a, std::u32string_view b);
+
 // Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
 void decode_utf8(std::string_view text, Word& out);
 Word word_from_utf8(std::string_view text);
