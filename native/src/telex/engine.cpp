@@ -21,11 +21,8 @@ bool is_letter(char32_t c) {
 // the keys themselves of them (then the lists are not asked).
 bool keeps_short_english(const TypingEngine& engine, std::string_view raw, bool unchanged,
                          WordLanguage prev_word_language) {
-    if (!engine.settings.autoEnglish) return false;
-    // The class first: it refuses the words longer than the lists' at once.
-    const ShortEnglishClass short_class = short_english_class(raw);
-    if (short_class == NOT_SHORT_ENGLISH || unchanged) return false;
-    switch (short_class) {
+    if (!engine.settings.autoEnglish || unchanged) return false;
+    switch (short_english_class(raw)) {
         case SHORT_ENGLISH_ALWAYS_CLASS: return true;
         case SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS: return prev_word_language != WORD_VIETNAMESE;
         case SHORT_ENGLISH_AFTER_ENGLISH_CLASS: return prev_word_language == WORD_ENGLISH;

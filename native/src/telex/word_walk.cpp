@@ -427,7 +427,11 @@ private:
         if (!position) return;
         const char32_t c = s_.word[*position];
         const auto toned = toned_letter(fold_letter(c), *s_.pending_tone);
-        if (toned) change_for_finish(finished, *position, in_case_of(*toned, c));
+        if (!toned) return;
+        // A tone leaves the syllable as it was.
+        const bool validity_known = s_.validity_known;
+        change_for_finish(finished, *position, in_case_of(*toned, c));
+        s_.validity_known = validity_known;
     }
 
     // A tone key repeated apart from the key that set it, on a word that is

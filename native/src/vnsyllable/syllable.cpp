@@ -181,6 +181,114 @@ bool leading_parts(const Split& split, SyllableParts& parts) {
     return oe_rhyme_allowed(onset, rhyme);
 }
 
+// --- validity by table lookups ------------------------------------------------
+// Asked several times per key, validity walks the onset and the rhyme
+// through two letter tries built from the tables at compile time: one
+// lookup per letter, no text built and no search.
+
+// The letters of the tables, numbered from 1; every other character is 0,
+// which no entry holds.
+constexpr std::size_t LETTER_CODES = 34;
+
+constexpr std::size_t letter_code(char32_t folded) {
+    if (folded >= U'a' && folded <= U'z') return folded - U'a' + 1;
+    switch (folded) {
+        case U'â': return 27;
+        case U'ê': return 28;
+        case U'ô': return 29;
+        case U'ă': return 30;
+        case U'ơ': return 31;
+        case U'ư': return 32;
+        case U'đ': return 33;
+        default: return 0;
+    }
+}
+
+// The letter codes of a table entry: ASCII and two-byte UTF-8 letters only.
+struct EntryLetters {
+    std::array<std::size_t, 8> codes{};
+    std::size_t length = 0;
+};
+
+constexpr EntryLetters entry_letters(std::string_view entry) {
+    EntryLetters letters;
+    for (std::size_t i = 0; i < entry.size();) {
+        const auto lead = static_cast<unsigned char>(entry[i]);
+        char32_t c = lead;
+        if (lead >= 0x80) {
+            c = static_cast<char32_t>((lead & 0x1F) << 6 | (static_cast<unsigned char>(entry[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            i += 1;
+        }
+        letters.codes[letters.length++] = letter_code(c);
+    }
+    return letters;
+}
+
+// Node 0 is the empty text; a zero link means that no entry begins so.
+template <std::size_t NODES>
+struct LetterTrie {
+    std::array<std::array<std::uint16_t, LETTER_CODES>, NODES> next{};
+    std::array<bool, NODES> marked{};
+};
+
+constexpr std::size_t MAX_TRIE_NODES = 1024;
+
+template <std::size_t NODES, std::size_t N>
+constexpr std::size_t insert_entries(LetterTrie<NODES>& trie, const std::array<std::string_view, N>& table) {
+    std::size_t nodes = 1;
+    for (std::string_view entry : table) {
+        const EntryLetters letters = entry_letters(entry);
+        std::size_t node = 0;
+        for (std::size_t i = 0; i < letters.length; ++i) {
+            auto& link = trie.next[node][letters.codes[i]];
+            if (link == 0) link = static_cast<std::uint16_t>(nodes++);
+            node = link;
+        }
+    }
+    return nodes;
+}
+
+template <std::size_t N>
+constexpr std::size_t trie_nodes(const std::array<std::string_view, N>& table) {
+    LetterTrie<MAX_TRIE_NODES> trie{};
+    return insert_entries(trie, table);
+}
+
+template <std::size_t NODES, std::size_t N>
+constexpr LetterTrie<NODES> build_trie(const std::array<std::string_view, N>& table) {
+    LetterTrie<NODES> trie{};
+    insert_entries(trie, table);
+    return trie;
+}
+
+// The node of `text` (folded letters), or 0 when no entry begins with it.
+template <std::size_t NODES>
+std::size_t walk_letters(const LetterTrie<NODES>& trie, std::span<const char32_t> text) {
+    std::size_t node = 0;
+    for (char32_t c : text) {
+        node = trie.next[node][letter_code(c)];
+        if (node == 0) return 0;
+    }
+    return node;
+}
+
+constexpr std::array<std::string_view, 8> OE_ONSETS = {"h", "l", "t", "x", "kh", "ng", "ch", "nh"};
+
+constexpr auto ONSET_TRIE = [] {
+    auto trie = build_trie<trie_nodes(ONSETS)>(ONSETS);
+    // The onsets that take the rhymes beginning with o e.
+    for (std::string_view onset : OE_ONSETS) {
+        const EntryLetters letters = entry_letters(onset);
+        std::size_t node = 0;
+        for (std::size_t i = 0; i < letters.length; ++i) node = trie.next[node][letters.codes[i]];
+        trie.marked[node] = true;
+    }
+    return trie;
+}();
+constexpr auto RHYME_TRIE = build_trie<trie_nodes(RHYMES)>(RHYMES);
+
 // The toned vowel of the word, lower case; none when the word is level.
 std::optional<char32_t> toned_vowel(std::u32string_view word) {
     for (char32_t c : word) {
@@ -194,16 +302,22 @@ std::optional<char32_t> toned_vowel(std::u32string_view word) {
 
 bool oe_rhyme_allowed(std::string_view onset, std::string_view rhyme) {
     if (!rhyme.starts_with("oe") || onset.empty()) return true;
-    constexpr std::array<std::string_view, 8> oe_onsets = {"h", "l", "t", "x", "kh", "ng", "ch", "nh"};
-    return std::find(oe_onsets.begin(), oe_onsets.end(), onset) != oe_onsets.end();
+    return std::find(OE_ONSETS.begin(), OE_ONSETS.end(), onset) != OE_ONSETS.end();
 }
 
 bool is_valid_syllable(std::u32string_view word) {
     if (word.empty()) return true;
     if (word.size() > MAX_SYLLABLE_LENGTH) return false;
     const Split split = fold_and_split(word);
-    SyllableParts parts;
-    return !split.has_vowel || leading_parts(split, parts);
+    if (!split.has_vowel) return true;
+    if (vowel_follows_final(split)) return false;
+    const std::span<const char32_t> folded(split.folded.data(), split.length);
+    const std::size_t onset = walk_letters(ONSET_TRIE, folded.first(split.rhyme_start));
+    if (split.rhyme_start > 0 && onset == 0) return false;
+    if (walk_letters(RHYME_TRIE, folded.subspan(split.rhyme_start)) == 0) return false;
+    const bool oe_rhyme = split.length - split.rhyme_start >= 2 && folded[split.rhyme_start] == U'o' &&
+                          folded[split.rhyme_start + 1] == U'e';
+    return !oe_rhyme || split.rhyme_start == 0 || ONSET_TRIE.marked[onset];
 }
 
 bool is_complete_word(std::u32string_view word) {
