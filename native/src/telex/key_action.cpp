@@ -11,10 +11,10 @@ namespace {
 
 // Telex reads every letter as itself; letters of other scripts included, so
 // that they reach the word as ordinary letters.
-std::optional<char32_t> letter_action(char32_t key) {
+char32_t letter_action(char32_t key) {
     if (is_ascii_letter(key)) return to_lower_vn(key);
     if (key >= 0xAA && is_alphabetic(key)) return to_lower_vn(key);
-    return std::nullopt;
+    return NO_ACTION;
 }
 
 // Telex 2, U+005B to U+007D: the brackets insert ơ and ư, the braces their capitals.
@@ -53,27 +53,33 @@ constexpr std::array<char32_t, 88> VIQR_SIGNS = [] {
 }();
 
 template <std::size_t N>
-std::optional<char32_t> from_table(const std::array<char32_t, N>& table, char32_t first, char32_t key) {
-    if (key < first || key - first >= N || table[key - first] == NO_ACTION) return std::nullopt;
+char32_t from_table(const std::array<char32_t, N>& table, char32_t first, char32_t key) {
+    if (key < first || key - first >= N) return NO_ACTION;
     return table[key - first];
 }
 
 }  // namespace
 
-std::optional<char32_t> key_action(InputMethod method, char32_t key) {
+char32_t action_of_key(InputMethod method, char32_t key) {
     switch (method) {
         case InputMethod::Telex:
             return letter_action(key);
         case InputMethod::Telex2:
-            if (auto letter = letter_action(key)) return letter;
+            if (const char32_t letter = letter_action(key); letter != NO_ACTION) return letter;
             return from_table(TELEX2_SIGNS, TELEX2_FIRST, key);
         case InputMethod::Vni:
             if (is_ascii_digit(key)) return VNI_DIGITS[key - '0'];
-            return std::nullopt;
+            return NO_ACTION;
         case InputMethod::Viqr:
             return from_table(VIQR_SIGNS, VIQR_FIRST, key);
     }
-    return std::nullopt;
+    return NO_ACTION;
+}
+
+std::optional<char32_t> key_action(InputMethod method, char32_t key) {
+    const char32_t action = action_of_key(method, key);
+    if (action == NO_ACTION) return std::nullopt;
+    return action;
 }
 
 std::optional<Tone> tone_of_action(char32_t action) {

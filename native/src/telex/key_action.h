@@ -39,6 +39,8 @@ inline constexpr char32_t ACTION_INSERT_O_HORN = U'['; // Telex 2: inserts ơ
 inline constexpr char32_t ACTION_INSERT_U_HORN = U']'; // Telex 2: inserts ư
 
 std::optional<char32_t> key_action(InputMethod method, char32_t key);
+// The same with NO_ACTION for none: the word walk asks it for every key.
+char32_t action_of_key(InputMethod method, char32_t key);
 std::optional<Tone> tone_of_action(char32_t action);
 
 }  // namespace quillon

@@ -240,7 +240,7 @@ private:
     // --- one key --------------------------------------------------------------
 
     void apply_key(std::size_t i, char32_t key) {
-        char32_t action = key_action(method_, key).value_or(NO_ACTION);
+        char32_t action = action_of_key(method_, key);
         if (is_viqr_punctuation(s_, method_, key)) {
             action = NO_ACTION;
             typed_literally_ = true;
@@ -485,8 +485,7 @@ void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t 
 
 bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
     if (is_viqr_punctuation(state, method, key)) return true;
-    const auto action = key_action(method, key);
-    return action && is_insert_action(*action);
+    return is_insert_action(action_of_key(method, key));
 }
 
 // The end checks read no input method.
