@@ -476,7 +476,8 @@ private:
 
 void start_walk(WalkState& state) {
     // Assigning an empty word keeps the storage a long word made.
-    state = WalkState{};
+    static const WalkState fresh;
+    state = fresh;
 }
 
 void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t key) {

@@ -7,6 +7,7 @@
 
 #include "text/utf.h"
 #include "vnsyllable/letter_fold.h"
+#include "vnsyllable/tone_table.h"
 
 namespace quillon {
 
@@ -263,16 +264,54 @@ constexpr LetterTrie<NODES> build_trie(const std::array<std::string_view, N>& ta
     return trie;
 }
 
-// The node of `text` (folded letters), or 0 when no entry begins with it.
+// The node of `letters` (letter codes), or 0 when no entry begins with them.
 template <std::size_t NODES>
-std::size_t walk_letters(const LetterTrie<NODES>& trie, std::span<const char32_t> text) {
+std::size_t walk_codes(const LetterTrie<NODES>& trie, std::span<const std::size_t> letters) {
     std::size_t node = 0;
-    for (char32_t c : text) {
-        node = trie.next[node][letter_code(c)];
+    for (std::size_t code : letters) {
+        node = trie.next[node][code];
         if (node == 0) return 0;
     }
     return node;
 }
+
+// The letter codes of the folds of the characters Vietnamese is written
+// with: ASCII, Latin-1, Latin Extended-A and -B up to U+01FF, and Latin
+// Extended Additional. Built once; other characters are folded as they come.
+constexpr char32_t LATIN_END = 0x200;
+constexpr char32_t ADDITIONAL_FIRST = 0x1EA0;
+constexpr char32_t ADDITIONAL_END = 0x1F00;
+
+struct FoldCodes {
+    std::array<std::uint8_t, LATIN_END> latin{};
+    std::array<std::uint8_t, ADDITIONAL_END - ADDITIONAL_FIRST> additional{};
+};
+
+const FoldCodes& fold_codes() {
+    static const FoldCodes codes = [] {
+        FoldCodes table;
+        for (char32_t c = 0; c < LATIN_END; ++c) table.latin[c] = static_cast<std::uint8_t>(letter_code(fold_letter(c)));
+        for (char32_t c = ADDITIONAL_FIRST; c < ADDITIONAL_END; ++c) {
+            table.additional[c - ADDITIONAL_FIRST] = static_cast<std::uint8_t>(letter_code(fold_letter(c)));
+        }
+        return table;
+    }();
+    return codes;
+}
+
+std::size_t fold_code(const FoldCodes& codes, char32_t c) {
+    if (c < LATIN_END) return codes.latin[c];
+    if (c >= ADDITIONAL_FIRST && c < ADDITIONAL_END) return codes.additional[c - ADDITIONAL_FIRST];
+    return letter_code(fold_letter(c));
+}
+
+constexpr std::uint64_t VOWEL_CODES = [] {
+    std::uint64_t codes = 0;
+    for (char32_t vowel : VOWEL_LETTERS) codes |= std::uint64_t{1} << letter_code(vowel);
+    return codes;
+}();
+
+constexpr bool is_vowel_code(std::size_t code) { return (VOWEL_CODES >> code & 1) != 0; }
 
 constexpr std::array<std::string_view, 8> OE_ONSETS = {"h", "l", "t", "x", "kh", "ng", "ch", "nh"};
 
@@ -308,16 +347,35 @@ bool oe_rhyme_allowed(std::string_view onset, std::string_view rhyme) {
 bool is_valid_syllable(std::u32string_view word) {
     if (word.empty()) return true;
     if (word.size() > MAX_SYLLABLE_LENGTH) return false;
-    const Split split = fold_and_split(word);
-    if (!split.has_vowel) return true;
-    if (vowel_follows_final(split)) return false;
-    const std::span<const char32_t> folded(split.folded.data(), split.length);
-    const std::size_t onset = walk_letters(ONSET_TRIE, folded.first(split.rhyme_start));
-    if (split.rhyme_start > 0 && onset == 0) return false;
-    if (walk_letters(RHYME_TRIE, folded.subspan(split.rhyme_start)) == 0) return false;
-    const bool oe_rhyme = split.length - split.rhyme_start >= 2 && folded[split.rhyme_start] == U'o' &&
-                          folded[split.rhyme_start + 1] == U'e';
-    return !oe_rhyme || split.rhyme_start == 0 || ONSET_TRIE.marked[onset];
+    // One pass folds each character straight to its letter code.
+    std::array<std::size_t, MAX_SYLLABLE_LENGTH> codes{};
+    const std::size_t length = word.size();
+    std::size_t first_vowel = length;
+    const FoldCodes& fold_table = fold_codes();
+    for (std::size_t i = 0; i < length; ++i) {
+        codes[i] = fold_code(fold_table, word[i]);
+        if (first_vowel == length && is_vowel_code(codes[i])) first_vowel = i;
+    }
+    if (first_vowel == length) return true;
+    std::size_t rhyme_start = first_vowel;
+    // gi before another vowel is the onset (gia = gi + a); gi, gin keep i in the rhyme.
+    if (rhyme_start == 1 && codes[0] == letter_code(U'g') && length >= 3 && codes[1] == letter_code(U'i') &&
+        is_vowel_code(codes[2])) {
+        rhyme_start = 2;
+    }
+    // No vowel after a final consonant.
+    std::size_t i = rhyme_start;
+    while (i < length && is_vowel_code(codes[i])) ++i;
+    for (; i < length; ++i) {
+        if (is_vowel_code(codes[i])) return false;
+    }
+    const std::span<const std::size_t> letters(codes.data(), length);
+    const std::size_t onset = walk_codes(ONSET_TRIE, letters.first(rhyme_start));
+    if (rhyme_start > 0 && onset == 0) return false;
+    if (walk_codes(RHYME_TRIE, letters.subspan(rhyme_start)) == 0) return false;
+    const bool oe_rhyme = length - rhyme_start >= 2 && codes[rhyme_start] == letter_code(U'o') &&
+                          codes[rhyme_start + 1] == letter_code(U'e');
+    return !oe_rhyme || rhyme_start == 0 || ONSET_TRIE.marked[onset];
 }
 
 bool is_complete_word(std::u32string_view word) {
