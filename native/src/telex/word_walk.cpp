@@ -232,7 +232,12 @@ private:
     }
 
     bool mark(char32_t action) {
-        if (action == NO_ACTION || !apply_mark(s_.word.span(), action)) return false;
+        if (action == NO_ACTION) return false;
+        // A doubled vowel never marks a word that is already a syllable;
+        // the validity known here spares apply_mark finding that out again.
+        const bool doubled_vowel = action == ACTION_A || action == ACTION_E || action == ACTION_O;
+        if (doubled_vowel && valid()) return false;
+        if (!apply_mark(s_.word.span(), action)) return false;
         recount();
         return true;
     }
