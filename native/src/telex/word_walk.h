@@ -13,7 +13,7 @@
 // A walk depends on nothing but its keys: walking keys one call at a time
 // or all at once leaves the same state. Each key costs a fixed amount of
 // work whatever the length of the word; so do the end checks, apart from
-// comparing the word with its keys.
+// comparing the word with its keys and finding the vowel of a pending tone.
 #pragma once
 
 #include <array>
