@@ -277,31 +277,53 @@ std::size_t walk_codes(const LetterTrie<NODES>& trie, std::span<const std::size_
 
 // The letter codes of the folds of the characters Vietnamese is written
 // with: ASCII, Latin-1, Latin Extended-A and -B up to U+01FF, and Latin
-// Extended Additional. Built once; other characters are folded as they come.
+// Extended Additional, computed at compile time from the case pairs and the
+// toned vowels (the same folds as fold_letter: no other character of these
+// blocks folds to a letter of the tables). Other characters are folded as
+// they come.
 constexpr char32_t LATIN_END = 0x200;
 constexpr char32_t ADDITIONAL_FIRST = 0x1EA0;
 constexpr char32_t ADDITIONAL_END = 0x1F00;
+
+// The lower-case form, for the characters of the blocks above whose case
+// pair matters to the tables.
+constexpr char32_t lower_in_blocks(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x14A && c <= 0x177) || (c >= 0x1EA0 && c <= 0x1EFF)) return c | 1;
+    if (c == 0x1A0 || c == 0x1AF) return c + 1;  // Ơ, Ư
+    return c;
+}
+
+constexpr char32_t strip_tone_in_blocks(char32_t c) {
+    for (std::size_t row = 0; row < VOWEL_LETTERS.size(); ++row) {
+        for (std::size_t tone = 0; tone < TONE_COUNT; ++tone) {
+            if (TONE_TABLE[row][tone] == c) return VOWEL_LETTERS[row];
+        }
+    }
+    return c;
+}
 
 struct FoldCodes {
     std::array<std::uint8_t, LATIN_END> latin{};
     std::array<std::uint8_t, ADDITIONAL_END - ADDITIONAL_FIRST> additional{};
 };
 
-const FoldCodes& fold_codes() {
-    static const FoldCodes codes = [] {
-        FoldCodes table;
-        for (char32_t c = 0; c < LATIN_END; ++c) table.latin[c] = static_cast<std::uint8_t>(letter_code(fold_letter(c)));
-        for (char32_t c = ADDITIONAL_FIRST; c < ADDITIONAL_END; ++c) {
-            table.additional[c - ADDITIONAL_FIRST] = static_cast<std::uint8_t>(letter_code(fold_letter(c)));
-        }
-        return table;
-    }();
-    return codes;
-}
+constexpr FoldCodes FOLD_CODES = [] {
+    FoldCodes table;
+    for (char32_t c = 0; c < LATIN_END; ++c) {
+        table.latin[c] = static_cast<std::uint8_t>(letter_code(strip_tone_in_blocks(lower_in_blocks(c))));
+    }
+    for (char32_t c = ADDITIONAL_FIRST; c < ADDITIONAL_END; ++c) {
+        table.additional[c - ADDITIONAL_FIRST] =
+            static_cast<std::uint8_t>(letter_code(strip_tone_in_blocks(lower_in_blocks(c))));
+    }
+    return table;
+}();
 
-std::size_t fold_code(const FoldCodes& codes, char32_t c) {
-    if (c < LATIN_END) return codes.latin[c];
-    if (c >= ADDITIONAL_FIRST && c < ADDITIONAL_END) return codes.additional[c - ADDITIONAL_FIRST];
+std::size_t fold_code(char32_t c) {
+    if (c < LATIN_END) return FOLD_CODES.latin[c];
+    if (c >= ADDITIONAL_FIRST && c < ADDITIONAL_END) return FOLD_CODES.additional[c - ADDITIONAL_FIRST];
     return letter_code(fold_letter(c));
 }
 
@@ -351,9 +373,8 @@ bool is_valid_syllable(std::u32string_view word) {
     std::array<std::size_t, MAX_SYLLABLE_LENGTH> codes{};
     const std::size_t length = word.size();
     std::size_t first_vowel = length;
-    const FoldCodes& fold_table = fold_codes();
     for (std::size_t i = 0; i < length; ++i) {
-        codes[i] = fold_code(fold_table, word[i]);
+        codes[i] = fold_code(word[i]);
         if (first_vowel == length && is_vowel_code(codes[i])) first_vowel = i;
     }
     if (first_vowel == length) return true;
