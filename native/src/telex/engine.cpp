@@ -1,7 +1,5 @@
 #include "telex/engine.h"
 
-#include <algorithm>
-
 #include "telex/key_action.h"
 #include "telex/transform_word.h"
 #include "text/chars.h"

@@ -452,7 +452,7 @@ private:
     // the keys themselves, the keys hold more than printable ASCII, or it is
     // a syllable.
     bool word_stands(std::u32string_view keys) {
-        return size() == s_.repeat_len || s_.keys_not_printable != 0 || valid() || same_chars(s_.word.view(), keys);
+        return size() == s_.repeat_len || s_.keys_not_printable != 0 || same_chars(s_.word.view(), keys) || valid();
     }
 
     // A loose vowel typed behind an undone mark: English, not Vietnamese (feet, seen).
