@@ -113,7 +113,7 @@ BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode_long_english_words, InputMethod:
 // typed again restores the word, so every iteration starts alike.
 void BM_BackspaceRebuild(benchmark::State& bench) {
     HookState state = make_state(InputMethod::Telex, OutputEncoding::Unicode);
-    state.capitalize_next = false;
+    state.capitals.capitalize_next = false;
     for (char c : std::string_view("nghieeng")) compose_key(state, vk_of(static_cast<char32_t>(c)), c);
     std::uint64_t keys = 0;
     const long before = heap_allocations.load();

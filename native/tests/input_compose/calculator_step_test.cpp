@@ -36,11 +36,11 @@ TEST(QuickCalcStep, ResultDropsTheWordUnderWay) {
     // In VNI a digit behind a letter stays in the word: "x2" is under way.
     Typist typist(settings_for(InputMethod::Vni, OutputEncoding::Unicode));
     typist.type("2x2");
-    EXPECT_EQ(typist.state.raw_keys, "x2");
+    EXPECT_EQ(typist.state.word.raw_keys, "x2");
     typist.type("=");
     EXPECT_EQ(typist.screen_utf8(), "2x2=4");
-    EXPECT_EQ(typist.state.raw_keys, "");
-    EXPECT_EQ(typist.state.on_screen_chars, 0u);
+    EXPECT_EQ(typist.state.word.raw_keys, "");
+    EXPECT_EQ(typist.state.word.on_screen_chars, 0u);
 }
 
 TEST(QuickCalcStep, RefusedOrDisabledLeavesTheKeyToTheApplication) {

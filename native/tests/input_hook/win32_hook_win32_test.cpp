@@ -41,7 +41,7 @@ void press(WORD vk) {
 
 std::string word_on_screen(ProgramContext& context) {
     HookStateGuard guard(context.hook_state);
-    return guard.exists() ? guard.state().on_screen : std::string();
+    return guard.exists() ? guard.state().word.on_screen : std::string();
 }
 
 TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
