@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_codes.h"
 #include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/calculator.h"
 #include "platform/windows_input/composition.h"
@@ -118,7 +119,7 @@ void BM_BackspaceRebuild(benchmark::State& bench) {
     std::uint64_t keys = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(compose_key(state, 0x08, 0x08));
+        benchmark::DoNotOptimize(compose_key(state, vk::back, 0x08));
         benchmark::DoNotOptimize(compose_key(state, 'G', 'g'));
         keys += 2;
     }

@@ -1,6 +1,7 @@
 // The driver's answer to single keys and the state it leaves behind.
 #include <gtest/gtest.h>
 
+#include "platform/input_codes.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/word_commit.h"
 #include "telex/engine.h"
@@ -156,7 +157,7 @@ TEST(ComposeKey, VniDigitStaysInAWordButNeverStartsOne) {
 TEST(CommitWord, ReplacementIsTypedBeforeTheResentKey) {
     Typist typist = telex_typist();
     typist.type("ko");
-    EXPECT_EQ(commit_word(typist.state, SPACE_TERMINATOR), (OutputAction{"hông", 1, 1, 0x20}));
+    EXPECT_EQ(commit_word(typist.state, SPACE_TERMINATOR), (OutputAction{"hông", 1, 1, vk::space}));
     EXPECT_EQ(typist.state.previous.text, "không");
     EXPECT_EQ(typist.state.previous.raw, "ko");
     EXPECT_EQ(typist.state.previous.terminators_since, 1u);
