@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_codes.h"
 #include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/calculator.h"
 #include "platform/windows_input/composition.h"
@@ -113,12 +114,12 @@ BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode_long_english_words, InputMethod:
 // typed again restores the word, so every iteration starts alike.
 void BM_BackspaceRebuild(benchmark::State& bench) {
     HookState state = make_state(InputMethod::Telex, OutputEncoding::Unicode);
-    state.capitalize_next = false;
+    state.capitals.capitalize_next = false;
     for (char c : std::string_view("nghieeng")) compose_key(state, vk_of(static_cast<char32_t>(c)), c);
     std::uint64_t keys = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(compose_key(state, 0x08, 0x08));
+        benchmark::DoNotOptimize(compose_key(state, vk::back, 0x08));
         benchmark::DoNotOptimize(compose_key(state, 'G', 'g'));
         keys += 2;
     }

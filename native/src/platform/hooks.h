@@ -39,6 +39,7 @@ class HookPort {
 public:
     virtual ~HookPort() = default;
     // Installs a system-wide hook served by the calling thread; 0 on failure.
+    // Events that come before the loop runs wait for it rather than pass unseen.
     virtual HookHandle install_keyboard_hook(KeyboardHookProc proc) = 0;
     virtual HookHandle install_mouse_hook(MouseHookProc proc) = 0;
     // Hands the event to the next hook and, in the end, to the application.

@@ -31,6 +31,7 @@ inline constexpr std::uint16_t del = 0x2E;
 inline constexpr std::uint16_t lwin = 0x5B;
 inline constexpr std::uint16_t rwin = 0x5C;
 inline constexpr std::uint16_t f1 = 0x70;
+inline constexpr std::uint16_t f10 = 0x79;
 inline constexpr std::uint16_t lshift = 0xA0;
 inline constexpr std::uint16_t rshift = 0xA1;
 inline constexpr std::uint16_t lcontrol = 0xA2;

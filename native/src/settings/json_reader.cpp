@@ -141,23 +141,45 @@ std::vector<AbbreviationEntry> read_entries(Source& source) {
     return read_list(source, [](Source& s) { return read_entry(s); });
 }
 
+// One reader per type of setting; the field list picks it by the member's type.
+template <typename Source>
+void read_value(Source& source, bool& out) {
+    out = read_switch(source);
+}
+
+template <typename Source>
+void read_value(Source& source, std::string& out) {
+    out = read_text(source);
+}
+
+template <typename Source>
+void read_value(Source& source, InputMethod& out) {
+    out = read_enum(source, input_method_from_name);
+}
+
+template <typename Source>
+void read_value(Source& source, OutputEncoding& out) {
+    out = read_enum(source, output_encoding_from_name);
+}
+
+template <typename Source>
+void read_value(Source& source, HotkeySettings& out) {
+    out = read_hotkey(source);
+}
+
+template <typename Source>
+void read_value(Source& source, std::vector<AbbreviationEntry>& out) {
+    out = read_entries(source);
+}
+
+template <typename Source>
+void read_value(Source& source, std::vector<std::string>& out) {
+    out = read_list(source, [](Source& s) { return read_text(s); });
+}
+
 template <typename Source>
 void read_settings_field(Source& source, QuillonSettings& out, std::size_t field) {
-    if (field >= FIRST_SWITCH_FIELD && field < FIRST_SWITCH_FIELD + SWITCH_FIELDS.size()) {
-        out.*SWITCH_FIELDS[field - FIRST_SWITCH_FIELD] = read_switch(source);
-        return;
-    }
-    switch (field) {
-        case 0: out.enabled = read_switch(source); return;
-        case 1: out.inputMethod = read_enum(source, input_method_from_name); return;
-        case 2: out.outputEncoding = read_enum(source, output_encoding_from_name); return;
-        case 3: out.hotkey = read_hotkey(source); return;
-        case 4: out.abbreviationsEnabled = read_switch(source); return;
-        case 5: out.abbreviations = read_entries(source); return;
-        case OSD_POSITION_FIELD: out.osdPosition = read_text(source); return;
-        case EXCLUDED_APPS_FIELD: out.excludedApps = read_list(source, [](Source& s) { return read_text(s); }); return;
-        default: return;
-    }
+    visit_settings_field(field, [&](const auto& setting) { read_value(source, out.*setting.member); });
 }
 
 template <typename Source>
@@ -214,10 +236,13 @@ JsonRead<T> read_parsed_value(const nlohmann::json& value, Read read) {
 }  // namespace
 
 std::size_t settings_field_index(std::string_view key) {
-    for (std::size_t field = 0; field < SETTINGS_KEYS.size(); ++field) {
-        if (key == SETTINGS_KEYS[field]) return field;
-    }
-    return SETTINGS_FIELD_COUNT;
+    std::size_t found = SETTINGS_FIELD_COUNT;
+    std::size_t at = 0;
+    for_each_settings_field([&](const auto& setting) {
+        if (found == SETTINGS_FIELD_COUNT && key == setting.key) found = at;
+        ++at;
+    });
+    return found;
 }
 
 JsonRead<InputMethod> input_method_from_name(std::string_view name) {

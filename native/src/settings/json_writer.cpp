@@ -37,35 +37,29 @@ void write_entries(JsonLayout& out, const std::vector<AbbreviationEntry>& entrie
     out.end_array();
 }
 
-void write_settings(JsonLayout& out, const QuillonSettings& s) {
-    using namespace settings_fields;
-    auto key = [&](std::size_t field) { out.key(SETTINGS_KEYS[field]); };
-    out.begin_object();
-    key(0);
-    out.boolean(s.enabled);
-    key(1);
-    out.string(input_method_name(s.inputMethod));
-    key(2);
-    out.string(output_encoding_name(s.outputEncoding));
-    key(3);
-    write_hotkey(out, s.hotkey);
-    key(4);
-    out.boolean(s.abbreviationsEnabled);
-    key(5);
-    write_entries(out, s.abbreviations);
-    for (std::size_t i = 0; i < SWITCH_FIELDS.size(); ++i) {
-        key(FIRST_SWITCH_FIELD + i);
-        out.boolean(s.*SWITCH_FIELDS[i]);
-    }
-    key(OSD_POSITION_FIELD);
-    out.string(s.osdPosition);
-    key(EXCLUDED_APPS_FIELD);
+// One writer per type of setting; the field list picks it by the member's type.
+void write_value(JsonLayout& out, bool value) { out.boolean(value); }
+void write_value(JsonLayout& out, const std::string& text) { out.string(text); }
+void write_value(JsonLayout& out, InputMethod method) { out.string(input_method_name(method)); }
+void write_value(JsonLayout& out, OutputEncoding encoding) { out.string(output_encoding_name(encoding)); }
+void write_value(JsonLayout& out, const HotkeySettings& hotkey) { write_hotkey(out, hotkey); }
+void write_value(JsonLayout& out, const std::vector<AbbreviationEntry>& entries) { write_entries(out, entries); }
+
+void write_value(JsonLayout& out, const std::vector<std::string>& texts) {
     out.begin_array();
-    for (const std::string& app : s.excludedApps) {
+    for (const std::string& text : texts) {
         out.element();
-        out.string(app);
+        out.string(text);
     }
     out.end_array();
+}
+
+void write_settings(JsonLayout& out, const QuillonSettings& s) {
+    out.begin_object();
+    settings_fields::for_each_settings_field([&](const auto& setting) {
+        out.key(setting.key);
+        write_value(out, s.*setting.member);
+    });
     out.end_object();
 }
 

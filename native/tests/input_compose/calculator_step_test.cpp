@@ -5,6 +5,7 @@
 #include <array>
 #include <clocale>
 
+#include "platform/input_codes.h"
 #include "platform/windows_input/calculator.h"
 #include "typist.h"
 
@@ -22,7 +23,7 @@ TEST(QuickCalcStep, TypesTheResultAndChainsFromIt) {
     typist.type("12x3=+4=");
     EXPECT_EQ(typist.screen_utf8(), "12x3=36+4=40");
     EXPECT_EQ(ring_text(typist.state), "12x3=36+4=40");
-    EXPECT_TRUE(typist.state.swallowed.contains(0xBB));
+    EXPECT_TRUE(typist.state.swallowed.contains(vk::oem_plus));
 }
 
 TEST(QuickCalcStep, WorksInEnglishMode) {
@@ -36,11 +37,11 @@ TEST(QuickCalcStep, ResultDropsTheWordUnderWay) {
     // In VNI a digit behind a letter stays in the word: "x2" is under way.
     Typist typist(settings_for(InputMethod::Vni, OutputEncoding::Unicode));
     typist.type("2x2");
-    EXPECT_EQ(typist.state.raw_keys, "x2");
+    EXPECT_EQ(typist.state.word.raw_keys, "x2");
     typist.type("=");
     EXPECT_EQ(typist.screen_utf8(), "2x2=4");
-    EXPECT_EQ(typist.state.raw_keys, "");
-    EXPECT_EQ(typist.state.on_screen_chars, 0u);
+    EXPECT_EQ(typist.state.word.raw_keys, "");
+    EXPECT_EQ(typist.state.word.on_screen_chars, 0u);
 }
 
 TEST(QuickCalcStep, RefusedOrDisabledLeavesTheKeyToTheApplication) {
@@ -49,7 +50,7 @@ TEST(QuickCalcStep, RefusedOrDisabledLeavesTheKeyToTheApplication) {
     Typist disabled(settings);
     disabled.type("1+2=");
     EXPECT_EQ(disabled.screen_utf8(), "1+2=");
-    EXPECT_FALSE(disabled.state.swallowed.contains(0xBB));
+    EXPECT_FALSE(disabled.state.swallowed.contains(vk::oem_plus));
 
     Typist refused(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
     refused.type("5/0=");

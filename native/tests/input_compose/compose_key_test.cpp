@@ -1,6 +1,7 @@
 // The driver's answer to single keys and the state it leaves behind.
 #include <gtest/gtest.h>
 
+#include "platform/input_codes.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/word_commit.h"
 #include "telex/engine.h"
@@ -11,7 +12,7 @@ namespace {
 
 Typist telex_typist(OutputEncoding encoding = OutputEncoding::Unicode) {
     Typist typist(settings_for(InputMethod::Telex, encoding));
-    typist.state.capitalize_next = false;
+    typist.state.capitals.capitalize_next = false;
     return typist;
 }
 
@@ -23,10 +24,10 @@ std::optional<OutputAction> press_key(Typist& typist, char32_t key) {
 TEST(ComposeKey, PlainLetterPassesAndIsRememberedThreeWays) {
     Typist typist = telex_typist();
     EXPECT_EQ(press_key(typist, U'a'), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "a");
-    EXPECT_EQ(typist.state.engine_output, "a");
-    EXPECT_EQ(typist.state.on_screen, "a");
-    EXPECT_EQ(typist.state.on_screen_chars, 1u);
+    EXPECT_EQ(typist.state.word.raw_keys, "a");
+    EXPECT_EQ(typist.state.word.engine_output, "a");
+    EXPECT_EQ(typist.state.word.on_screen, "a");
+    EXPECT_EQ(typist.state.word.on_screen_chars, 1u);
 }
 
 TEST(ComposeKey, MarkKeyReplacesTheLetterOnScreen) {
@@ -39,27 +40,27 @@ TEST(ComposeKey, BackspacesFollowCharactersOnScreenInLegacyEncodings) {
     // Windows-1258 writes ế as ê and a combining acute: two characters.
     Typist typist = telex_typist(OutputEncoding::Windows1258);
     typist.type("vieet");
-    EXPECT_EQ(typist.state.on_screen_chars, 4u);
+    EXPECT_EQ(typist.state.word.on_screen_chars, 4u);
     EXPECT_EQ(press_key(typist, U's'), (OutputAction{"\u0301t", 1, 0, 0}));
-    EXPECT_EQ(typist.state.on_screen_chars, 5u);
+    EXPECT_EQ(typist.state.word.on_screen_chars, 5u);
 }
 
 TEST(ComposeKey, CapitalisesTheFirstLetterAfterASentence) {
     Typist typist = telex_typist();
     typist.type("hello. ");
-    EXPECT_TRUE(typist.state.capitalize_next);
+    EXPECT_TRUE(typist.state.capitals.capitalize_next);
     EXPECT_EQ(press_key(typist, U't'), (OutputAction{"T", 0, 0, 0}));
-    EXPECT_TRUE(typist.state.auto_capitalized);
-    EXPECT_FALSE(typist.state.capitalize_next);
+    EXPECT_TRUE(typist.state.capitals.auto_capitalized);
+    EXPECT_FALSE(typist.state.capitals.capitalize_next);
 }
 
 TEST(ComposeKey, MethodKeyStartingAWordUsesUpThePendingCapitalUnchanged) {
     Typist typist(settings_for(InputMethod::Telex2, OutputEncoding::Unicode));
-    ASSERT_TRUE(typist.state.capitalize_next);
+    ASSERT_TRUE(typist.state.capitals.capitalize_next);
     EXPECT_EQ(press_key(typist, U'['), (OutputAction{"ơ", 0, 0, 0}));
-    EXPECT_EQ(typist.state.raw_keys, "[");
-    EXPECT_TRUE(typist.state.auto_capitalized);
-    EXPECT_FALSE(typist.state.capitalize_next);
+    EXPECT_EQ(typist.state.word.raw_keys, "[");
+    EXPECT_TRUE(typist.state.capitals.auto_capitalized);
+    EXPECT_FALSE(typist.state.capitals.capitalize_next);
 }
 
 TEST(ComposeKey, NoCapitalInATerminalOrWhenSwitchedOff) {
@@ -80,8 +81,8 @@ TEST(ComposeKey, ModifierHeldEndsWordAndForgetsThePreviousOne) {
     typist.type("xin chao");
     typist.state.ctrl_down = true;
     EXPECT_EQ(press_key(typist, U'f'), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "");
-    EXPECT_EQ(typist.state.prev_word_text, "");
+    EXPECT_EQ(typist.state.word.raw_keys, "");
+    EXPECT_EQ(typist.state.previous.text, "");
 }
 
 TEST(ComposeKey, EnglishModeResetsAndPasses) {
@@ -89,25 +90,25 @@ TEST(ComposeKey, EnglishModeResetsAndPasses) {
     typist.type("vie");
     typist.state.vietnamese_mode = false;
     EXPECT_EQ(press_key(typist, U'e'), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "");
+    EXPECT_EQ(typist.state.word.raw_keys, "");
 }
 
 TEST(ComposeKey, FunctionKeyKeepsTheWordNavigationDropsIt) {
     Typist typist = telex_typist();
     typist.type("vie");
     EXPECT_EQ(press_key(typist, KEY_F5), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "vie");
-    typist.state.capitalize_next = true;
+    EXPECT_EQ(typist.state.word.raw_keys, "vie");
+    typist.state.capitals.capitalize_next = true;
     EXPECT_EQ(press_key(typist, KEY_LEFT), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "");
-    EXPECT_FALSE(typist.state.capitalize_next);
+    EXPECT_EQ(typist.state.word.raw_keys, "");
+    EXPECT_FALSE(typist.state.capitals.capitalize_next);
 }
 
 TEST(ComposeKey, EnterOnEmptyWordPassesButEndsTheLine) {
     Typist typist = telex_typist();
     EXPECT_EQ(press_key(typist, KEY_ENTER), std::nullopt);
     EXPECT_EQ(typist.state.last_terminator, U'\n');
-    EXPECT_TRUE(typist.state.capitalize_next);
+    EXPECT_TRUE(typist.state.capitals.capitalize_next);
 }
 
 struct PendingCapitalCase {
@@ -120,7 +121,7 @@ class SpaceAfterPunctuation : public ::testing::TestWithParam<PendingCapitalCase
 TEST_P(SpaceAfterPunctuation, TurnsCapitalOnOnlyAfterASentenceEnd) {
     Typist typist = telex_typist();
     typist.type(std::string_view(GetParam().keys));
-    EXPECT_EQ(typist.state.capitalize_next, GetParam().capitalize_next) << GetParam().keys;
+    EXPECT_EQ(typist.state.capitals.capitalize_next, GetParam().capitalize_next) << GetParam().keys;
 }
 
 INSTANTIATE_TEST_SUITE_P(Punctuation, SpaceAfterPunctuation,
@@ -138,28 +139,28 @@ TEST(ComposeKey, ForeignLetterEndsTheWordLikePunctuation) {
     Typist typist = telex_typist();
     typist.type("ca");
     EXPECT_EQ(press_key(typist, U'é'), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "");
-    EXPECT_EQ(typist.state.prev_word_text, "ca");
+    EXPECT_EQ(typist.state.word.raw_keys, "");
+    EXPECT_EQ(typist.state.previous.text, "ca");
     EXPECT_EQ(typist.state.last_terminator, U'é');
 }
 
 TEST(ComposeKey, VniDigitStaysInAWordButNeverStartsOne) {
     Typist typist(settings_for(InputMethod::Vni, OutputEncoding::Unicode));
-    typist.state.capitalize_next = false;
+    typist.state.capitals.capitalize_next = false;
     EXPECT_EQ(press_key(typist, U'7'), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "");
+    EXPECT_EQ(typist.state.word.raw_keys, "");
     typist.type("b");
     EXPECT_EQ(press_key(typist, U'7'), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "b7");
+    EXPECT_EQ(typist.state.word.raw_keys, "b7");
 }
 
 TEST(CommitWord, ReplacementIsTypedBeforeTheResentKey) {
     Typist typist = telex_typist();
     typist.type("ko");
-    EXPECT_EQ(commit_word(typist.state, SPACE_TERMINATOR), (OutputAction{"hông", 1, 1, 0x20}));
-    EXPECT_EQ(typist.state.prev_word_text, "không");
-    EXPECT_EQ(typist.state.prev_word_raw, "ko");
-    EXPECT_EQ(typist.state.terminators_since_word, 1u);
+    EXPECT_EQ(commit_word(typist.state, SPACE_TERMINATOR), (OutputAction{"hông", 1, 1, vk::space}));
+    EXPECT_EQ(typist.state.previous.text, "không");
+    EXPECT_EQ(typist.state.previous.raw, "ko");
+    EXPECT_EQ(typist.state.previous.terminators_since, 1u);
 }
 
 TEST(CommitWord, ReplacementCarriesTheEndingCharacter) {
@@ -172,9 +173,9 @@ TEST(CommitWord, NothingToReplaceLetsTheKeyPass) {
     Typist typist = telex_typist();
     typist.type("xin");
     EXPECT_EQ(commit_word(typist.state, ENTER_TERMINATOR), std::nullopt);
-    EXPECT_EQ(typist.state.raw_keys, "");
+    EXPECT_EQ(typist.state.word.raw_keys, "");
     EXPECT_EQ(commit_word(typist.state, character_terminator(U'.')), std::nullopt);
-    EXPECT_EQ(typist.state.terminators_since_word, 2u);
+    EXPECT_EQ(typist.state.previous.terminators_since, 2u);
 }
 
 TEST(CommitWord, RestoredEnglishWordSetsTheLanguage) {
@@ -188,9 +189,9 @@ TEST(HandleBackspace, RebuildsTheWordFromTheScreen) {
     Typist typist = telex_typist();
     typist.type("vieejt");
     EXPECT_EQ(handle_backspace(typist.state), std::nullopt);
-    EXPECT_EQ(typist.state.on_screen, "việ");
-    EXPECT_EQ(typist.state.engine_output, "việ");
-    EXPECT_EQ(typist.state.raw_keys, to_raw_keys(InputMethod::Telex, "việ"));
+    EXPECT_EQ(typist.state.word.on_screen, "việ");
+    EXPECT_EQ(typist.state.word.engine_output, "việ");
+    EXPECT_EQ(typist.state.word.raw_keys, to_raw_keys(InputMethod::Telex, "việ"));
     EXPECT_TRUE(typist.state.word_rebuilt_by_backspace);
 }
 
@@ -198,8 +199,8 @@ TEST(HandleBackspace, ViqrOnScreenCannotBeReadBack) {
     Typist typist = telex_typist(OutputEncoding::Viqr);
     typist.type("xin vieejt");
     typist.press(KEY_BACKSPACE);
-    EXPECT_EQ(typist.state.raw_keys, "");
-    EXPECT_EQ(typist.state.prev_word_text, "");
+    EXPECT_EQ(typist.state.word.raw_keys, "");
+    EXPECT_EQ(typist.state.previous.text, "");
     EXPECT_TRUE(typist.state.word_broken_by_backspace);
     typist.type("c");
     EXPECT_EQ(typist.screen_utf8(), "xin vie^.c");
@@ -210,7 +211,7 @@ TEST(HandleBackspace, DeletingAnAutomaticCapitalAsksForItAgain) {
     typist.type("x");
     EXPECT_EQ(typist.screen_utf8(), "X");
     typist.press(KEY_BACKSPACE);
-    EXPECT_TRUE(typist.state.capitalize_next);
+    EXPECT_TRUE(typist.state.capitals.capitalize_next);
     typist.type("a");
     EXPECT_EQ(typist.screen_utf8(), "A");
 }
@@ -218,10 +219,10 @@ TEST(HandleBackspace, DeletingAnAutomaticCapitalAsksForItAgain) {
 TEST(HandleBackspace, ReachesBackIntoThePreviousWord) {
     Typist typist = telex_typist();
     typist.type("xin chaof ");
-    EXPECT_EQ(typist.state.terminators_since_word, 1u);
+    EXPECT_EQ(typist.state.previous.terminators_since, 1u);
     typist.press(KEY_BACKSPACE);
-    EXPECT_EQ(typist.state.terminators_since_word, 0u);
-    EXPECT_EQ(typist.state.engine_output, "chào");
+    EXPECT_EQ(typist.state.previous.terminators_since, 0u);
+    EXPECT_EQ(typist.state.word.engine_output, "chào");
     EXPECT_EQ(typist.state.last_terminator, U' ');
     typist.type("s");
     EXPECT_EQ(typist.screen_utf8(), "xin cháo");
@@ -229,13 +230,13 @@ TEST(HandleBackspace, ReachesBackIntoThePreviousWord) {
 
 TEST(HandleBackspace, WithNothingRememberedTheNextWordIsNotExpanded) {
     Typist typist = telex_typist();
-    typist.state.capitalize_next = true;
+    typist.state.capitals.capitalize_next = true;
     typist.press(KEY_BACKSPACE);
     EXPECT_TRUE(typist.state.word_broken_by_backspace);
-    EXPECT_FALSE(typist.state.capitalize_next);
+    EXPECT_FALSE(typist.state.capitals.capitalize_next);
     typist.type("ko ");
     EXPECT_EQ(typist.screen_utf8(), "ko ");
-    EXPECT_EQ(typist.state.prev_word_raw, "");
+    EXPECT_EQ(typist.state.previous.raw, "");
 }
 
 TEST(HandleBackspace, RebuiltWordEndingAtOnceIsNotExpanded) {

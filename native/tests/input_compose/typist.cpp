@@ -55,7 +55,7 @@ void Typist::apply(const OutputAction& action) {
 void Typist::press(char32_t key) {
     KeyPress k = key_for(key);
     // The hook records the key before anything else looks at it.
-    if (k.vk == 0x08) {
+    if (k.vk == vk::back) {
         state.recent_chars.pop_newest();
     } else if (k.ch >= 0) {
         push_recent_char(state, static_cast<char32_t>(k.ch));
@@ -71,11 +71,11 @@ void Typist::press(char32_t key) {
         return;
     }
     // The key reaches the application as typed.
-    if (k.vk == 0x08) {
+    if (k.vk == vk::back) {
         if (!screen.empty()) screen.pop_back();
-    } else if (k.vk == 0x0D) {
+    } else if (k.vk == vk::enter) {
         screen.push_back(U'\n');
-    } else if (k.ch >= 0 && k.vk != 0x1B) {
+    } else if (k.ch >= 0 && k.vk != vk::escape) {
         screen.push_back(static_cast<char32_t>(k.ch));
     }
 }

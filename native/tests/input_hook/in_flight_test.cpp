@@ -134,7 +134,7 @@ TEST_F(KeyboardSideTest, RefusedCorrectionPassesTheKeyAndForgetsTheWord) {
     start();
     desk.block_input(true);
     EXPECT_EQ(type("viee"), "viee");
-    EXPECT_TRUE(state().raw_keys.empty());
+    EXPECT_TRUE(state().word.raw_keys.empty());
     EXPECT_EQ(type("tj"), "vieetj");
     EXPECT_EQ(in_flight(), 0u);
     desk.block_input(false);
@@ -157,7 +157,7 @@ TEST_F(KeyboardSideTest, PartlyInsertedCorrectionForgetsTheWord) {
     desk.limit_next_send(2);  // the backspace only
     play("a");
     EXPECT_EQ(desk.foreground_text(), "");
-    EXPECT_TRUE(state().raw_keys.empty());
+    EXPECT_TRUE(state().word.raw_keys.empty());
     EXPECT_EQ(in_flight(), 0u);
     EXPECT_EQ(type("s"), "s");
 }

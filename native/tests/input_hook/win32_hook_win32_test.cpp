@@ -18,10 +18,11 @@
 namespace quillon {
 namespace {
 
-// Real input arrives on the hook thread in its own time; give it a while.
+// Real input arrives on the hook thread in its own time, which on a busy
+// machine can be long; the bound only keeps a broken hook from hanging the run.
 template <typename Condition>
 bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -40,7 +41,7 @@ void press(WORD vk) {
 
 std::string word_on_screen(ProgramContext& context) {
     HookStateGuard guard(context.hook_state);
-    return guard.exists() ? guard.state().on_screen : std::string();
+    return guard.exists() ? guard.state().word.on_screen : std::string();
 }
 
 TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
@@ -48,6 +49,8 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     scoped.emplace(win32_ports());
     ProgramContext& context = scoped->context();
     install_hook(default_settings());
+    // Installed is enough: keys typed before the hook thread pumps its
+    // messages wait for it.
     ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }));
 
     for (WORD vk : {'V', 'I', 'E', 'E', 'T', 'J'}) press(vk);

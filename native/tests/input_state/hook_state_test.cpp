@@ -74,33 +74,33 @@ TEST_F(HookStateTest, CreationTakesModeHotkeyAndHeldModifiersFromItsInputs) {
     EXPECT_TRUE(state.ctrl_down);
     EXPECT_FALSE(state.shift_down);
     EXPECT_TRUE(state.alt_down);
-    EXPECT_TRUE(state.capitalize_next);
+    EXPECT_TRUE(state.capitals.capitalize_next);
     EXPECT_EQ(state.last_terminator, U' ');
     EXPECT_EQ(state.engine.settings, settings);
 }
 
 // A state in the middle of typing, with every field away from its reset value.
 void fill_word_and_flags(HookState& state) {
-    state.raw_keys = "vieetj";
-    state.engine_output = "việt";
-    state.on_screen = "việt";
-    state.on_screen_chars = 4;
-    state.prev_word_text = "xin";
-    state.prev_word_raw = "xin";
-    state.terminators_since_word = 2;
+    state.word.raw_keys = "vieetj";
+    state.word.engine_output = "việt";
+    state.word.on_screen = "việt";
+    state.word.on_screen_chars = 4;
+    state.previous.text = "xin";
+    state.previous.raw = "xin";
+    state.previous.terminators_since = 2;
     state.last_terminator = U',';
-    state.sentence_end = true;
+    state.capitals.sentence_end = true;
     state.word_broken_by_backspace = true;
     state.word_rebuilt_by_backspace = true;
     state.prev_word_language = WORD_ENGLISH;
-    state.capitalize_next = true;
-    state.auto_capitalized = true;
+    state.capitals.capitalize_next = true;
+    state.capitals.auto_capitalized = true;
     state.game_override = true;
     state.app_class = AppClass{.browser = true};
     state.last_foreground = 42;
     state.swallowed.insert(65);
     state.ctrl_down = true;
-    state.combo_armed = true;
+    state.hotkey_hold.armed = true;
     state.recent_chars.push(U'x');
 }
 
@@ -109,27 +109,27 @@ TEST_F(HookStateTest, ResetCompositionClearsTheWordAndThePreviousWordOnly) {
     fill_word_and_flags(state);
     reset_composition(state);
 
-    EXPECT_EQ(state.raw_keys, "");
-    EXPECT_EQ(state.engine_output, "");
-    EXPECT_EQ(state.on_screen, "");
-    EXPECT_EQ(state.on_screen_chars, 0U);
-    EXPECT_EQ(state.prev_word_text, "");
-    EXPECT_EQ(state.prev_word_raw, "");
-    EXPECT_EQ(state.terminators_since_word, 0U);
+    EXPECT_EQ(state.word.raw_keys, "");
+    EXPECT_EQ(state.word.engine_output, "");
+    EXPECT_EQ(state.word.on_screen, "");
+    EXPECT_EQ(state.word.on_screen_chars, 0U);
+    EXPECT_EQ(state.previous.text, "");
+    EXPECT_EQ(state.previous.raw, "");
+    EXPECT_EQ(state.previous.terminators_since, 0U);
     EXPECT_EQ(state.last_terminator, U' ');
-    EXPECT_FALSE(state.sentence_end);
+    EXPECT_FALSE(state.capitals.sentence_end);
     EXPECT_FALSE(state.word_broken_by_backspace);
     EXPECT_FALSE(state.word_rebuilt_by_backspace);
     EXPECT_EQ(state.prev_word_language, WORD_UNDECIDED);
     // Kept:
-    EXPECT_TRUE(state.capitalize_next);
-    EXPECT_TRUE(state.auto_capitalized);
+    EXPECT_TRUE(state.capitals.capitalize_next);
+    EXPECT_TRUE(state.capitals.auto_capitalized);
     EXPECT_TRUE(state.game_override);
     EXPECT_TRUE(state.app_class.browser);
     EXPECT_EQ(state.last_foreground, 42U);
     EXPECT_TRUE(state.swallowed.contains(65));
     EXPECT_TRUE(state.ctrl_down);
-    EXPECT_TRUE(state.combo_armed);
+    EXPECT_TRUE(state.hotkey_hold.armed);
     EXPECT_EQ(state.recent_chars.size(), 1U);
 }
 
@@ -145,13 +145,13 @@ TEST_F(HookStateTest, ApplySettingsEmptiesTheWordAndForcesANewClassification) {
     EXPECT_EQ(state.engine.settings, settings);
     EXPECT_EQ(state.hotkey_mode, HotkeyMode::CtrlSpace);
     EXPECT_EQ(state.last_foreground, 0U);
-    EXPECT_EQ(state.raw_keys, "");
-    EXPECT_EQ(state.engine_output, "");
-    EXPECT_EQ(state.on_screen, "");
-    EXPECT_EQ(state.on_screen_chars, 0U);
+    EXPECT_EQ(state.word.raw_keys, "");
+    EXPECT_EQ(state.word.engine_output, "");
+    EXPECT_EQ(state.word.on_screen, "");
+    EXPECT_EQ(state.word.on_screen_chars, 0U);
     // The previous word and the flags wait for the next key's classification.
-    EXPECT_EQ(state.prev_word_text, "xin");
-    EXPECT_EQ(state.terminators_since_word, 2U);
+    EXPECT_EQ(state.previous.text, "xin");
+    EXPECT_EQ(state.previous.terminators_since, 2U);
     EXPECT_TRUE(state.game_override);
     EXPECT_TRUE(state.app_class.browser);
 }
@@ -227,8 +227,8 @@ TEST_F(HookStateTest, ToggleResetsTheWord) {
     HookState& state = start_keyboard();
     fill_word_and_flags(state);
     toggle_mode(state);
-    EXPECT_EQ(state.raw_keys, "");
-    EXPECT_EQ(state.prev_word_text, "");
+    EXPECT_EQ(state.word.raw_keys, "");
+    EXPECT_EQ(state.previous.text, "");
 }
 
 TEST_F(HookStateTest, CurrentModeIsThePlainModeNotTheEffectiveOne) {
@@ -290,7 +290,7 @@ TEST_F(HookStateTest, SettingsUpdateOnADamagedStateRecoversAndApplies) {
     EXPECT_FALSE(state.vietnamese_mode);
     EXPECT_EQ(state.hotkey_mode, HotkeyMode::AltShift);
     // Recovered as the keyboard hook recovers: the previous word is gone too.
-    EXPECT_EQ(state.prev_word_text, "");
+    EXPECT_EQ(state.previous.text, "");
 }
 
 // Mended: a damaged state used to make the command report a toggle it did not make.
@@ -302,7 +302,7 @@ TEST_F(HookStateTest, ToggleOnADamagedStateRecoversAndToggles) {
     EXPECT_FALSE(toggle_keyboard_language());
     EXPECT_FALSE(scope.context().hook_state.damaged);
     EXPECT_FALSE(state.vietnamese_mode);
-    EXPECT_EQ(state.prev_word_text, "");
+    EXPECT_EQ(state.previous.text, "");
 }
 
 TEST_F(HookStateTest, NowMsCountsWholeMillisecondsFromItsFirstCall) {

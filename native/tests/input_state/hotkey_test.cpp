@@ -115,18 +115,18 @@ TEST_F(HotkeyTest, AnotherKeyDoesNotInterruptCtrlSpace) {
     settings.hotkey.toggleLanguage = "Ctrl+Space";
     HookState state = HookState::create(settings, ModifiersHeld{});
     play(state, "+Ctrl +A");
-    EXPECT_FALSE(state.combo_interrupted);
+    EXPECT_FALSE(state.hotkey_hold.interrupted);
 }
 
 TEST_F(HotkeyTest, AllModifiersUpStartsANewHold) {
     HookState state = HookState::create(default_settings(), ModifiersHeld{});
     play(state, "+Ctrl +Shift +A -A -Shift");
-    EXPECT_TRUE(state.combo_interrupted);
-    EXPECT_TRUE(state.combo_armed);
+    EXPECT_TRUE(state.hotkey_hold.interrupted);
+    EXPECT_TRUE(state.hotkey_hold.armed);
     play(state, "-Ctrl");
-    EXPECT_FALSE(state.combo_interrupted);
-    EXPECT_FALSE(state.combo_armed);
-    EXPECT_FALSE(state.hotkey_fired);
+    EXPECT_FALSE(state.hotkey_hold.interrupted);
+    EXPECT_FALSE(state.hotkey_hold.armed);
+    EXPECT_FALSE(state.hotkey_hold.fired);
 }
 
 TEST_F(HotkeyTest, InAGameTheHotkeyFlipsTheOverride) {

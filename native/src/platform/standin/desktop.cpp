@@ -262,7 +262,7 @@ void Desktop::deliver(const StreamEvent& event) {
     const bool alt = held(vk::menu) || (is_alt_key(event.vk) && !event.up);
     // With Alt held (and no Ctrl) the system reports system keys, as it does
     // for Alt itself and F10.
-    const bool system_key = (alt && !ctrl) || event.vk == 0x79;
+    const bool system_key = (alt && !ctrl) || event.vk == vk::f10;
     std::uintptr_t message = event.up ? (system_key ? hook_msg::sys_key_up : hook_msg::key_up)
                                       : (system_key ? hook_msg::sys_key_down : hook_msg::key_down);
     KeyHookEvent hook_event;

@@ -13,6 +13,16 @@ namespace {
 std::atomic<KeyboardHookProc> keyboard_proc{nullptr};
 std::atomic<MouseHookProc> mouse_proc{nullptr};
 
+// The system hands a low-level hook's events to the thread that installed it
+// through that thread's message queue, and lets every event pass unhooked
+// while the queue does not exist yet: a key typed between the hook's
+// installation and the loop's first look at its messages would be lost to
+// it. With the queue made first, such keys wait for the loop instead.
+void ensure_message_queue() {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 LRESULT CALLBACK keyboard_trampoline(int code, WPARAM message, LPARAM data) {
     const auto* record = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     KeyHookEvent event;
@@ -42,12 +52,14 @@ class Win32Hooks final : public HookPort {
 public:
     HookHandle install_keyboard_hook(KeyboardHookProc proc) override {
         keyboard_proc.store(proc);
+        ensure_message_queue();
         HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_trampoline, GetModuleHandleW(nullptr), 0);
         return reinterpret_cast<HookHandle>(hook);
     }
 
     HookHandle install_mouse_hook(MouseHookProc proc) override {
         mouse_proc.store(proc);
+        ensure_message_queue();
         HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, mouse_trampoline, GetModuleHandleW(nullptr), 0);
         return reinterpret_cast<HookHandle>(hook);
     }
@@ -65,14 +77,14 @@ public:
     }
 
     void run_message_loop() override {
-        MSG message;
         // The thread's queue must exist before anyone posts the quit to it.
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        ensure_message_queue();
         loop_thread_.store(GetCurrentThreadId());
         if (end_requested_.exchange(false)) {
             loop_thread_.store(0);
             return;
         }
+        MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -61,48 +61,48 @@ bool is_prefix_plus(std::string_view text, std::string_view prefix, char32_t c) 
 }
 
 void clear_pending_capital_at_navigation(HookState& state) {
-    if (auto_capitalisation_applies(state)) state.capitalize_next = false;
+    if (auto_capitalisation_applies(state)) state.capitals.capitalize_next = false;
 }
 
 // A method key that changes nothing is no mark: it ends the word like
 // punctuation, except a digit inside a word (VNI keeps "a1" together when
 // no mark fits). `trial` is the engine's word with the key added.
 bool method_key_joins_word(const HookState& state, char32_t ch, std::string_view trial, bool inside_word) {
-    bool only_appends = is_prefix_plus(trial, state.engine_output, ch);
+    bool only_appends = is_prefix_plus(trial, state.word.engine_output, ch);
     if (!only_appends) return true;
     if (!is_ascii_digit(ch)) return false;
     return inside_word;
 }
 
-// The engine's word for the raw keys plus `added`, which stay appended. The
-// hook thread answers every key into the same buffer, so that a long word
-// does not take heap memory key by key; valid until the next call.
+// The engine's word for the raw keys plus `added`, which stay appended. Every
+// key is answered into the same buffer, so that a long word does not take heap
+// memory key by key; valid until the next call.
 std::string_view word_with_key(HookState& state, char32_t added) {
-    thread_local std::string word;
-    append_utf8(state.raw_keys, added);
-    process_key_into(word, state.engine, state.raw_keys, state.prev_word_language, state.word_walk);
-    return word;
+    append_utf8(state.word.raw_keys, added);
+    process_key_into(state.scratch.word, state.engine, state.word.raw_keys, state.prev_word_language,
+                     state.word.walk);
+    return state.scratch.word;
 }
 
 // Shows `out`, the engine's word for the raw keys that now end in `ch`.
 std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string_view out) {
-    // The hook thread renders every key into the same buffer, so a word
-    // under way costs no heap memory for its on-screen form.
-    thread_local std::string enc;
+    // Every key is rendered into the same buffer, so a word under way costs
+    // no heap memory for its on-screen form.
+    std::string& enc = state.scratch.encoded;
     encode_output_into(enc, out, state.settings.outputEncoding);
 
-    if (is_prefix_plus(enc, state.on_screen, ch)) {
-        state.on_screen_chars += 1;
-        state.engine_output.assign(out);
-        state.on_screen.assign(enc);
+    if (is_prefix_plus(enc, state.word.on_screen, ch)) {
+        state.word.on_screen_chars += 1;
+        state.word.engine_output.assign(out);
+        state.word.on_screen.assign(enc);
         return std::nullopt;
     }
 
     OutputAction action;
-    action.backspaces = screen_diff_into(state.on_screen, state.on_screen_chars, enc, action.text);
-    state.on_screen_chars = count_scalar_values(enc);
-    state.engine_output.assign(out);
-    state.on_screen.assign(enc);
+    action.backspaces = screen_diff_into(state.word.on_screen, state.word.on_screen_chars, enc, action.text);
+    state.word.on_screen_chars = count_scalar_values(enc);
+    state.word.engine_output.assign(out);
+    state.word.on_screen.assign(enc);
     return action;
 }
 
@@ -110,22 +110,22 @@ std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string
 // behind it, and the first key of a word takes a pending capital. Returns
 // the key as it goes into the raw keys.
 char32_t key_joins_word(HookState& state, char32_t ch, bool first_key) {
-    state.sentence_end = false;
+    state.capitals.sentence_end = false;
     state.word_rebuilt_by_backspace = false;
     if (!first_key) return ch;
     char32_t added = ch;
-    if (auto_capitalisation_applies(state) && state.capitalize_next) {
+    if (auto_capitalisation_applies(state) && state.capitals.capitalize_next) {
         if (ch >= U'a' && ch <= U'z') added = ch - U'a' + U'A';
-        state.auto_capitalized = true;
+        state.capitals.auto_capitalized = true;
     } else {
-        state.auto_capitalized = false;
+        state.capitals.auto_capitalized = false;
     }
-    state.capitalize_next = false;
+    state.capitals.capitalize_next = false;
     return added;
 }
 
 std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
-    const char32_t added = key_joins_word(state, ch, state.raw_keys.empty());
+    const char32_t added = key_joins_word(state, ch, state.word.raw_keys.empty());
     return show_word(state, ch, word_with_key(state, added));
 }
 
@@ -133,23 +133,23 @@ std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
     auto result = commit_word(state, character_terminator(ch));
     state.last_terminator = ch;
     if (holds(SENTENCE_ENDS, ch)) {
-        state.sentence_end = true;
+        state.capitals.sentence_end = true;
     } else if (!holds(QUOTES_AND_BRACKETS, ch)) {
-        state.sentence_end = false;
+        state.capitals.sentence_end = false;
     }
     if (auto_capitalisation_applies(state) && !holds(KEEPS_CAPITAL_PENDING, ch))
-        state.capitalize_next = false;
+        state.capitals.capitalize_next = false;
     return result;
 }
 
 // A method key that is not a letter: the engine runs once, and its word
 // either stands (the key joins the word) or the key is taken back and ends it.
 std::optional<OutputAction> compose_method_key(HookState& state, char32_t ch) {
-    const std::size_t raw_size = state.raw_keys.size();
+    const std::size_t raw_size = state.word.raw_keys.size();
     const std::string_view out = word_with_key(state, ch);
     if (!method_key_joins_word(state, ch, out, raw_size != 0)) {
-        state.raw_keys.resize(raw_size);
-        reset_word_walk(state.word_walk);
+        state.word.raw_keys.resize(raw_size);
+        reset_word_walk(state.word.walk);
         return compose_terminator(state, ch);
     }
     // Not a letter: a pending capital is used up but changes nothing.
@@ -160,19 +160,19 @@ std::optional<OutputAction> compose_method_key(HookState& state, char32_t ch) {
 std::optional<OutputAction> compose_enter(HookState& state) {
     auto result = commit_word(state, ENTER_TERMINATOR);
     state.last_terminator = U'\n';
-    state.sentence_end = false;
+    state.capitals.sentence_end = false;
     state.prev_word_language = WORD_UNDECIDED;
-    if (auto_capitalisation_applies(state)) state.capitalize_next = true;
+    if (auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
     return result;
 }
 
 std::optional<OutputAction> compose_space(HookState& state) {
     auto result = commit_word(state, SPACE_TERMINATOR);
     state.last_terminator = U' ';
-    if (state.sentence_end) {
-        state.sentence_end = false;
+    if (state.capitals.sentence_end) {
+        state.capitals.sentence_end = false;
         state.prev_word_language = WORD_UNDECIDED;
-        if (auto_capitalisation_applies(state)) state.capitalize_next = true;
+        if (auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
     }
     return result;
 }

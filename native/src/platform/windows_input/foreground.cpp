@@ -171,7 +171,7 @@ std::optional<std::string> foreground_process_path(WindowHandle window) {
 ModeEffects classify_foreground_app(HookState& state, WindowHandle window) {
     state.last_foreground = window;
     reset_composition(state);
-    state.capitalize_next = false;
+    state.capitals.capitalize_next = false;
     const bool mode_before = effective_vietnamese_mode(state);
     state.game_override = false;
     state.app_class = classify_process(foreground_process_path(window), state.settings);

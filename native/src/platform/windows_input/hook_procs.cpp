@@ -49,8 +49,22 @@ struct KeyVerdict {
     ModeEffects toggle;
 };
 
+KeyVerdict verdict_of(KeyVerdict::Kind kind) {
+    KeyVerdict verdict;
+    verdict.kind = kind;
+    return verdict;
+}
+
 KeyVerdict pass_verdict() { return {}; }
-KeyVerdict swallow_verdict() { return {KeyVerdict::Kind::swallow, {}, false}; }
+KeyVerdict swallow_verdict() { return verdict_of(KeyVerdict::Kind::swallow); }
+
+KeyVerdict type_verdict(OutputAction action, bool browser, std::size_t result_chars) {
+    KeyVerdict verdict = verdict_of(KeyVerdict::Kind::type_action);
+    verdict.action = std::move(action);
+    verdict.browser = browser;
+    verdict.result_chars = result_chars;
+    return verdict;
+}
 
 // A key-up gets the treatment of its hold's key-downs. An up must reach the
 // application whenever any down of this hold did, or the key sticks there:
@@ -92,7 +106,7 @@ KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEven
     if (ch != NO_KEY_CHAR) {
         if (auto text = run_quick_calc(state, vk, static_cast<char32_t>(ch))) {
             const std::size_t result_chars = text->size() - 1;  // ASCII after the "="
-            return {KeyVerdict::Kind::type_action, OutputAction{std::move(*text), 0, 0, 0}, false, result_chars};
+            return type_verdict(OutputAction{std::move(*text), 0, 0, 0}, false, result_chars);
         }
     }
 
@@ -111,11 +125,11 @@ KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEven
 
     if (auto action = compose_key(state, vk, ch)) {
         if (!state.passed.contains(vk)) state.swallowed.insert(vk);
-        return {KeyVerdict::Kind::type_action, std::move(*action), state.app_class.browser};
+        return type_verdict(std::move(*action), state.app_class.browser, 0);
     }
     if (injection_in_flight()) {
         state.deferred.insert(vk);
-        return {KeyVerdict::Kind::reinject_down, {}, false};
+        return verdict_of(KeyVerdict::Kind::reinject_down);
     }
     state.passed.insert(vk);
     return pass_verdict();
@@ -216,7 +230,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
                 state.swallowed.remove(vk);
                 // A press injected again may still be on its way behind own
                 // input: its release goes the same way, or it would overtake it.
-                verdict = state.deferred.remove(vk) ? KeyVerdict{KeyVerdict::Kind::reinject_up, {}, false}
+                verdict = state.deferred.remove(vk) ? verdict_of(KeyVerdict::Kind::reinject_up)
                                                     : pass_verdict();
             }
         } else {

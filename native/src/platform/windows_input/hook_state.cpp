@@ -9,7 +9,6 @@ namespace quillon {
 namespace {
 
 // Room for a long word, so that typing one does not grow the strings key by key.
-constexpr std::size_t WORD_CAPACITY = 64;
 
 bool in_game_rule_applies(const HookState& state) {
     return state.app_class.in_game && state.settings.disableInGames;
@@ -78,11 +77,9 @@ HookState HookState::create(QuillonSettings settings, ModifiersHeld held) {
     state.ctrl_down = held.ctrl;
     state.shift_down = held.shift;
     state.alt_down = held.alt;
-    for (std::string* text : {&state.raw_keys, &state.engine_output, &state.on_screen,
-                              &state.prev_word_text, &state.prev_word_raw}) {
-        text->reserve(WORD_CAPACITY);
-    }
-    state.word_walk.raw.reserve(WORD_CAPACITY);
+    state.word.reserve();
+    state.previous.reserve();
+    state.scratch.reserve();
     return state;
 }
 
@@ -139,19 +136,36 @@ ModeEffects apply_saved_settings(HookState& state, QuillonSettings settings) {
     return settings_applied_effects(before, effective_vietnamese_mode(state), state.settings.osdPosition);
 }
 
-void clear_current_word(HookState& state) {
-    state.raw_keys.clear();
-    reset_word_walk(state.word_walk);
-    state.engine_output.clear();
-    state.on_screen.clear();
-    state.on_screen_chars = 0;
+void CurrentWord::reserve() {
+    for (std::string* text : {&raw_keys, &engine_output, &on_screen}) text->reserve(WORD_CAPACITY);
+    walk.raw.reserve(WORD_CAPACITY);
 }
 
-void forget_previous_word(HookState& state) {
-    state.prev_word_text.clear();
-    state.prev_word_raw.clear();
-    state.terminators_since_word = 0;
+void CurrentWord::clear() {
+    raw_keys.clear();
+    reset_word_walk(walk);
+    engine_output.clear();
+    on_screen.clear();
+    on_screen_chars = 0;
 }
+
+void PreviousWord::reserve() {
+    for (std::string* held : {&text, &raw}) held->reserve(WORD_CAPACITY);
+}
+
+void PreviousWord::clear() {
+    text.clear();
+    raw.clear();
+    terminators_since = 0;
+}
+
+void ScratchBuffers::reserve() {
+    for (std::string* buffer : {&word, &encoded, &rebuilt, &committed}) buffer->reserve(WORD_CAPACITY);
+}
+
+void clear_current_word(HookState& state) { state.word.clear(); }
+
+void forget_previous_word(HookState& state) { state.previous.clear(); }
 
 bool auto_capitalisation_applies(const HookState& state) {
     return state.settings.autoCapitalize && !state.app_class.terminal;
@@ -161,7 +175,7 @@ void reset_composition(HookState& state) {
     clear_current_word(state);
     forget_previous_word(state);
     state.last_terminator = U' ';
-    state.sentence_end = false;
+    state.capitals.sentence_end = false;
     state.word_broken_by_backspace = false;
     state.word_rebuilt_by_backspace = false;
     state.prev_word_language = WORD_UNDECIDED;

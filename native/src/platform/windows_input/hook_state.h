@@ -94,40 +94,89 @@ struct ModifiersHeld {
     bool alt = false;
 };
 
+// The room every word buffer reserves when the state is created, so that
+// typing a word of usual length never allocates.
+inline constexpr std::size_t WORD_CAPACITY = 64;
+
+// The word being typed, three ways. Whatever belongs to the current word
+// joins this group, and clear() forgets all of it.
+struct CurrentWord {
+    std::string raw_keys;       // keys typed for the word (UTF-8)
+    std::string engine_output;  // the engine's Unicode word for raw_keys
+    WordWalk walk;              // the engine's walk of raw_keys, so a key costs one step
+    std::string on_screen;      // the word as shown, in the output encoding
+    std::uint64_t on_screen_chars = 0;
+
+    void reserve();
+    void clear();
+};
+
+// The last committed word, kept so that Backspace can bring it back.
+struct PreviousWord {
+    std::string text;  // as shown
+    std::string raw;   // its raw keys; empty when Backspace touched it
+    std::uint64_t terminators_since = 0;
+
+    void reserve();
+    void clear();
+};
+
+// Automatic capitals: whether the next word starts with one, whether the last
+// terminator ended a sentence, and whether the current word got its capital
+// that way (Backspace over it gives the capital back to the next word).
+struct Capitals {
+    bool capitalize_next = true;
+    bool sentence_end = false;
+    bool auto_capitalized = false;
+};
+
+// One hold of the hotkey's modifiers: armed once the pair is held, spoiled
+// by any other key or a click, fired once per hold. Cleared when every
+// modifier is up, which starts the next hold.
+struct HotkeyHold {
+    bool armed = false;
+    bool interrupted = false;
+    bool fired = false;
+
+    void clear() { *this = HotkeyHold{}; }
+};
+
+// Buffers the decision under HOOK_STATE fills and reads within one key: they
+// keep their room from key to key, so that the usual key allocates nothing.
+struct ScratchBuffers {
+    std::string word;       // the engine's answer for the word with the new key
+    std::string encoded;    // that answer in the output encoding
+    std::string rebuilt;    // the engine's answer for keys rebuilt from the screen
+    std::string committed;  // a committed word in the output encoding
+
+    void reserve();
+};
+
 // Fields in the order the keyboard side documents them; see each user for
 // who changes what.
 struct HookState {
     QuillonSettings settings;  // the keyboard side's own copy
     TypingEngine engine;       // built from a copy of `settings`
-    std::string raw_keys;      // keys typed for the current word (UTF-8)
-    std::string engine_output; // the engine's Unicode word for raw_keys
-    WordWalk word_walk;        // the engine's walk of raw_keys, reset with them
-    std::string on_screen;     // the word as shown, in the output encoding
+    CurrentWord word;
     RecentChars recent_chars;
-    std::string prev_word_text;  // the last committed word as shown
-    std::string prev_word_raw;   // its raw keys; empty when Backspace touched it
-    std::uint64_t on_screen_chars = 0;
+    PreviousWord previous;
+    ScratchBuffers scratch;
     KeySet swallowed;  // key-down swallowed: its key-up is swallowed too
     KeySet passed;     // key-down passed on after composition
     KeySet deferred;   // held back and injected again behind own input
-    std::uint64_t terminators_since_word = 0;
     WindowHandle last_foreground = 0;
     char32_t last_terminator = U' ';
     AppClass app_class;
     bool vietnamese_mode = true;  // the mode before the in-game rule
-    bool hotkey_fired = false;
+    HotkeyHold hotkey_hold;
+    Capitals capitals;
     bool ctrl_down = false;
     bool shift_down = false;
     bool alt_down = false;
     bool win_down = false;
-    bool capitalize_next = true;
-    bool sentence_end = false;
-    bool auto_capitalized = false;
     bool word_broken_by_backspace = false;
     bool word_rebuilt_by_backspace = false;
     bool game_override = false;
-    bool combo_interrupted = false;
-    bool combo_armed = false;
     HotkeyMode hotkey_mode = HotkeyMode::CtrlShift;
     WordLanguage prev_word_language = WORD_UNDECIDED;
 

@@ -31,40 +31,38 @@ void track_modifiers(HookState& state, std::uint16_t key, bool down) {
         (state.hotkey_mode == HotkeyMode::CtrlShift && state.ctrl_down && state.shift_down) ||
         (state.hotkey_mode == HotkeyMode::AltShift && state.alt_down && state.shift_down);
     if (pair_held) {
-        state.combo_armed = true;
+        state.hotkey_hold.armed = true;
         return;
     }
     // A new hold starts only once every modifier is up.
     if (all_modifiers_up(state)) {
-        state.combo_interrupted = false;
-        state.combo_armed = false;
-        state.hotkey_fired = false;
+        state.hotkey_hold.clear();
     }
 }
 
 std::optional<ModeEffects> hotkey_key_down(HookState& state, std::uint16_t key) {
     if (state.hotkey_mode == HotkeyMode::CtrlSpace) {
-        if (state.ctrl_down && key == vk::space && !state.hotkey_fired) {
-            state.hotkey_fired = true;
+        if (state.ctrl_down && key == vk::space && !state.hotkey_hold.fired) {
+            state.hotkey_hold.fired = true;
             return toggle_mode(state);
         }
         return std::nullopt;
     }
-    if (!is_modifier_key(key)) state.combo_interrupted = true;
+    if (!is_modifier_key(key)) state.hotkey_hold.interrupted = true;
     return std::nullopt;
 }
 
 ModeEffects hotkey_key_up(HookState& state, std::uint16_t key) {
     if (!releases_combo(state.hotkey_mode, key)) return {};
-    if (state.combo_armed && !state.combo_interrupted && !state.hotkey_fired) {
-        state.hotkey_fired = true;
+    if (state.hotkey_hold.armed && !state.hotkey_hold.interrupted && !state.hotkey_hold.fired) {
+        state.hotkey_hold.fired = true;
         return toggle_mode(state);
     }
     return {};
 }
 
 void hotkey_mouse_button(HookState& state) {
-    if (!all_modifiers_up(state)) state.combo_interrupted = true;
+    if (!all_modifiers_up(state)) state.hotkey_hold.interrupted = true;
 }
 
 }  // namespace quillon

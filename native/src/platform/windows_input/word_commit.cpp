@@ -36,44 +36,43 @@ void drop_word(HookState& state) {
 
 void drop_everything(HookState& state) {
     drop_word(state);
-    state.capitalize_next = false;
-    state.sentence_end = false;
+    state.capitals.capitalize_next = false;
+    state.capitals.sentence_end = false;
 }
 
 // Raw keys rebuilt from the screen are kept only when the engine would
 // show the same word again, allowing for where the tone sits and for case.
-bool rebuild_accepted(const HookState& state, std::string_view raw, std::string_view shown) {
-    // Only the hook thread rebuilds words: the answer's buffer is reused.
-    thread_local std::string out;
+bool rebuild_accepted(HookState& state, std::string_view raw, std::string_view shown) {
+    std::string& out = state.scratch.rebuilt;
     process_key_into(out, state.engine, raw, state.prev_word_language);
     return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
 }
 
 void shorten_current_word(HookState& state) {
     // Looks into the screen text until that text is cut down to it.
-    const std::string_view shortened = without_last_char(state.on_screen);
-    state.engine_output.clear();
+    const std::string_view shortened = without_last_char(state.word.on_screen);
+    state.word.engine_output.clear();
 
     auto decoded = decode_output(shortened, state.settings.outputEncoding);
     if (!decoded) return drop_word(state);
     if (decoded->empty()) {
         clear_current_word(state);
-        if (state.auto_capitalized && auto_capitalisation_applies(state)) state.capitalize_next = true;
+        if (state.capitals.auto_capitalized && auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
         return;
     }
     auto raw = to_raw_keys(state.settings.inputMethod, *decoded);
     if (!raw || !rebuild_accepted(state, *raw, *decoded)) return drop_word(state);
 
-    state.raw_keys.assign(*raw);
-    reset_word_walk(state.word_walk);
-    state.on_screen_chars = count_scalar_values(shortened);
-    state.on_screen.resize(shortened.size());
-    state.engine_output.assign(*decoded);
+    state.word.raw_keys.assign(*raw);
+    reset_word_walk(state.word.walk);
+    state.word.on_screen_chars = count_scalar_values(shortened);
+    state.word.on_screen.resize(shortened.size());
+    state.word.engine_output.assign(*decoded);
     state.word_rebuilt_by_backspace = true;
 }
 
-std::optional<std::string> raw_keys_for_previous(const HookState& state, const std::string& text,
-                                                 const std::string& raw) {
+std::optional<std::string> raw_keys_for_previous(HookState& state, const std::string& text,
+                                           const std::string& raw) {
     if (!raw.empty() && raw == text) return raw;
     if (!raw.empty() && rebuild_accepted(state, raw, text)) return raw;
     auto rebuilt = to_raw_keys(state.settings.inputMethod, text);
@@ -82,25 +81,25 @@ std::optional<std::string> raw_keys_for_previous(const HookState& state, const s
 }
 
 void step_back_over_terminator(HookState& state) {
-    if (state.terminators_since_word == 0 || state.prev_word_text.empty()) return drop_everything(state);
-    state.terminators_since_word -= 1;
-    state.capitalize_next = false;
-    state.sentence_end = false;
-    if (state.terminators_since_word > 0) return;
+    if (state.previous.terminators_since == 0 || state.previous.text.empty()) return drop_everything(state);
+    state.previous.terminators_since -= 1;
+    state.capitals.capitalize_next = false;
+    state.capitals.sentence_end = false;
+    if (state.previous.terminators_since > 0) return;
 
     // The caret stands right behind the previous word again.
-    std::string text = std::move(state.prev_word_text);
-    std::string raw = std::move(state.prev_word_raw);
-    state.prev_word_text.clear();
-    state.prev_word_raw.clear();
+    std::string text = std::move(state.previous.text);
+    std::string raw = std::move(state.previous.raw);
+    state.previous.text.clear();
+    state.previous.raw.clear();
     auto chosen = raw_keys_for_previous(state, text, raw);
     if (!chosen) return drop_everything(state);
 
-    state.raw_keys.assign(*chosen);
-    reset_word_walk(state.word_walk);
-    state.on_screen = encode_output(text, state.settings.outputEncoding);
-    state.on_screen_chars = count_scalar_values(state.on_screen);
-    state.engine_output = std::move(text);
+    state.word.raw_keys.assign(*chosen);
+    reset_word_walk(state.word.walk);
+    state.word.on_screen = encode_output(text, state.settings.outputEncoding);
+    state.word.on_screen_chars = count_scalar_values(state.word.on_screen);
+    state.word.engine_output = std::move(text);
     state.last_terminator = U' ';
     state.word_broken_by_backspace = false;
     state.word_rebuilt_by_backspace = true;
@@ -114,16 +113,16 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
     state.word_broken_by_backspace = false;
     state.word_rebuilt_by_backspace = false;
 
-    if (state.raw_keys.empty()) {
+    if (state.word.raw_keys.empty()) {
         clear_current_word(state);
-        if (!state.prev_word_text.empty()) state.terminators_since_word += 1;
+        if (!state.previous.text.empty()) state.previous.terminators_since += 1;
         return std::nullopt;
     }
 
     // The word's three forms stay in the state's buffers until the end, so
     // that their storage serves the next word.
-    const std::string& raw = state.raw_keys;
-    const std::string& output = state.engine_output;
+    const std::string& raw = state.word.raw_keys;
+    const std::string& output = state.word.engine_output;
 
     std::optional<std::string> restored;
     if (!touched) {
@@ -141,21 +140,20 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
     const std::optional<std::string>& chosen = expanded ? expanded : restored;
     const bool replaced = chosen.has_value() && *chosen != output;
 
-    state.prev_word_text.assign(replaced ? *chosen : output);
+    state.previous.text.assign(replaced ? *chosen : output);
     if (touched) {
-        state.prev_word_raw.clear();
+        state.previous.raw.clear();
     } else {
-        state.prev_word_raw.assign(raw);
+        state.previous.raw.assign(raw);
     }
-    state.terminators_since_word = 1;
+    state.previous.terminators_since = 1;
 
     std::optional<OutputAction> action;
     if (replaced) {
-        // Only the hook thread ends words: the rendering's buffer is reused.
-        thread_local std::string enc;
+        std::string& enc = state.scratch.committed;
         encode_output_into(enc, *chosen, state.settings.outputEncoding);
         action.emplace();
-        action->backspaces = screen_diff_into(state.on_screen, state.on_screen_chars, enc, action->text);
+        action->backspaces = screen_diff_into(state.word.on_screen, state.word.on_screen_chars, enc, action->text);
         if (terminator.resend_key == 1) {
             action->resend_key = 1;
             action->vk = terminator.vk;
@@ -168,7 +166,7 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
 }
 
 std::optional<OutputAction> handle_backspace(HookState& state) {
-    if (!state.raw_keys.empty() && state.on_screen_chars != 0) {
+    if (!state.word.raw_keys.empty() && state.word.on_screen_chars != 0) {
         shorten_current_word(state);
     } else {
         step_back_over_terminator(state);
