@@ -282,45 +282,51 @@ void StandinDesktopApp::post_window_event(std::string_view label, WindowEvent::K
 // ---- The person at the desk ----
 
 void StandinDesktopApp::choose_tray_menu_item(std::string id) {
-    post_to_ui([this, id = std::move(id)] {
-        std::function<void(std::string_view)> handler;
-        {
-            std::lock_guard hold(mutex_);
-            calls_.push_back("tray_menu_item " + id);
-            const auto found = tray_specs_.find("main");
-            if (found != tray_specs_.end()) handler = found->second.on_menu_item;
-        }
-        if (handler) handler(id);
-    });
+    post_to_ui([this, id = std::move(id)] { deliver_tray_menu_item(id); });
 }
 
 void StandinDesktopApp::tray_icon_event(TrayIconEvent event) {
-    post_to_ui([this, event] {
-        std::function<void(const TrayIconEvent&)> handler;
-        {
-            std::lock_guard hold(mutex_);
-            calls_.push_back("tray_icon_event " + describe(event));
-            const auto found = tray_specs_.find("main");
-            if (found == tray_specs_.end()) return;
-            handler = found->second.on_icon_event;
-            if (opens_tray_menu(event)) ++tray_menu_opens_;
-        }
-        if (handler) handler(event);
-    });
+    post_to_ui([this, event] { deliver_tray_icon_event(event); });
 }
 
 void StandinDesktopApp::request_close(std::string label) {
-    post_to_ui([this, label = std::move(label)] {
-        std::function<CloseAnswer(const WindowEvent&)> handler;
-        {
-            std::lock_guard hold(mutex_);
-            calls_.push_back("close_requested " + label);
-            handler = window_event_handler_;
-        }
-        const CloseAnswer answer = handler ? handler(WindowEvent{label, WindowEvent::Kind::close_requested})
-                                           : CloseAnswer::allow;
-        if (answer == CloseAnswer::allow) close_window(label);
-    });
+    post_to_ui([this, label = std::move(label)] { deliver_close_request(label); });
+}
+
+void StandinDesktopApp::deliver_tray_menu_item(const std::string& id) {
+    std::function<void(std::string_view)> handler;
+    {
+        std::lock_guard hold(mutex_);
+        calls_.push_back("tray_menu_item " + id);
+        const auto found = tray_specs_.find("main");
+        if (found != tray_specs_.end()) handler = found->second.on_menu_item;
+    }
+    if (handler) handler(id);
+}
+
+void StandinDesktopApp::deliver_tray_icon_event(const TrayIconEvent& event) {
+    std::function<void(const TrayIconEvent&)> handler;
+    {
+        std::lock_guard hold(mutex_);
+        calls_.push_back("tray_icon_event " + describe(event));
+        const auto found = tray_specs_.find("main");
+        if (found == tray_specs_.end()) return;
+        handler = found->second.on_icon_event;
+        if (opens_tray_menu(event)) ++tray_menu_opens_;
+    }
+    if (handler) handler(event);
+}
+
+void StandinDesktopApp::deliver_close_request(const std::string& label) {
+    std::function<CloseAnswer(const WindowEvent&)> handler;
+    {
+        std::lock_guard hold(mutex_);
+        calls_.push_back("close_requested " + label);
+        handler = window_event_handler_;
+    }
+    const CloseAnswer answer =
+        handler ? handler(WindowEvent{label, WindowEvent::Kind::close_requested}) : CloseAnswer::allow;
+    if (answer == CloseAnswer::allow) close_window(label);
 }
 
 // ---- Arranging ----

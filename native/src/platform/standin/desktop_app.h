@@ -120,6 +120,10 @@ public:
     void tray_icon_event(TrayIconEvent event);
     // The window's close box (or Alt+F4): the window-event handler decides.
     void request_close(std::string label);
+    // The same three on the calling thread, which must be the UI loop's.
+    void deliver_tray_menu_item(const std::string& id);
+    void deliver_tray_icon_event(const TrayIconEvent& event);
+    void deliver_close_request(const std::string& label);
 
     // ---- What happened ----
     // One line per call, such as "emit_to_all show-osd true" or

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include "platform/win32/win32_text.h"
@@ -10,23 +11,31 @@ namespace quillon {
 
 namespace {
 
-constexpr const char* INSTANCE_MUTEX_NAME = "Global\\Quillon_SingleInstance_Mutex";
-constexpr const char* RESTART_MARK_NAME = "Global\\Quillon_Restarting_Mark";
 // How often a waiting copy looks again for the mutex: the holder gives no
 // signal when it ends, only its mutex goes.
 constexpr std::chrono::milliseconds CLAIM_RETRY{50};
 
 class Win32SingleInstance final : public SingleInstancePort {
 public:
+    Win32SingleInstance(std::string_view mutex_name, std::string_view mark_name)
+        : mutex_name_(to_wide(mutex_name)), mark_name_(to_wide(mark_name)) {}
+    ~Win32SingleInstance() override {
+        clear_restart_mark();
+        if (held_ != nullptr) CloseHandle(held_);
+    }
+    Win32SingleInstance(const Win32SingleInstance&) = delete;
+    Win32SingleInstance& operator=(const Win32SingleInstance&) = delete;
+
     InstanceClaim claim() override {
-        const std::wstring name = to_wide(std::string_view(INSTANCE_MUTEX_NAME));
-        HANDLE handle = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (held_ != nullptr) return InstanceClaim::first;
+        HANDLE handle = CreateMutexW(nullptr, FALSE, mutex_name_.c_str());
         if (handle == nullptr) return InstanceClaim::failed;
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             CloseHandle(handle);
             return InstanceClaim::another_runs;
         }
-        // Kept open, never released: the mutex lives exactly as long as this process.
+        // Never released: the mutex lives exactly as long as this process.
+        held_ = handle;
         return InstanceClaim::first;
     }
 
@@ -42,17 +51,15 @@ public:
     }
 
     bool restart_marked() override {
-        const std::wstring name = to_wide(std::string_view(RESTART_MARK_NAME));
-        HANDLE handle = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+        if (restart_mark_ != nullptr) return true;
+        HANDLE handle = OpenMutexW(SYNCHRONIZE, FALSE, mark_name_.c_str());
         if (handle == nullptr) return false;
         CloseHandle(handle);
         return true;
     }
 
     bool mark_restarting() override {
-        if (restart_mark_ != nullptr) return true;
-        const std::wstring name = to_wide(std::string_view(RESTART_MARK_NAME));
-        restart_mark_ = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (restart_mark_ == nullptr) restart_mark_ = CreateMutexW(nullptr, FALSE, mark_name_.c_str());
         return restart_mark_ != nullptr;
     }
 
@@ -63,14 +70,22 @@ public:
     }
 
 private:
+    std::wstring mutex_name_;
+    std::wstring mark_name_;
+    HANDLE held_ = nullptr;
     HANDLE restart_mark_ = nullptr;
 };
 
 }  // namespace
 
 SingleInstancePort& win32_single_instance() {
-    static Win32SingleInstance instance;
-    return instance;
+    static auto* const instance = new Win32SingleInstance(INSTANCE_MUTEX_NAME, RESTART_MARK_NAME);
+    return *instance;
+}
+
+std::unique_ptr<SingleInstancePort> make_win32_single_instance(std::string_view mutex_name,
+                                                               std::string_view mark_name) {
+    return std::make_unique<Win32SingleInstance>(mutex_name, mark_name);
 }
 
 }  // namespace quillon

@@ -1,0 +1,80 @@
+// The loopback page host: serves the embedded pages to a browser engine on
+// 127.0.0.1 and carries the pages' nativeBridge calls (invoke, listen, their
+// own window) and the native side's events between them and the program.
+//
+// Trust: the launch URL of a window carries a one-time secret; using it sets a
+// session cookie (HttpOnly, SameSite=Strict) and redirects to the page. Every
+// other request needs that cookie and a Host header naming the host itself;
+// bridge calls also need the page's own origin and the window token that the
+// host writes into the page's bridge script. The control channel (tests, the
+// desk driver) needs instead a header carrying the control secret.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app_config/app_context.h"
+
+namespace quillon {
+
+inline constexpr std::uint16_t DEFAULT_PAGE_HOST_PORT = 51731;
+
+struct PageReply {
+    bool ok = true;
+    std::string body;  // JSON text when ok, the bare error text otherwise
+};
+
+struct PageHostOptions {
+    std::uint16_t port = DEFAULT_PAGE_HOST_PORT;  // 0: any free port
+    std::string control_secret;                   // empty: no control channel
+    std::size_t max_body_bytes = 1 << 20;
+};
+
+struct PageHostHandlers {
+    // Queues a task on the UI loop (never runs it inline).
+    std::function<void(std::function<void()>)> post_to_ui;
+    // The three below run on the UI loop, one at a time; one reply per call.
+    std::function<PageReply(std::string_view window_label, std::string_view command, std::string_view args_json)>
+        invoke;
+    // "hide" or "close", only once the permission table granted it.
+    std::function<PageReply(std::string_view window_label, std::string_view operation)> own_window;
+    std::function<PageReply(std::string_view request, std::string_view args_json)> control;
+};
+
+class PageHost {
+public:
+    struct State;
+    explicit PageHost(std::shared_ptr<State> state);
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    // http://127.0.0.1:PORT/__launch?secret=… for the window's page; each call
+    // makes a new secret that works once. Empty for an unknown window.
+    std::string launch_url(std::string_view window_label) const;
+    // Queues the event for every page stream listening to it. Never waits: a
+    // page that falls too far behind loses its stream instead.
+    void emit_to_all(std::string_view event, std::string_view json_payload);
+    std::uint16_t port() const;
+    std::size_t event_stream_count() const;
+    // Ends the streams, answers waiting calls with an error and closes the
+    // port. Also done by the destructor.
+    void stop();
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+struct PageHostStart {
+    std::unique_ptr<PageHost> host;  // null when the host could not start
+    std::string error;
+};
+
+// Binds 127.0.0.1 only. A taken port gives an error text; the program then
+// goes on without its pages.
+PageHostStart start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers);
+
+}  // namespace quillon

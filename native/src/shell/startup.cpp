@@ -1,0 +1,105 @@
+#include "shell/startup.h"
+
+#include <utility>
+
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/program_context.h"
+#include "settings/settings_store.h"
+#include "shell/app_commands.h"
+
+namespace quillon {
+
+namespace {
+
+// A tray program has no visible standard error: the debug log keeps the text too.
+void report_fatal(ProgramStart& start, const std::string& text) {
+    debug_log(text);
+    if (start.write_error) start.write_error(text + "\n");
+}
+
+PageReply own_window_operation(AppDesktop desktop, std::string_view label, std::string_view operation) {
+    if (operation == "hide") {
+        const DesktopOutcome hidden = desktop.shell.hide_window(label);
+        return hidden.ok() ? PageReply{true, "null"} : PageReply{false, *hidden.error};
+    }
+    if (operation == "close") {
+        // The page's own close goes the way of the close box: the
+        // window-event handler turns it into hiding the window.
+        const WindowEvent event{std::string(label), WindowEvent::Kind::close_requested};
+        if (on_window_event(desktop, event) == CloseAnswer::allow) {
+            const DesktopOutcome closed = desktop.shell.close_window(label);
+            if (!closed.ok()) return PageReply{false, *closed.error};
+        }
+        return PageReply{true, "null"};
+    }
+    return PageReply{false, "unknown window operation " + std::string(operation)};
+}
+
+PageHostHandlers app_handlers(ProgramStart& start, ControlContext& control) {
+    AppDesktop desktop = start.desktop;
+    PageHostHandlers handlers;
+    handlers.post_to_ui = [desktop](std::function<void()> task) { desktop.shell.post_to_ui(std::move(task)); };
+    handlers.invoke = [](std::string_view, std::string_view command, std::string_view args_json) {
+        return run_command(command, args_json);
+    };
+    handlers.own_window = [desktop](std::string_view label, std::string_view operation) {
+        return own_window_operation(desktop, label, operation);
+    };
+    handlers.control = [&control](std::string_view request, std::string_view args_json) {
+        return handle_control(control, request, args_json);
+    };
+    return handlers;
+}
+
+}  // namespace
+
+InstanceClaim claim_instance(SingleInstancePort& instance) {
+    const InstanceClaim claimed = instance.claim();
+    if (claimed != InstanceClaim::another_runs) return claimed;
+    // The holder may have ended since; a holder that restarts is waited for.
+    if (!instance.restart_marked()) return instance.claim();
+    return instance.claim_within(RESTART_HANDOVER_WAIT);
+}
+
+bool keyboard_mode_for_tray(bool loaded_enabled) {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists() || guard.damaged()) return loaded_enabled;
+    return effective_vietnamese_mode(guard.state());
+}
+
+int run_program(ProgramStart& start) {
+    if (claim_instance(start.instance) != InstanceClaim::first) return 0;
+
+    QuillonSettings settings = load_settings(*ports().files);
+    (void)sync_autostart_at_start(settings.startWithOs);
+    install_hook(settings);
+    const bool loaded_enabled = settings.enabled;
+
+    AppState& app_state = program_context().app_state;
+    {
+        std::lock_guard hold(app_state.mutex);
+        app_state.settings = std::move(settings);
+    }
+
+    AppDesktop desktop = start.desktop;
+    desktop.shell.set_window_event_handler(
+        [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
+    ControlContext control{desktop, start.control_desk, nullptr};
+    const ServedPages served = start.serve_pages(app_handlers(start, control));
+    if (!served.keep) {
+        report_fatal(start, std::string(START_FAILED_TEXT) + ": " + served.error);
+        return EXIT_START_FAILED;
+    }
+    control.pages = served.host;
+
+    desktop.shell.post_to_ui([&start, desktop, loaded_enabled] {
+        const DesktopOutcome set_up = setup_app(desktop, keyboard_mode_for_tray(loaded_enabled));
+        if (set_up.ok()) return;
+        report_fatal(start, std::string(SETUP_FAILED_TEXT) + set_up.error.value_or(""));
+        desktop.shell.exit(EXIT_START_FAILED);
+    });
+    return desktop.shell.run_event_loop();
+}
+
+}  // namespace quillon
