@@ -6,6 +6,7 @@ namespace quillon {
 struct ProgramContextShim {
     AppState app_state;
 };
+using ScopedProgramContext = ScopedKeyboardContext;
 inline ProgramContextShim& program_context() {
     static ProgramContextShim context;
     return context;
