@@ -15,7 +15,7 @@
 #include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hook_procs.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 
 namespace quillon {
 namespace {
@@ -38,7 +38,7 @@ public:
 struct BenchSide {
     Desktop& desk = standin_desktop();
     CountingInput input;
-    std::optional<ScopedKeyboardContext> scoped;
+    std::optional<ScopedProgramContext> scoped;
     std::vector<std::uint16_t> keys;
 
     BenchSide() {

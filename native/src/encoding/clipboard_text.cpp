@@ -58,8 +58,6 @@ std::optional<std::string> read_clipboard_text(ClipboardPort& clipboard) {
     return text;
 }
 
-std::optional<std::string> read_clipboard_text() { return read_clipboard_text(system_clipboard()); }
-
 bool write_clipboard_text(ClipboardPort& clipboard, std::string_view text) {
     std::u16string units = utf8_to_utf16(text);
     units.push_back(u'\0');
@@ -75,7 +73,5 @@ bool write_clipboard_text(ClipboardPort& clipboard, std::string_view text) {
     if (!handed_over) clipboard.free_block(block);
     return handed_over;
 }
-
-bool write_clipboard_text(std::string_view text) { return write_clipboard_text(system_clipboard(), text); }
 
 }  // namespace quillon

@@ -16,12 +16,10 @@ namespace quillon {
 // text or its block cannot be locked or sized. An unpaired surrogate reads as
 // U+FFFD.
 std::optional<std::string> read_clipboard_text(ClipboardPort& clipboard);
-std::optional<std::string> read_clipboard_text();
 
 // Replaces the clipboard's content with `text` as Unicode text; true when the
 // clipboard now holds it. The new block is made before the clipboard is emptied,
 // so a failure to make it leaves the user's clipboard as it was.
 bool write_clipboard_text(ClipboardPort& clipboard, std::string_view text);
-bool write_clipboard_text(std::string_view text);
 
 }  // namespace quillon

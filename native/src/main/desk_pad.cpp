@@ -7,7 +7,7 @@
 #include "platform/input_codes.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_script.h"
-#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/keyboard_side.h"
 
 #ifndef _WIN32
 #include <termios.h>

@@ -11,9 +11,7 @@
 #include "main/desk_pad.h"
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_script.h"
-#include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/keyboard_side.h"
 
 namespace {
 
@@ -55,10 +53,11 @@ int run(const DeskOptions& options) {
     }
     // The desktop's clock, so that {Wait:MS} moves the time the hook sees; the
     // debug log still goes where the program's own would.
-    Ports ports = desktop.ports();
-    ports.environment = &system_environment();
-    ports.files = &system_file_system();
-    ScopedKeyboardContext context(ports);
+    const Ports machine = ports();
+    Ports desk_ports = desktop.ports();
+    desk_ports.environment = machine.environment;
+    desk_ports.files = machine.files;
+    ScopedProgramContext context(desk_ports);
     const std::string toggle = hotkey_script(settings.hotkey.toggleLanguage);
     install_hook(std::move(settings));
     if (!desktop.wait_until_hooked()) {

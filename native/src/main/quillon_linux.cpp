@@ -25,7 +25,7 @@
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_app.h"
 #include "platform/standin/desktop_script.h"
-#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 #include "settings/settings_store.h"
 #include "shell/page_serving.h"

@@ -41,6 +41,14 @@ inline constexpr std::uint16_t oem_plus = 0xBB;  // "=" and "+" on a US keyboard
 inline constexpr std::uint16_t packet = 0xE7;  // a Unicode unit typed as input
 }  // namespace vk
 
+// Shift, Ctrl and Alt (either side); the Windows keys are no modifiers here.
+constexpr bool is_shift_key(std::uint16_t key) { return key == vk::shift || key == vk::lshift || key == vk::rshift; }
+constexpr bool is_ctrl_key(std::uint16_t key) {
+    return key == vk::control || key == vk::lcontrol || key == vk::rcontrol;
+}
+constexpr bool is_alt_key(std::uint16_t key) { return key == vk::menu || key == vk::lmenu || key == vk::rmenu; }
+constexpr bool is_modifier_key(std::uint16_t key) { return is_shift_key(key) || is_ctrl_key(key) || is_alt_key(key); }
+
 // Window messages that the low-level hooks receive.
 namespace hook_msg {
 inline constexpr std::uintptr_t key_down = 0x0100;

@@ -18,6 +18,7 @@ Ports system_ports() {
     ports.clock = &system_clock();
     ports.environment = &system_environment();
     ports.files = &system_file_system();
+    ports.clipboard = &system_clipboard();
     return ports;
 #endif
 }

@@ -1,9 +1,11 @@
-// The ports through which the keyboard side reaches the operating system, as
-// one record: a keyboard context (platform/windows_input/keyboard_context.h)
-// is made with them, so that a test puts every stand-in in place with the
-// context it creates.
+// The ports through which the program reaches the operating system, as one
+// record: a program context (platform/windows_input/program_context.h) is made
+// with them, so that a test puts every stand-in in place with the context it
+// creates. Code reaches a port through its context's record or is handed the
+// port by its caller; only system_ports() names the implementations.
 #pragma once
 
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -23,12 +25,14 @@ struct Ports {
     RegistryPort* registry = nullptr;
     Clock* clock = nullptr;
     Environment* environment = nullptr;  // names the debug log's folder
-    FileSystem* files = nullptr;         // holds the debug log
+    FileSystem* files = nullptr;         // holds the debug log and the settings
+    ClipboardPort* clipboard = nullptr;
 };
 
 // The machine's own ports: the Win32 implementations on Windows. Elsewhere,
 // where the program never runs, the stand-in desktop with the process's
-// clock, an environment without variables and an empty file system.
+// clock, an environment without variables, an empty file system and a
+// clipboard of its own.
 Ports system_ports();
 
 }  // namespace quillon

@@ -1,7 +1,7 @@
 // The store: settings.json in the user's roaming application-data folder, the
 // only code that touches that file. Every operation takes the file system port
-// (the machine's own by default) and keeps no state between calls; the paths
-// are worked out anew each time.
+// from its caller and keeps no state between calls; the paths are worked out
+// anew each time.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ inline constexpr const char* SETTINGS_FILE_NAME = "settings.json";
 inline constexpr const char* FALLBACK_CONFIG_DIR = ".quillon";
 
 // roaming application data\quillon\Quillon\config, or ".quillon".
-std::string config_dir(FileSystem& files = system_file_system());
+std::string config_dir(FileSystem& files);
 
 struct SettingsLoad {
     QuillonSettings settings;
@@ -30,8 +30,8 @@ struct SettingsLoad {
 // the earlier product's file does, that file is first copied into place (never
 // over an existing file, and made writable). A file that cannot be read or is
 // not a valid record yields the defaults whole.
-SettingsLoad load_settings_reporting(FileSystem& files = system_file_system());
-QuillonSettings load_settings(FileSystem& files = system_file_system());
+SettingsLoad load_settings_reporting(FileSystem& files);
+QuillonSettings load_settings(FileSystem& files);
 
 struct SettingsWrite {
     bool ok = false;
@@ -46,6 +46,6 @@ struct SettingsWrite {
 // Writes the record in the pretty style. The new text goes to a temporary file
 // beside settings.json, which then replaces the old file in one step, so that a
 // failure leaves the old file whole (and no temporary file behind).
-SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files = system_file_system());
+SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files);
 
 }  // namespace quillon

@@ -12,7 +12,7 @@
 #include "platform/standin/desktop_app.h"
 #include "platform/standin/desktop_script.h"
 #include "platform/standin/file_system_standin.h"
-#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 #include "platform/windows_input/tray_icon.h"
 #include "settings/settings_store.h"

@@ -15,12 +15,12 @@
 #include "platform/standin/desktop_programs.h"
 #include "platform/standin/desktop_script.h"
 #include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "settings/settings.h"
 
 namespace quillon {
 
-// The stand-in desktop, reset with no hook on it, and a keyboard context on
+// The stand-in desktop, reset with no hook on it, and a program context on
 // its ports from open_context() on.
 class DesktopTest : public ::testing::Test {
 protected:
@@ -34,10 +34,10 @@ protected:
     void open_context() { context_.emplace(desk.ports()); }
     bool context_open() const { return context_.has_value(); }
     void close_context() { context_.reset(); }
-    KeyboardContext& context() { return context_->context(); }
+    ProgramContext& context() { return context_->context(); }
 
 private:
-    std::optional<ScopedKeyboardContext> context_;
+    std::optional<ScopedProgramContext> context_;
 };
 
 class KeyboardSideTest : public DesktopTest {

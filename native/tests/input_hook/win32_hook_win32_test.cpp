@@ -13,7 +13,7 @@
 
 #include "platform/win32/win32_ports.h"
 #include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 
 namespace quillon {
 namespace {
@@ -38,15 +38,15 @@ void press(WORD vk) {
     SendInput(2, records, sizeof(INPUT));
 }
 
-std::string word_on_screen(KeyboardContext& context) {
+std::string word_on_screen(ProgramContext& context) {
     HookStateGuard guard(context.hook_state);
     return guard.exists() ? guard.state().on_screen : std::string();
 }
 
 TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
-    std::optional<ScopedKeyboardContext> scoped;
+    std::optional<ScopedProgramContext> scoped;
     scoped.emplace(win32_ports());
-    KeyboardContext& context = scoped->context();
+    ProgramContext& context = scoped->context();
     install_hook(default_settings());
     ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }));
 

@@ -36,7 +36,7 @@ TEST_F(DebugLogTest, TakingDrainsTheLinesOldestFirst) {
 // context goes, its writer has written every line sent to it.
 template <typename Body>
 void run_in_own_context(const Ports& ports, Body body) {
-    ScopedKeyboardContext run{ports};
+    ScopedProgramContext run{ports};
     body();
 }
 

@@ -32,7 +32,7 @@ TEST(Win32DebugLogTest, TheWriterLogsIntoTemp) {
     const DWORD saved = GetEnvironmentVariableW(L"TEMP", saved_temp, MAX_PATH);
     SetEnvironmentVariableW(L"TEMP", folder.c_str());
     {
-        ScopedKeyboardContext run{system_ports()};
+        ScopedProgramContext run{system_ports()};
         start_file_logger_once();
         debug_log("first");
         debug_log("Việt");

@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "keyboard_fixture.h"
+#include "platform/input_codes.h"
 
 namespace quillon::testing {
 namespace {
@@ -175,12 +176,12 @@ TEST_F(HookStateTest, InAGameTheHotkeyFlipsTheOverrideAndLeavesTheModeOn) {
     enter_game();
     EXPECT_FALSE(effective_vietnamese_mode(state));
 
-    EXPECT_TRUE(toggle_mode(state));
+    EXPECT_TRUE(toggle_mode(state).vietnamese);
     EXPECT_TRUE(state.vietnamese_mode);
     EXPECT_TRUE(state.game_override);
     EXPECT_TRUE(state.settings.enabled);
 
-    EXPECT_FALSE(toggle_mode(state));
+    EXPECT_FALSE(toggle_mode(state).vietnamese);
     EXPECT_TRUE(state.vietnamese_mode);
     EXPECT_FALSE(state.game_override);
     EXPECT_TRUE(state.settings.enabled);
@@ -192,7 +193,7 @@ TEST_F(HookStateTest, InAGameWithTheModeOffOneToggleSwitchesTheModeOnForGood) {
     HookState& state = start_keyboard(settings);
     enter_game();
 
-    EXPECT_TRUE(toggle_mode(state));
+    EXPECT_TRUE(toggle_mode(state).vietnamese);
     EXPECT_TRUE(state.vietnamese_mode);
     EXPECT_TRUE(state.game_override);
     EXPECT_TRUE(state.settings.enabled);

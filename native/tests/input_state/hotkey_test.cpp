@@ -5,11 +5,13 @@
 #include "platform/input_codes.h"
 #include "platform/windows_input/hook_procs.h"
 #include "platform/windows_input/hotkey.h"
+#include "platform/windows_input/ui_tasks.h"
 
 namespace quillon::testing {
 namespace {
 
-// Steps of a key sequence, space-separated: "+K" presses key K, "-K" releases
+// Steps of a key sequence, played as the hook plays them (the toggles it
+// makes are announced), space-separated: "+K" presses key K, "-K" releases
 // it, "click" is a mouse button press. Keys: Ctrl, LCtrl, RCtrl, Shift,
 // LShift, RShift, Alt, LAlt, RAlt, Space, A.
 std::uint16_t key_code(const std::string& name) {
@@ -39,11 +41,14 @@ Outcome play(HookState& state, const std::string& steps) {
         } else if (step[0] == '+') {
             const std::uint16_t vk = key_code(step.substr(1));
             track_modifiers(state, vk, true);
-            if (hotkey_key_down(state, vk)) outcome.swallowed.push_back(step);
+            if (std::optional<ModeEffects> toggled = hotkey_key_down(state, vk)) {
+                outcome.swallowed.push_back(step);
+                announce(*toggled);
+            }
         } else {
             const std::uint16_t vk = key_code(step.substr(1));
             track_modifiers(state, vk, false);
-            hotkey_key_up(state, vk);
+            announce(hotkey_key_up(state, vk));
         }
         if (effective_vietnamese_mode(state) != mode_before) ++outcome.toggles;
     }

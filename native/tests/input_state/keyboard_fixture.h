@@ -1,4 +1,4 @@
-// A fresh keyboard context per test, on a manual clock, an in-memory
+// A fresh program context per test, on a manual clock, an in-memory
 // environment and file system and the stand-in desktop framework.
 #pragma once
 
@@ -11,10 +11,7 @@
 #include "platform/standin/environment_standin.h"
 #include "platform/standin/file_system_standin.h"
 #include "platform/standin/manual_clock.h"
-#include "platform/windows_input/app_handle.h"
-#include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "settings/settings.h"
 
 namespace quillon::testing {
@@ -26,7 +23,7 @@ protected:
     StandinEnvironment environment;
     StandinFileSystem files;
     StandinDesktopApp desktop;
-    ScopedKeyboardContext scope{scripted_ports()};
+    ScopedProgramContext scope{scripted_ports()};
 
     // The machine's ports, with time, the environment and the files scripted.
     Ports scripted_ports() {

@@ -18,7 +18,7 @@
 #include "platform/standin/desktop_app.h"
 #include "platform/standin/single_instance_standin.h"
 #include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "settings/settings_store.h"
 #include "shell/startup.h"
 
@@ -41,7 +41,7 @@ protected:
     StandinDesktopApp app{TrayAtStart::absent};
     StandinInstanceMachine machine;
     StandinSingleInstance instance{machine};
-    std::optional<ScopedKeyboardContext> context;
+    std::optional<ScopedProgramContext> context;
     std::optional<PageHostHandlers> handlers;  // what the pages were served with
     std::optional<std::string> pages_error;    // makes serving the pages fail
     std::string standard_error;

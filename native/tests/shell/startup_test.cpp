@@ -4,7 +4,7 @@
 
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 #include "platform/windows_input/tray_icon.h"
 #include "shell_fixture.h"

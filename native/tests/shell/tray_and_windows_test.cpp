@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 #include "shell_fixture.h"
 

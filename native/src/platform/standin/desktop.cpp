@@ -17,8 +17,6 @@ namespace {
 constexpr HookHandle KEYBOARD_HOOK_HANDLE = 0xB001;
 constexpr HookHandle MOUSE_HOOK_HANDLE = 0xB002;
 
-bool is_alt_key(std::uint16_t vk) { return vk == vk::menu || vk == vk::lmenu || vk == vk::rmenu; }
-
 std::string hex(unsigned value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
@@ -42,7 +40,17 @@ std::string describe_record(const KeyInputRecord& record) {
 
 Desktop::Desktop() { reset(); }
 
-Ports Desktop::ports() { return Ports{this, this, this, this, &registry_, &clock_, &environment_, &files_}; }
+Ports Desktop::ports() {
+    return Ports{.hooks = this,
+                 .key_state = this,
+                 .input = this,
+                 .foreground = this,
+                 .registry = &registry_,
+                 .clock = &clock_,
+                 .environment = &environment_,
+                 .files = &files_,
+                 .clipboard = &clipboard_};
+}
 
 void Desktop::reset() {
     down_.fill(false);
@@ -62,6 +70,7 @@ void Desktop::reset() {
     registry_.clear();
     environment_.clear();
     files_.reset();
+    clipboard_ = StandinClipboard{};
 }
 
 WindowHandle Desktop::open_app(std::string_view exe) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/standin/clipboard_standin.h"
 #include "platform/standin/desktop_field.h"
 #include "platform/standin/desktop_registry.h"
 #include "platform/standin/environment_standin.h"
@@ -59,13 +60,14 @@ public:
     ManualClock& clock() { return clock_; }
     StandinEnvironment& environment() { return environment_; }
     StandinFileSystem& files() { return files_; }
+    StandinClipboard& clipboard() { return clipboard_; }
     void advance_ms(std::uint64_t ms) { clock_.advance_ms(ms); }
 
     // ---- Scene ----
     // Back to the start: no windows, every key up, Caps Lock off, nothing in
     // flight, no failures requested, empty registry, no environment variable,
-    // a fresh file system, not full screen. The installed hooks and the clock
-    // stay.
+    // a fresh file system, an empty clipboard, not full screen. The installed
+    // hooks and the clock stay.
     void reset();
     // A new window of the program, brought to the foreground.
     WindowHandle open_app(std::string_view exe);
@@ -213,6 +215,7 @@ private:
     ManualClock clock_;
     StandinEnvironment environment_;
     StandinFileSystem files_;
+    StandinClipboard clipboard_;
 };
 
 // The process's stand-in desktop, created on first use and never destroyed

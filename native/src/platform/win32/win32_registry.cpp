@@ -72,8 +72,15 @@ RegistryPort& win32_registry() {
 }
 
 Ports win32_ports() {
-    return Ports{&win32_hooks(),    &win32_key_state(), &win32_input(),        &win32_foreground(),
-                 &win32_registry(), &system_clock(),    &system_environment(), &system_file_system()};
+    return Ports{.hooks = &win32_hooks(),
+                 .key_state = &win32_key_state(),
+                 .input = &win32_input(),
+                 .foreground = &win32_foreground(),
+                 .registry = &win32_registry(),
+                 .clock = &system_clock(),
+                 .environment = &system_environment(),
+                 .files = &system_file_system(),
+                 .clipboard = &system_clipboard()};
 }
 
 }  // namespace quillon

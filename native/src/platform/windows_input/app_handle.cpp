@@ -1,17 +1,17 @@
 #include "platform/windows_input/app_handle.h"
 
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 
 namespace quillon {
 
 bool set_app_handle(AppHandle handle) {
     DesktopApp* empty = nullptr;
-    return keyboard_context().app_handle.app.compare_exchange_strong(empty, handle.app,
+    return program_context().app_handle.app.compare_exchange_strong(empty, handle.app,
                                                                      std::memory_order_acq_rel);
 }
 
 std::optional<AppHandle> app_handle() {
-    DesktopApp* app = keyboard_context().app_handle.app.load(std::memory_order_acquire);
+    DesktopApp* app = program_context().app_handle.app.load(std::memory_order_acquire);
     if (app == nullptr) return std::nullopt;
     return AppHandle{app};
 }

@@ -8,19 +8,11 @@
 #include "platform/environment.h"
 #include "platform/file_path.h"
 #include "platform/file_system.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
+#include "platform/windows_input/thread_start.h"
 #include "text/utf.h"
 
 namespace quillon {
-
-namespace {
-
-[[noreturn]] void stop_on_spawn_failure(const std::system_error& error) {
-    std::fprintf(stderr, "failed to spawn thread: %s\n", error.what());
-    std::exit(101);
-}
-
-}  // namespace
 
 bool LogChannel::send(std::string line) {
     {
@@ -55,7 +47,7 @@ DebugLog::~DebugLog() {
 }
 
 void debug_log(std::string_view line) {
-    DebugLog& log = keyboard_context().log;
+    DebugLog& log = program_context().log;
     {
         std::lock_guard hold(log.buffer_mutex);
         if (log.buffer.size() >= LOG_BUFFER_LIMIT) {
@@ -71,15 +63,15 @@ void debug_log(std::string_view line) {
 }
 
 std::vector<std::string> take_debug_logs() {
-    DebugLog& log = keyboard_context().log;
+    DebugLog& log = program_context().log;
     std::lock_guard hold(log.buffer_mutex);
     return std::exchange(log.buffer, {});
 }
 
-void start_file_logger_once() { std::call_once(keyboard_context().log.init, init_file_logger); }
+void start_file_logger_once() { std::call_once(program_context().log.init, init_file_logger); }
 
 void init_file_logger() {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     DebugLog& log = context.log;
     auto channel = std::make_shared<LogChannel>();
     LogChannel* empty = nullptr;
@@ -89,7 +81,7 @@ void init_file_logger() {
         log.writer = std::thread(log_writer_main, channel, std::ref(*context.ports.environment),
                                  std::ref(*context.ports.files));
     } catch (const std::system_error& error) {
-        stop_on_spawn_failure(error);
+        stop_on_thread_start_failure(error);
     }
 }
 

@@ -46,7 +46,7 @@ private:
     bool closed_ = false;
 };
 
-// LOG_BUFFER, LOG_SENDER and LOG_INIT of one keyboard context.
+// LOG_BUFFER, LOG_SENDER and LOG_INIT of one program context.
 struct DebugLog {
     std::mutex buffer_mutex;
     std::vector<std::string> buffer;  // LOG_BUFFER, oldest first

@@ -4,8 +4,7 @@
 #include <array>
 
 #include "platform/file_path.h"
-#include "platform/windows_input/keyboard_context.h"
-#include "platform/windows_input/ui_tasks.h"
+#include "platform/windows_input/program_context.h"
 #include "text/chars.h"
 #include "text/utf.h"
 
@@ -145,7 +144,7 @@ AppClass classify_process(const std::optional<std::string>& path, const QuillonS
         app.terminal = is_terminal_exe(file_name);
         bool game_by_list = is_game_by_folder(lower_path);
         if (!game_by_list) {
-            GameConfigCache& cache = keyboard_context().game_config_cache;
+            GameConfigCache& cache = program_context().game_config_cache;
             const std::uint64_t now = now_ms();
             std::lock_guard lock(cache.mutex);
             game_by_list = in_system_game_list(cache, lower_path, now);
@@ -169,17 +168,14 @@ std::optional<std::string> foreground_process_path(WindowHandle window) {
     return utf16_to_utf8(*path);
 }
 
-void classify_foreground_app(HookState& state, WindowHandle window) {
+ModeEffects classify_foreground_app(HookState& state, WindowHandle window) {
     state.last_foreground = window;
     reset_composition(state);
     state.capitalize_next = false;
     const bool mode_before = effective_vietnamese_mode(state);
     state.game_override = false;
     state.app_class = classify_process(foreground_process_path(window), state.settings);
-    const bool mode_after = effective_vietnamese_mode(state);
-    if (mode_after != mode_before) {
-        if (auto app = app_handle()) start_tray_refresh_task(*app, mode_after);
-    }
+    return foreground_effects(mode_before, effective_vietnamese_mode(state));
 }
 
 }  // namespace quillon

@@ -57,8 +57,8 @@ AppClass classify_process(const std::optional<std::string>& path, const QuillonS
 std::optional<std::string> foreground_process_path(WindowHandle window);
 
 // The foreground-change step, on the locked state: remembers the window, ends
-// the word, classifies the application and, when the effective mode changed
-// with it, has the tray picture refreshed.
-void classify_foreground_app(HookState& state, WindowHandle window);
+// the word and classifies the application. Returns, when the effective mode
+// changed with it, the tray refresh to announce.
+ModeEffects classify_foreground_app(HookState& state, WindowHandle window);
 
 }  // namespace quillon

@@ -9,8 +9,9 @@
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hotkey.h"
 #include "platform/windows_input/key_translate.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "platform/windows_input/synthetic_input.h"
+#include "platform/windows_input/ui_tasks.h"
 
 namespace quillon {
 
@@ -44,6 +45,8 @@ struct KeyVerdict {
     // Characters of a calculation's result already in the ring of recent
     // characters, which must go again if the result is never typed.
     std::size_t result_chars = 0;
+    // A language toggle made by this key, announced once the lock is released.
+    ModeEffects toggle;
 };
 
 KeyVerdict pass_verdict() { return {}; }
@@ -55,14 +58,18 @@ KeyVerdict swallow_verdict() { return {KeyVerdict::Kind::swallow, {}, false}; }
 // Whatever happens, the key's record ends with its hold.
 KeyVerdict decide_key_up(HookState& state, std::uint16_t vk) {
     track_modifiers(state, vk, false);
-    hotkey_key_up(state, vk);
+    ModeEffects toggle = hotkey_key_up(state, vk);
     const bool was_passed = state.passed.remove(vk);
     const bool was_swallowed = state.swallowed.remove(vk);
     const bool was_deferred = state.deferred.remove(vk);
-    if (was_deferred) return {KeyVerdict::Kind::reinject_up, {}, false};
-    if (was_passed) return pass_verdict();
-    if (was_swallowed) return swallow_verdict();
-    return pass_verdict();
+    KeyVerdict verdict = pass_verdict();
+    if (was_deferred) {
+        verdict.kind = KeyVerdict::Kind::reinject_up;
+    } else if (!was_passed && was_swallowed) {
+        verdict = swallow_verdict();
+    }
+    verdict.toggle = std::move(toggle);
+    return verdict;
 }
 
 // Ctrl and Alt released while the hook did not see it (a secure desktop, a
@@ -90,9 +97,11 @@ KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEven
     }
 
     track_modifiers(state, vk, true);
-    if (hotkey_key_down(state, vk)) {
+    if (std::optional<ModeEffects> toggle = hotkey_key_down(state, vk)) {
         state.swallowed.insert(vk);
-        return swallow_verdict();
+        KeyVerdict verdict = swallow_verdict();
+        verdict.toggle = std::move(*toggle);
+        return verdict;
     }
     if (modifier) return pass_verdict();
 
@@ -187,34 +196,36 @@ std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t mess
 std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEvent& event) {
     const auto vk = static_cast<std::uint16_t>(event.vk_code);
     KeyVerdict verdict;
+    ModeEffects followed_foreground;
     {
         HookStateGuard guard = lock_hook_state();
-        if (!guard.exists()) return pass_on(code, message, event);
-        HookState& state = guard.state();
-        if (guard.damaged()) {
-            reset_composition(state);
-            guard.clear_damage();
-        }
+        HookState* repaired = guard.repaired_state();
+        if (repaired == nullptr) return pass_on(code, message, event);
+        HookState& state = *repaired;
         const WindowHandle foreground = ports().foreground->foreground_window();
-        if (foreground != state.last_foreground) classify_foreground_app(state, foreground);
+        if (foreground != state.last_foreground) followed_foreground = classify_foreground_app(state, foreground);
 
         if (state.app_class.pass_through) {
             // The application gets the event untouched, but the key's record
             // still follows its hold, so that nothing sticks after leaving.
             if (is_key_down_message(message)) {
                 state.passed.insert(vk);
-                return pass_on(code, message, event);
+                verdict = pass_verdict();
+            } else {
+                state.passed.remove(vk);
+                state.swallowed.remove(vk);
+                // A press injected again may still be on its way behind own
+                // input: its release goes the same way, or it would overtake it.
+                verdict = state.deferred.remove(vk) ? KeyVerdict{KeyVerdict::Kind::reinject_up, {}, false}
+                                                    : pass_verdict();
             }
-            state.passed.remove(vk);
-            state.swallowed.remove(vk);
-            // A press injected again may still be on its way behind own
-            // input: its release goes the same way, or it would overtake it.
-            if (!state.deferred.remove(vk)) return pass_on(code, message, event);
-            verdict = KeyVerdict{KeyVerdict::Kind::reinject_up, {}, false};
         } else {
             verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
         }
     }
+    // Rarely anything: most keys change neither the mode nor the foreground.
+    if (followed_foreground.shows_anything()) announce(followed_foreground);
+    if (verdict.toggle.shows_anything()) announce(verdict.toggle);
     try {
         return carry_out(verdict, code, message, event);
     } catch (...) {
@@ -226,7 +237,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
 }  // namespace
 
 bool injection_in_flight() {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     if (context.injected_in_flight.load() == 0) return false;
     const std::uint64_t now = now_ms();
     const std::uint64_t last = context.last_send_ms.load();
@@ -242,7 +253,7 @@ std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHook
             take_back_injected(1);
             return pass_on(code, message, event);
         }
-        if (keyboard_context().sending_input.load()) return pass_on(code, message, event);
+        if (program_context().sending_input.load()) return pass_on(code, message, event);
         if (code < 0 || !is_key_message(message)) return pass_on(code, message, event);
         return decide_and_act(code, message, event);
     } catch (...) {
@@ -262,7 +273,7 @@ void mouse_button_pressed(HookState& state) {
 }
 
 std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     if (code >= 0 && is_button_press(message)) {
         try {
             HookStateGuard guard = lock_hook_state();

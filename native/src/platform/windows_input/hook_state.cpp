@@ -3,13 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "platform/input_codes.h"
-#include "platform/windows_input/app_handle.h"
-#include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/keyboard_context.h"
-#include "platform/windows_input/osd.h"
-#include "platform/windows_input/tray_icon.h"
-#include "platform/windows_input/ui_tasks.h"
 
 namespace quillon {
 
@@ -20,16 +13,6 @@ constexpr std::size_t WORD_CAPACITY = 64;
 
 bool in_game_rule_applies(const HookState& state) {
     return state.app_class.in_game && state.settings.disableInGames;
-}
-
-// What the keyboard hook does on finding HOOK_STATE damaged; the two command
-// entry points do the same, so that a failed keystroke does not cost the user
-// a saved setting or a toggle.
-void recover_if_damaged(HookStateGuard& guard) {
-    if (guard.damaged()) {
-        reset_composition(guard.state());
-        guard.clear_damage();
-    }
 }
 
 }  // namespace
@@ -109,6 +92,15 @@ HookStateGuard::~HookStateGuard() {
     if (std::uncaught_exceptions() > exceptions_at_entry_) lock_.damaged = true;
 }
 
+HookState* HookStateGuard::repaired_state() {
+    if (!exists()) return nullptr;
+    if (damaged()) {
+        reset_composition(state());
+        clear_damage();
+    }
+    return &state();
+}
+
 HookState& HookStateGuard::create_if_absent(QuillonSettings settings, ModifiersHeld held) {
     if (!lock_.state) lock_.state.emplace(HookState::create(std::move(settings), held));
     return *lock_.state;
@@ -123,7 +115,7 @@ void apply_settings(HookState& state, QuillonSettings settings) {
     clear_current_word(state);
 }
 
-bool toggle_mode(HookState& state) {
+ModeEffects toggle_mode(HookState& state) {
     if (!in_game_rule_applies(state)) {
         state.vietnamese_mode = !state.vietnamese_mode;
         state.settings.enabled = state.vietnamese_mode;
@@ -137,11 +129,13 @@ bool toggle_mode(HookState& state) {
         state.settings.enabled = true;
     }
     reset_composition(state);
-    const bool effective = effective_vietnamese_mode(state);
-    if (const std::optional<AppHandle> app = app_handle()) {
-        start_language_toggled_task(*app, state.settings.osdPosition, effective);
-    }
-    return effective;
+    return language_toggled_effects(effective_vietnamese_mode(state), state.settings.osdPosition);
+}
+
+ModeEffects apply_saved_settings(HookState& state, QuillonSettings settings) {
+    const bool before = effective_vietnamese_mode(state);
+    apply_settings(state, std::move(settings));
+    return settings_applied_effects(before, effective_vietnamese_mode(state), state.settings.osdPosition);
 }
 
 void clear_current_word(HookState& state) {
@@ -177,41 +171,5 @@ bool effective_vietnamese_mode(const HookState& state) {
 }
 
 void push_recent_char(HookState& state, char32_t c) { state.recent_chars.push(c); }
-
-bool is_shift_key(std::uint16_t key) { return key == vk::shift || key == vk::lshift || key == vk::rshift; }
-bool is_ctrl_key(std::uint16_t key) { return key == vk::control || key == vk::lcontrol || key == vk::rcontrol; }
-bool is_alt_key(std::uint16_t key) { return key == vk::menu || key == vk::lmenu || key == vk::rmenu; }
-
-bool is_modifier_key(std::uint16_t key) { return is_shift_key(key) || is_ctrl_key(key) || is_alt_key(key); }
-
-bool toggle_keyboard_language() {
-    debug_log("toggle_keyboard_language called");
-    HookStateGuard guard = lock_hook_state();
-    if (!guard.exists()) return true;
-    recover_if_damaged(guard);
-    return toggle_mode(guard.state());
-}
-
-void update_keyboard_settings(QuillonSettings settings) {
-    debug_log("update_keyboard_settings called");
-    HookStateGuard guard = lock_hook_state();
-    if (!guard.exists()) return;
-    recover_if_damaged(guard);
-    HookState& state = guard.state();
-    const bool before = effective_vietnamese_mode(state);
-    const std::string osd_position = settings.osdPosition;
-    apply_settings(state, std::move(settings));
-    const bool after = effective_vietnamese_mode(state);
-    if (const std::optional<AppHandle> app = app_handle()) {
-        update_tray_icon(*app, after);
-        if (after != before) show_osd(*app, after, osd_position);
-    }
-}
-
-bool current_vietnamese_mode() {
-    HookStateGuard guard = lock_hook_state();
-    if (!guard.exists() || guard.damaged()) return true;
-    return guard.state().vietnamese_mode;
-}
 
 }  // namespace quillon

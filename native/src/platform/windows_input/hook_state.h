@@ -4,10 +4,13 @@
 // the hotkey flags), the lock HOOK_STATE around it with its damaged mark, and
 // the operations on the state that the hook procedures, the hotkey and the
 // composition driver share. The process-wide values around it (counters, hook
-// handles, now_ms) are in "platform/windows_input/keyboard_context.h".
+// handles, now_ms) are in "platform/windows_input/program_context.h"; the
+// entry points for the rest of the program in "keyboard_side.h".
 //
 // Every read or write of a HookState happens with HOOK_STATE held: take it
-// with lock_hook_state() (keyboard_context.h) and pass the state on.
+// with lock_hook_state() (program_context.h) and pass the state on. Nothing
+// here shows anything: a change of mode returns its ModeEffects, which the
+// caller announces once the lock is released.
 #pragma once
 
 #include <array>
@@ -20,6 +23,7 @@
 #include <string_view>
 
 #include "english/english.h"
+#include "platform/windows_input/mode_effects.h"
 #include "settings/settings.h"
 #include "telex/typing_engine.h"
 
@@ -154,6 +158,13 @@ public:
     void clear_damage() { lock_.damaged = false; }
     // Only when exists().
     HookState& state() { return *lock_.state; }
+    // The state, with the damage a failed holder left repaired first: the
+    // current word and the memory of the previous one are forgotten (the
+    // screen may no longer show them) and the mark cleared. Every entry point
+    // that changes the state goes through here, so that a failed keystroke
+    // costs the user neither a key, a saved setting nor a toggle. Null before
+    // the state exists.
+    HookState* repaired_state();
     // Creates the state when it does not exist yet; returns it.
     HookState& create_if_absent(QuillonSettings settings, ModifiersHeld held);
 
@@ -170,10 +181,13 @@ private:
 // follows the new `enabled` only when it differs from the previous copy's.
 void apply_settings(HookState& state, QuillonSettings settings);
 
-// Flips the language as the hotkey does (or the in-game override), resets the
-// word, starts the "language-toggled" UI task once the application handle is
-// set, and returns the effective mode.
-bool toggle_mode(HookState& state);
+// Flips the language as the hotkey does (or the in-game override) and resets
+// the word; returns the toggle's effects, the effective mode among them.
+ModeEffects toggle_mode(HookState& state);
+
+// Applies settings saved by a command (apply_settings); returns what to show:
+// the tray picture, and the on-screen display when the effective mode changed.
+ModeEffects apply_saved_settings(HookState& state, QuillonSettings settings);
 
 // Clears the current word and the memory of the previous one; leaves the
 // mode, the flags, the key sets and the recent characters alone.
@@ -193,25 +207,5 @@ bool auto_capitalisation_applies(const HookState& state);
 bool effective_vietnamese_mode(const HookState& state);
 
 void push_recent_char(HookState& state, char32_t c);
-
-// Shift, Ctrl and Alt (either side); the Windows keys are no modifiers here.
-bool is_shift_key(std::uint16_t vk);
-bool is_ctrl_key(std::uint16_t vk);
-bool is_alt_key(std::uint16_t vk);
-bool is_modifier_key(std::uint16_t vk);
-
-// ---- Entry points for the rest of the program (they take HOOK_STATE) ----
-
-// The command `toggle_language`: toggles as the hotkey does and returns the
-// effective mode; true, toggling nothing, before the keyboard side started.
-bool toggle_keyboard_language();
-
-// Settings saved by a command: applied, then the tray picture is set and the
-// on-screen display shown when the effective mode changed.
-void update_keyboard_settings(QuillonSettings settings);
-
-// The plain mode (not the effective one); true before the keyboard side
-// started or while the state is damaged.
-bool current_vietnamese_mode();
 
 }  // namespace quillon

@@ -1,7 +1,5 @@
 #include "platform/windows_input/hook_thread.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -10,24 +8,16 @@
 #include "platform/input_codes.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/hook_procs.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
+#include "platform/windows_input/thread_start.h"
 
 namespace quillon {
 
 namespace {
 
-std::mutex hook_thread_mutex;
-// Never destroyed: a joinable thread left at exit would end the process.
-std::thread* hook_thread = nullptr;
-
 ModifiersHeld modifiers_held_now() {
     KeyStatePort& keys = *ports().key_state;
     return ModifiersHeld{async_down(keys, vk::control), async_down(keys, vk::shift), async_down(keys, vk::menu)};
-}
-
-[[noreturn]] void fail_to_spawn(const std::system_error& error) {
-    std::fprintf(stderr, "failed to spawn thread: %s\n", error.what());
-    std::exit(101);
 }
 
 }  // namespace
@@ -38,26 +28,26 @@ void install_hook(QuillonSettings settings) {
     {
         HookStateGuard guard = lock_hook_state();
         if (!guard.exists()) guard.create_if_absent(settings.clone(), modifiers_held_now());
-        if (!guard.damaged()) apply_settings(guard.state(), std::move(settings));
+        apply_settings(*guard.repaired_state(), std::move(settings));
     }
-    if (keyboard_context().keyboard_hook.load() != 0) {
+    ProgramContext& context = program_context();
+    if (context.keyboard_hook.load() != 0) {
         debug_log("Hook already installed");
         return;
     }
-    std::lock_guard lock(hook_thread_mutex);
+    std::lock_guard lock(context.hook_thread.mutex);
     try {
-        auto* started = new std::thread(hook_thread_main);
-        // The previous thread (of an earlier keyboard context) has ended or
-        // is left to the process.
-        if (hook_thread != nullptr && hook_thread->joinable()) hook_thread->detach();
-        hook_thread = started;
+        std::thread started(hook_thread_main);
+        // A thread started before has given up on its hooks and ended.
+        if (context.hook_thread.thread.joinable()) context.hook_thread.thread.detach();
+        context.hook_thread.thread = std::move(started);
     } catch (const std::system_error& error) {
-        fail_to_spawn(error);
+        stop_on_thread_start_failure(error);
     }
 }
 
 void hook_thread_main() {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     HookPort& hooks = *ports().hooks;
     const HookHandle keyboard = hooks.install_keyboard_hook(&keyboard_hook_proc);
     if (keyboard == 0) {
@@ -80,8 +70,9 @@ void hook_thread_main() {
 }
 
 void wait_for_hook_thread_end() {
-    std::lock_guard lock(hook_thread_mutex);
-    if (hook_thread != nullptr && hook_thread->joinable()) hook_thread->join();
+    HookThread& hook_thread = program_context().hook_thread;
+    std::lock_guard lock(hook_thread.mutex);
+    if (hook_thread.thread.joinable()) hook_thread.thread.join();
 }
 
 }  // namespace quillon

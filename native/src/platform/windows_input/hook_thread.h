@@ -7,8 +7,9 @@
 
 namespace quillon {
 
-// Creates the state (or applies the settings to the existing one) and starts
-// the hook thread once; a second call only applies the settings. A thread that
+// Creates the state (or applies the settings to the existing one, repairing
+// it first when damaged) and starts the hook thread once; a second call only
+// applies the settings. A thread that
 // cannot be started stops the program with "failed to spawn thread".
 void install_hook(QuillonSettings settings);
 
@@ -18,7 +19,7 @@ void hook_thread_main();
 // Waits until the last hook thread started has ended (its message loop must
 // have been told to end). The program never calls it: its hook thread runs
 // for the life of the process. Tests and the desk driver use it before they
-// drop the keyboard context the thread works in.
+// drop the program context the thread works in.
 void wait_for_hook_thread_end();
 
 }  // namespace quillon

@@ -42,25 +42,25 @@ void track_modifiers(HookState& state, std::uint16_t key, bool down) {
     }
 }
 
-bool hotkey_key_down(HookState& state, std::uint16_t key) {
+std::optional<ModeEffects> hotkey_key_down(HookState& state, std::uint16_t key) {
     if (state.hotkey_mode == HotkeyMode::CtrlSpace) {
         if (state.ctrl_down && key == vk::space && !state.hotkey_fired) {
             state.hotkey_fired = true;
-            toggle_mode(state);
-            return true;
+            return toggle_mode(state);
         }
-        return false;
+        return std::nullopt;
     }
     if (!is_modifier_key(key)) state.combo_interrupted = true;
-    return false;
+    return std::nullopt;
 }
 
-void hotkey_key_up(HookState& state, std::uint16_t key) {
-    if (!releases_combo(state.hotkey_mode, key)) return;
+ModeEffects hotkey_key_up(HookState& state, std::uint16_t key) {
+    if (!releases_combo(state.hotkey_mode, key)) return {};
     if (state.combo_armed && !state.combo_interrupted && !state.hotkey_fired) {
         state.hotkey_fired = true;
-        toggle_mode(state);
+        return toggle_mode(state);
     }
+    return {};
 }
 
 void hotkey_mouse_button(HookState& state) {

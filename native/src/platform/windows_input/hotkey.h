@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/windows_input/hook_state.h"
 
@@ -14,10 +15,13 @@ namespace quillon {
 
 void track_modifiers(HookState& state, std::uint16_t vk, bool down);
 
-// True when the Ctrl+Space toggle fired on this key: the caller swallows it.
-bool hotkey_key_down(HookState& state, std::uint16_t vk);
+// The toggle's effects when the Ctrl+Space toggle fired on this key: the
+// caller swallows it and announces them.
+std::optional<ModeEffects> hotkey_key_down(HookState& state, std::uint16_t vk);
 
-void hotkey_key_up(HookState& state, std::uint16_t vk);
+// The toggle's effects when the release of this key toggled; nothing to show
+// otherwise.
+ModeEffects hotkey_key_up(HookState& state, std::uint16_t vk);
 
 // A left, right or middle mouse button press, for the mouse hook: cancels a
 // Ctrl+Shift or Alt+Shift hold in progress. With every modifier up there is

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 
 namespace quillon {
 

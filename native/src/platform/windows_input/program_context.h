@@ -1,14 +1,120 @@
-// Stand-in until the program context lands: the commands' AppState beside the keyboard context.
+// The program's process-wide values, gathered in one ProgramContext so that
+// each test can start from a fresh one: the ports, the commands' AppState, the
+// keyboard side (HOOK_STATE, the hook handles and the hook thread, the
+// counters of the system's own input, the game-list cache), START and now_ms,
+// APP_HANDLE, TRAY_ICONS and the debug log.
+//
+// The locks are declared in the order they are taken: AppState, HOOK_STATE,
+// GAME_CONFIG_CACHE, then the debug log's buffer, which takes no other.
+//
+// The program has one context, created on first use with the system's ports
+// and never destroyed. A test installs its own, on the ports it scripts, with
+// ScopedProgramContext.
 #pragma once
-#include "platform/windows_input/keyboard_context.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ports.h"
+#include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/tray_icon.h"
 #include "settings/app_state.h"
+
 namespace quillon {
-struct ProgramContextShim {
-    AppState app_state;
+
+// GAME_CONFIG_CACHE: the system's list of game executables, refreshed at most
+// every five minutes. Taken after HOOK_STATE. Like HOOK_STATE it carries a
+// damaged mark, which is never cleared.
+struct GameConfigCache {
+    std::mutex mutex;
+    std::uint64_t refreshed_ms = 0;  // now_ms of the last refresh; 0: never
+    std::vector<std::string> game_paths;  // lower-cased full paths
+    bool damaged = false;
 };
-using ScopedProgramContext = ScopedKeyboardContext;
-inline ProgramContextShim& program_context() {
-    static ProgramContextShim context;
-    return context;
-}
+
+// The hook thread of the context. The program's runs for the life of the
+// process; a context that goes while its thread still runs leaves the thread
+// to the process rather than ending it.
+struct HookThread {
+    std::mutex mutex;
+    std::thread thread;
+
+    HookThread() = default;
+    HookThread(const HookThread&) = delete;
+    HookThread& operator=(const HookThread&) = delete;
+    ~HookThread() {
+        if (thread.joinable()) thread.detach();
+    }
+};
+
+struct ProgramContext {
+    explicit ProgramContext(const Ports& ports_in_use);
+    ProgramContext(const ProgramContext&) = delete;
+    ProgramContext& operator=(const ProgramContext&) = delete;
+
+    // Every one set. Replace them only while no hook thread is running.
+    Ports ports;
+
+    AppState app_state;        // the commands' settings; taken before HOOK_STATE
+    HookStateLock hook_state;  // HOOK_STATE
+
+    // Hook handles as integers; 0 is none.
+    std::atomic<std::uintptr_t> keyboard_hook{0};  // KEYBOARD_HOOK
+    std::atomic<std::uintptr_t> mouse_hook{0};     // MOUSE_HOOK
+
+    std::once_flag start_once;  // START, set by the first now_ms
+    std::uint64_t start_ns = 0;
+
+    std::atomic<std::uint64_t> last_send_ms{0};        // LAST_SEND_MS
+    std::atomic<std::uint64_t> injected_in_flight{0};  // INJECTED_IN_FLIGHT
+    std::atomic<bool> sending_input{false};            // SENDING_INPUT
+
+    GameConfigCache game_config_cache;  // GAME_CONFIG_CACHE
+
+    // What is declared below goes before the log and may still log while it
+    // goes; what is declared above goes after it and logs nothing then.
+    DebugLog log;  // LOG_BUFFER, LOG_SENDER, LOG_INIT and the writer
+
+    HookThread hook_thread;
+
+    AppHandleSlot app_handle;  // APP_HANDLE
+    TrayIcons tray_icons;      // TRAY_ICONS and the tray stamps
+};
+
+// The current context: the test's own while a ScopedProgramContext lives,
+// otherwise the program's.
+ProgramContext& program_context();
+
+// Makes a fresh context current for its lifetime, then restores the previous
+// one. Not for use while other threads may reach the context.
+class ScopedProgramContext {
+public:
+    explicit ScopedProgramContext(const Ports& ports_in_use);
+    ~ScopedProgramContext();
+    ScopedProgramContext(const ScopedProgramContext&) = delete;
+    ScopedProgramContext& operator=(const ScopedProgramContext&) = delete;
+
+    ProgramContext& context() { return context_; }
+
+private:
+    ProgramContext context_;
+    ProgramContext* previous_;
+};
+
+// The ports of the current context.
+inline Ports& ports() { return program_context().ports; }
+
+// Whole milliseconds since the first call of now_ms in this context; the
+// first call returns 0.
+std::uint64_t now_ms();
+
+// Takes HOOK_STATE of the current context.
+inline HookStateGuard lock_hook_state() { return HookStateGuard(program_context().hook_state); }
+
 }  // namespace quillon

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -22,7 +22,7 @@ void append_unit(std::vector<KeyInputRecord>& batch, char16_t unit) {
 // Sends with the counters kept: raised before the call, so that own records
 // seen during it are already counted, and taken back for what was refused.
 std::uint32_t send_counted(std::span<const KeyInputRecord> records) {
-    KeyboardContext& context = keyboard_context();
+    ProgramContext& context = program_context();
     context.last_send_ms.store(now_ms());
     context.injected_in_flight.fetch_add(records.size());
     context.sending_input.exchange(true);
@@ -86,7 +86,7 @@ bool reinject_key(const KeyHookEvent& event, bool up) {
 }
 
 void take_back_injected(std::uint64_t count) {
-    std::atomic<std::uint64_t>& in_flight = keyboard_context().injected_in_flight;
+    std::atomic<std::uint64_t>& in_flight = program_context().injected_in_flight;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t current = in_flight.load();
         do {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/keyboard_context.h"
+#include "platform/windows_input/program_context.h"
 
 namespace quillon {
 
@@ -154,7 +154,7 @@ std::optional<Picture> decode_tray_icon(std::span<const std::uint8_t> png) {
 }
 
 const std::optional<TrayPictures>& load_tray_icons() {
-    TrayIcons& icons = keyboard_context().tray_icons;
+    TrayIcons& icons = program_context().tray_icons;
     std::call_once(icons.loaded, [&] {
         std::optional<Picture> vietnamese = decode_tray_icon(vietnamese_tray_png());
         if (!vietnamese) return;
@@ -166,7 +166,7 @@ const std::optional<TrayPictures>& load_tray_icons() {
 }
 
 TrayStamp take_tray_stamp() {
-    return keyboard_context().tray_icons.next_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    return program_context().tray_icons.next_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 namespace {
@@ -211,7 +211,7 @@ void update_tray_icon_stamped(AppHandle handle, bool vietnamese, TrayStamp stamp
         debug_log("Failed to decode tray icons");
         return;
     }
-    TrayIcons& icons = keyboard_context().tray_icons;
+    TrayIcons& icons = program_context().tray_icons;
     {
         std::lock_guard hold(icons.apply_mutex);
         if (stamp <= icons.newest) return;

@@ -9,7 +9,7 @@
 //
 // No lock is held while the framework sets a picture: a framework that sets
 // it through the UI thread would otherwise wait for a UI thread that waits
-// for the lock (a settings update sets the tray while it holds HOOK_STATE).
+// for the lock (a caller may hold the commands' AppState while it announces).
 // An update that arrives while another thread is setting a picture leaves
 // its mode to that thread, which sets pictures until the newest has been set.
 #pragma once
@@ -37,7 +37,7 @@ struct TrayPictures {
 
 using TrayStamp = std::uint64_t;
 
-// TRAY_ICONS and the stamps of one keyboard context.
+// TRAY_ICONS and the stamps of one program context.
 struct TrayIcons {
     std::once_flag loaded;
     std::optional<TrayPictures> pictures;  // none when either picture failed to decode

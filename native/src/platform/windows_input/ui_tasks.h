@@ -1,11 +1,14 @@
-// The two short UI tasks that the keyboard side starts on the framework's
-// worker threads, so that the hook thread never waits for the screen. Each
-// carries everything it needs and takes no lock of the keyboard side.
+// Showing the mode: announce, the one way the keyboard side shows the effects
+// of a change once HOOK_STATE is released, and the two short UI tasks it
+// starts on the framework's worker threads, so that the hook thread never
+// waits for the screen. Each task carries everything it needs and takes no
+// lock of the keyboard side.
 #pragma once
 
 #include <string>
 
 #include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/mode_effects.h"
 #include "platform/windows_input/tray_icon.h"
 
 namespace quillon {
@@ -29,8 +32,15 @@ struct TrayRefreshTask {
 void language_toggled_task(const LanguageToggledTask& task);
 void tray_refresh_task(const TrayRefreshTask& task);
 
-// Stamp the task now and hand it to the framework; nothing waits for it.
+// Shows the effects through the application handle; nothing before the
+// handle is set. Called with no lock of the keyboard side held.
+void announce(const ModeEffects& effects);
+
+// Hand the task to the framework, stamped now or with the stamp taken when
+// the change was decided; nothing waits for it.
 void start_language_toggled_task(AppHandle app, std::string osd_position, bool vietnamese);
 void start_tray_refresh_task(AppHandle app, bool vietnamese);
+void start_language_toggled_task(AppHandle app, std::string osd_position, bool vietnamese, TrayStamp stamp);
+void start_tray_refresh_task(AppHandle app, bool vietnamese, TrayStamp stamp);
 
 }  // namespace quillon

@@ -1,0 +1,33 @@
+// The keyboard side as the rest of the program reaches it: the program
+// context it runs in, its start (install_hook), the entry points the commands
+// call, the application handle through which it shows the mode, and the debug
+// log (debug_log, take_debug_logs).
+#pragma once
+
+#include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/program_context.h"
+#include "settings/settings.h"
+
+namespace quillon {
+
+// ---- Entry points for the commands (each takes HOOK_STATE, and shows what
+// changed only once it is released) ----
+
+// The command `toggle_language`: toggles as the hotkey does, shows the toggle
+// as the hotkey does, and returns the effective mode; true, toggling nothing,
+// before the keyboard side started.
+bool toggle_keyboard_language();
+
+// Settings saved by a command: applied, then the tray picture is set and the
+// on-screen display shown when the effective mode changed. The commands call
+// it while they hold AppState, which is taken before HOOK_STATE.
+void update_keyboard_settings(QuillonSettings settings);
+
+// The plain mode (not the effective one); true before the keyboard side
+// started or while the state is damaged.
+bool current_vietnamese_mode();
+
+}  // namespace quillon
