@@ -12,9 +12,13 @@ namespace quillon {
 
 namespace {
 
+// How long a failed start waits for its last log line to reach the file.
+constexpr std::chrono::milliseconds FATAL_LOG_WAIT{2000};
+
 // A tray program has no visible standard error: the debug log keeps the text too.
 void report_fatal(ProgramStart& start, const std::string& text) {
     debug_log(text);
+    flush_debug_log(FATAL_LOG_WAIT);
     if (start.write_error) start.write_error(text + "\n");
 }
 

@@ -45,6 +45,7 @@ protected:
     std::optional<PageHostHandlers> handlers;  // what the pages were served with
     std::optional<std::string> pages_error;    // makes serving the pages fail
     std::string standard_error;
+    std::optional<std::string> log_file_at_exit;  // with TEMP set to C:\Temp
     std::thread program;
     std::promise<int> exit_promise;
     std::future<int> exit_code = exit_promise.get_future();
@@ -75,7 +76,7 @@ protected:
             handlers = std::move(given);
             return ServedPages{std::make_shared<int>(0), nullptr, {}};
         };
-        ControlDesk desk_parts{&app, &desk, nullptr, nullptr, &desk.files()};
+        ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files()};
         return ProgramStart{instance, AppDesktop{app, app}, serve, desk_parts,
                             [this](std::string_view text) { standard_error += text; }};
     }
@@ -95,7 +96,10 @@ protected:
         app.set_arguments(std::move(arguments));
         program = std::thread([this] {
             ProgramStart start = program_start();
-            exit_promise.set_value(run_program(start));
+            const int code = run_program(start);
+            // What a process ending now leaves in the debug log's file.
+            log_file_at_exit = desk.files().file_content("C:\\Temp\\quillon_debug.log");
+            exit_promise.set_value(code);
         });
     }
 

@@ -144,14 +144,18 @@ TEST_F(ShellTest, FirstTrayPictureFollowsTheKeyboardSide) {
     EXPECT_EQ(app.tray_picture(TRAY_ICON_ID), load_tray_icons()->english);
 }
 
+// A tray program's standard error is seen by nobody: the fatal text is in
+// the debug log's file too, before the process ends.
 TEST_F(ShellTest, PagesThatCannotBeServedStopTheStartWithCode101) {
+    desk.environment().set_variable(u"TEMP", u"C:\\Temp");
+    desk.files().put_folder("C:\\Temp");
     pages_error = "address 127.0.0.1:51731 is in use";
     start();
     EXPECT_EQ(ended(), 101);
     const std::string text = "Lỗi khi khởi chạy ứng dụng Quillon: address 127.0.0.1:51731 is in use";
     EXPECT_EQ(standard_error, text + "\n");
-    const std::vector<std::string> log = take_debug_logs();
-    EXPECT_NE(std::ranges::find(log, text), log.end());
+    ASSERT_TRUE(log_file_at_exit.has_value());
+    EXPECT_NE(log_file_at_exit->find("[CORE] " + text + "\n"), std::string::npos) << *log_file_at_exit;
 }
 
 TEST_F(ShellTest, FailedSetUpStopsTheProgramWithCode101) {

@@ -154,6 +154,10 @@ TEST_F(ShellTest, ControlChannelScriptsTheStandinSystem) {
     const std::string path = Json::parse(written.body)["path"];
     EXPECT_EQ(Json::parse(control("read-file", Json{{"path", path}}.dump()).body), "[1]");
 
+    EXPECT_EQ(control("get-clipboard").body, "null");
+    EXPECT_TRUE(control("set-clipboard", R"({"text": "Tiếng Việt"})").ok);
+    EXPECT_EQ(control("get-clipboard").body, R"("Tiếng Việt")");
+
     EXPECT_TRUE(control("poison-app-state").ok);
     AppState& app_state = program_context().app_state;
     std::lock_guard hold(app_state.mutex);
