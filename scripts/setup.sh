@@ -8,7 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config dpkg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
-  g++-mingw-w64-x86-64-posix wine64 wine)
+  libbrotli-dev libcpp-httplib-dev
+  g++-mingw-w64-x86-64-posix wine64 wine
+  chromium fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,7 +26,7 @@ fi
 deps="$root/build/windows-deps"
 mkdir -p "$deps"
 # source package:folder prefix of its unpacked tarball
-sources=(utf8proc:utf8proc zlib:zlib libpng1.6:libpng)
+sources=(utf8proc:utf8proc zlib:zlib libpng1.6:libpng cpp-httplib:cpp-httplib brotli:brotli)
 need_download=0
 for s in "${sources[@]}"; do
   compgen -G "$deps/${s#*:}-*/" >/dev/null || need_download=1

@@ -24,3 +24,6 @@ echo "== Windows tests (Wine)"
 # The first start creates the prefix; do it once before the tests run side by side.
 scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
 ctest --test-dir build/windows --output-on-failure -j "$jobs"
+
+echo "== Page tests (Chromium)"
+bash scripts/test_pages.sh

@@ -16,6 +16,16 @@ if(NOT WIN32)
   add_library(quillon_json INTERFACE)
   target_link_libraries(quillon_json INTERFACE nlohmann_json::nlohmann_json)
 
+  # Debian's cpp-httplib is the split form: declarations in the header, the
+  # code in the shared library, built with the definitions its cflags carry.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  add_library(quillon_httplib INTERFACE)
+  target_link_libraries(quillon_httplib INTERFACE PkgConfig::HTTPLIB)
+
+  pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+  add_library(quillon_brotlidec INTERFACE)
+  target_link_libraries(quillon_brotlidec INTERFACE PkgConfig::BROTLIDEC)
+
   if(QUILLON_BUILD_TESTS)
     find_package(GTest REQUIRED)
   endif()
@@ -61,6 +71,20 @@ else()
   file(CREATE_LINK /usr/include/nlohmann "${JSON_INCLUDE_DIR}/nlohmann" SYMBOLIC)
   add_library(quillon_json INTERFACE)
   target_include_directories(quillon_json SYSTEM INTERFACE "${JSON_INCLUDE_DIR}")
+
+  # The source package's httplib.h is the whole header-only library.
+  file(GLOB HTTPLIB_DIR LIST_DIRECTORIES true "${QUILLON_WINDOWS_DEPS}/cpp-httplib-*")
+  set(HTTPLIB_INCLUDE_DIR "${CMAKE_BINARY_DIR}/httplib-include")
+  configure_file("${HTTPLIB_DIR}/httplib.h" "${HTTPLIB_INCLUDE_DIR}/httplib.h" COPYONLY)
+  add_library(quillon_httplib INTERFACE)
+  target_include_directories(quillon_httplib SYSTEM INTERFACE "${HTTPLIB_INCLUDE_DIR}")
+  target_link_libraries(quillon_httplib INTERFACE ws2_32)
+
+  # Only Brotli's decoder: the assets are compressed on the build machine.
+  file(GLOB BROTLI_DIR LIST_DIRECTORIES true "${QUILLON_WINDOWS_DEPS}/brotli-*")
+  file(GLOB BROTLIDEC_SOURCES "${BROTLI_DIR}/c/common/*.c" "${BROTLI_DIR}/c/dec/*.c")
+  add_library(quillon_brotlidec STATIC ${BROTLIDEC_SOURCES})
+  target_include_directories(quillon_brotlidec SYSTEM PUBLIC "${BROTLI_DIR}/c/include")
 
   if(QUILLON_BUILD_TESTS)
     set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)

@@ -86,6 +86,12 @@ public:
     virtual FileText current_directory() = 0;
 };
 
+// Replaces the whole content of the file at `path` in one step: the bytes go
+// to "<path>.tmp" beside it, flushed, and that file then takes the place of
+// the old one. A failure leaves the old file as it was and no temporary file
+// behind; its text names the step and ends with the system's own text.
+FileOutcome replace_file_content(FileSystem& files, std::string_view path, std::string_view bytes);
+
 // The machine's file system: the Win32 one on Windows. Elsewhere, where the
 // program never runs, an empty stand-in file system whose known folders resolve.
 FileSystem& system_file_system();

@@ -19,6 +19,8 @@ Ports system_ports() {
     ports.environment = &system_environment();
     ports.files = &system_file_system();
     ports.clipboard = &system_clipboard();
+    ports.file_dialogs = &system_file_dialogs();
+    ports.process = &system_process();
     return ports;
 #endif
 }

@@ -8,11 +8,13 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/file_dialog.h"
 #include "platform/file_system.h"
 #include "platform/foreground_window.h"
 #include "platform/hooks.h"
 #include "platform/input_sender.h"
 #include "platform/key_state.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 
 namespace quillon {
@@ -27,6 +29,8 @@ struct Ports {
     Environment* environment = nullptr;  // names the debug log's folder
     FileSystem* files = nullptr;         // holds the debug log and the settings
     ClipboardPort* clipboard = nullptr;
+    FileDialogPort* file_dialogs = nullptr;  // the commands' open and save dialogs
+    ProcessPort* process = nullptr;          // executable path, elevation, elevated start
 };
 
 // The machine's own ports: the Win32 implementations on Windows. Elsewhere,

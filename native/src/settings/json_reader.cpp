@@ -299,4 +299,12 @@ JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args) 
     return read;
 }
 
+std::string invalid_type_error(const nlohmann::json& value, std::string_view expected) {
+    return json_detail::invalid_type(json_detail::found_value(value), expected);
+}
+
+std::string invalid_value_error(const nlohmann::json& value, std::string_view expected) {
+    return json_detail::invalid_value(json_detail::found_value(value), expected);
+}
+
 }  // namespace quillon

@@ -136,6 +136,12 @@ std::string abbreviations_to_pretty_json(const std::vector<AbbreviationEntry>& e
 // `save_settings`: " and the reason (the reader's error, or the missing key).
 JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args);
 
+// The readers' texts for a parsed value that does not fit, for the other
+// command arguments: "invalid type: integer `5`, expected a string", and
+// "invalid value: integer `-1`, expected " and the expected part.
+std::string invalid_type_error(const nlohmann::json& value, std::string_view expected);
+std::string invalid_value_error(const nlohmann::json& value, std::string_view expected);
+
 extern template JsonRead<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
 extern template JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
 extern template JsonRead<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);

@@ -103,17 +103,9 @@ SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files)
         }
     }
 
-    std::string temporary = path + ".tmp";
-    FileOutcome written = files.write_file(temporary, settings.serialize(JsonStyle::Pretty));
-    if (!written.ok) {
-        files.remove_file(temporary);
-        result.error = "Could not write " + temporary + ": " + written.error;
-        return result;
-    }
-    FileOutcome replaced = files.replace_file(temporary, path);
+    FileOutcome replaced = replace_file_content(files, path, settings.serialize(JsonStyle::Pretty));
     if (!replaced.ok) {
-        files.remove_file(temporary);
-        result.error = "Could not replace " + path + ": " + replaced.error;
+        result.error = std::move(replaced.error);
         return result;
     }
 

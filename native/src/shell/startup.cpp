@@ -6,7 +6,7 @@
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/program_context.h"
 #include "settings/settings_store.h"
-#include "shell/app_commands.h"
+#include "main/commands.h"
 
 namespace quillon {
 
@@ -40,12 +40,25 @@ PageReply own_window_operation(AppDesktop desktop, std::string_view label, std::
     return PageReply{false, "unknown window operation " + std::string(operation)};
 }
 
-PageHostHandlers app_handlers(ProgramStart& start, ControlContext& control) {
+// The elevated copy finds this instance still running; the restart mark
+// tells it to wait for this one to end rather than give up.
+ElevatedRestart restart_hand_over(ProgramStart& start) {
+    SingleInstancePort& instance = start.instance;
+    DesktopShell& shell = start.desktop.shell;
+    return ElevatedRestart{
+        [&instance] { instance.mark_restarting(); },
+        [&instance] { instance.clear_restart_mark(); },
+        [&shell] { shell.exit(0); },
+    };
+}
+
+PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, ControlContext& control) {
     AppDesktop desktop = start.desktop;
     PageHostHandlers handlers;
     handlers.post_to_ui = [desktop](std::function<void()> task) { desktop.shell.post_to_ui(std::move(task)); };
-    handlers.invoke = [](std::string_view, std::string_view command, std::string_view args_json) {
-        return run_command(command, args_json);
+    handlers.invoke = [&commands](std::string_view, std::string_view command, std::string_view args_json) {
+        const CommandReply reply = dispatch_command(commands, command, args_json);
+        return PageReply{reply.ok, reply.body};
     };
     handlers.own_window = [desktop](std::string_view label, std::string_view operation) {
         return own_window_operation(desktop, label, operation);
@@ -76,7 +89,7 @@ int run_program(ProgramStart& start) {
     if (claim_instance(start.instance) != InstanceClaim::first) return 0;
 
     QuillonSettings settings = load_settings(*ports().files);
-    (void)sync_autostart_at_start(settings.startWithOs);
+    (void)set_autostart(*ports().registry, *ports().process, settings.startWithOs);
     install_hook(settings);
     const bool loaded_enabled = settings.enabled;
 
@@ -89,8 +102,9 @@ int run_program(ProgramStart& start) {
     AppDesktop desktop = start.desktop;
     desktop.shell.set_window_event_handler(
         [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
+    CommandContext commands{app_state, ports(), {}, restart_hand_over(start)};
     ControlContext control{desktop, start.control_desk, nullptr};
-    const ServedPages served = start.serve_pages(app_handlers(start, control));
+    const ServedPages served = start.serve_pages(app_handlers(start, commands, control));
     if (!served.keep) {
         report_fatal(start, std::string(START_FAILED_TEXT) + ": " + served.error);
         return EXIT_START_FAILED;

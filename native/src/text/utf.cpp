@@ -145,4 +145,18 @@ bool is_valid_utf16(std::u16string_view text) {
     return true;
 }
 
+std::size_t utf8_valid_up_to(std::string_view text) {
+    constexpr std::string_view ENCODED_REPLACEMENT = "\xEF\xBF\xBD";
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        // next_utf8 answers U+FFFD for a bad sequence; only the character's
+        // own three bytes stand for it.
+        if (next_utf8(text, pos) == REPLACEMENT_CHARACTER && text.substr(start, 3) != ENCODED_REPLACEMENT) {
+            return start;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace quillon

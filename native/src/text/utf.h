@@ -90,5 +90,9 @@ std::size_t utf16_length(std::string_view utf8);
 std::string_view without_last_char(std::string_view utf8);
 // Every high surrogate is followed by a low one and no low one stands alone.
 bool is_valid_utf16(std::u16string_view text);
+// The offset of the first byte that does not start a well-formed UTF-8
+// sequence (overlong forms and encoded surrogates included), or the size of
+// `text` when all of it is UTF-8.
+std::size_t utf8_valid_up_to(std::string_view text);
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/standin/file_system_relay.h"
 #include "platform/win32/win32_text.h"
 #include "settings/settings_store.h"
 
@@ -17,32 +18,13 @@ namespace quillon {
 namespace {
 
 // The machine's file system with both application-data folders moved.
-class MovedAppData final : public FileSystem {
+class MovedAppData final : public FileSystemRelay {
 public:
-    MovedAppData(FileSystem& machine, std::string folder) : machine_(machine), folder_(std::move(folder)) {}
+    MovedAppData(FileSystem& machine, std::string folder) : FileSystemRelay(machine), folder_(std::move(folder)) {}
 
     FileText known_folder(KnownFolder) override { return FileText::success(folder_); }
-    PathStatus stat(std::string_view path) override { return machine_.stat(path); }
-    FileOutcome create_folders(std::string_view path) override { return machine_.create_folders(path); }
-    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
-        return machine_.copy_file(from, to, mode);
-    }
-    FileOutcome clear_read_only(std::string_view path) override { return machine_.clear_read_only(path); }
-    FileText read_file(std::string_view path) override { return machine_.read_file(path); }
-    FileOutcome write_file(std::string_view path, std::string_view bytes) override {
-        return machine_.write_file(path, bytes);
-    }
-    FileOutcome append_file(std::string_view path, std::string_view bytes) override {
-        return machine_.append_file(path, bytes);
-    }
-    FileOutcome replace_file(std::string_view from, std::string_view to) override {
-        return machine_.replace_file(from, to);
-    }
-    FileOutcome remove_file(std::string_view path) override { return machine_.remove_file(path); }
-    FileText current_directory() override { return machine_.current_directory(); }
 
 private:
-    FileSystem& machine_;
     std::string folder_;
 };
 

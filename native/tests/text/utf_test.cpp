@@ -81,6 +81,25 @@ TEST(Utf, CountsAndTrimsCharactersOfUtf8) {
     }
 }
 
+// How much of a text is UTF-8: a file must be UTF-8 all through to be read as text.
+TEST(Utf, FindsTheFirstByteThatIsNotUtf8) {
+    struct Case {
+        std::string_view text;
+        std::size_t valid;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Việt Nam", 10},
+        {"\xEF\xBF\xBD ok", 6},  // U+FFFD written out is text
+        {"caf\xE9", 3},            // a Windows-1252 byte
+        {"ab\xC0\x80", 2},         // an overlong NUL
+        {"a\xED\xA0\x80", 1},     // an encoded surrogate
+        {"\xF0\x9F\x98", 0},      // cut short
+        {"x\x80", 1},              // a lone continuation byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8_valid_up_to(c.text), c.valid) << c.text;
+}
+
 TEST(Utf, ValidUtf16PairsEverySurrogate) {
     EXPECT_TRUE(is_valid_utf16(u""));
     EXPECT_TRUE(is_valid_utf16(u"C:\\Temp\U0001F600"));

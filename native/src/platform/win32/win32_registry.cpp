@@ -80,7 +80,9 @@ Ports win32_ports() {
                  .clock = &system_clock(),
                  .environment = &system_environment(),
                  .files = &system_file_system(),
-                 .clipboard = &system_clipboard()};
+                 .clipboard = &system_clipboard(),
+                 .file_dialogs = &system_file_dialogs(),
+                 .process = &system_process()};
 }
 
 }  // namespace quillon

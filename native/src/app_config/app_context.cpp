@@ -1,0 +1,73 @@
+#include "app_config/app_context.h"
+
+#include <algorithm>
+
+#include "app_config/native_bridge.h"
+
+namespace quillon {
+namespace {
+
+constexpr WindowConfig MAIN_WINDOW{
+    .label = "main",
+    .page = "index.html",
+    .title = "Quillon",
+    .size = {780, 520},
+    .centered = true,
+    .focused = true,
+};
+
+constexpr WindowConfig OSD_WINDOW{
+    .label = "osd",
+    .page = "osd.html",
+    .title = "Quillon OSD",
+    .size = {230, 60},
+    .decorations = false,
+    .shadow = false,
+    .transparent = true,
+    .always_on_top = true,
+    .shown_in_taskbar = false,
+};
+
+// Only what the pages use: events for both, and the one own-window operation
+// each page needs (the display hides itself after its fade, the settings
+// page's exit button closes its window, which the shell turns into hiding).
+constexpr std::string_view MAIN_OPERATIONS[] = {"listen", "unlisten", "window.close"};
+constexpr std::string_view OSD_OPERATIONS[] = {"listen", "unlisten", "window.hide"};
+constexpr PagePermissions PERMISSIONS[] = {
+    {"main", MAIN_OPERATIONS},
+    {"osd", OSD_OPERATIONS},
+};
+
+}  // namespace
+
+AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
+    return AppContext{
+        .identity = {"com.quillon.app", "Quillon", "0.1.3"},
+        .windows = {MAIN_WINDOW, OSD_WINDOW},
+        .default_window_icon = DEFAULT_WINDOW_ICON,
+        .assets = assets,
+        .permissions = PERMISSIONS,
+        .bridge_script = NATIVE_BRIDGE_SCRIPT,
+    };
+}
+
+const WindowConfig* find_window(const AppContext& context, std::string_view label) {
+    const auto found = std::ranges::find(context.windows, label, &WindowConfig::label);
+    return found == context.windows.end() ? nullptr : &*found;
+}
+
+const EmbeddedAsset* find_asset(const AppContext& context, std::string_view path) {
+    const auto found = std::ranges::find(context.assets, path, &EmbeddedAsset::path);
+    return found == context.assets.end() ? nullptr : &*found;
+}
+
+bool is_operation_granted(const AppContext& context, std::string_view label, std::string_view operation) {
+    const auto grant = std::ranges::find(context.permissions, label, &PagePermissions::label);
+    return grant != context.permissions.end() && std::ranges::find(grant->operations, operation) != grant->operations.end();
+}
+
+std::string refusal_text(std::string_view label, std::string_view operation) {
+    return "The operation " + std::string(operation) + " is not allowed for the window " + std::string(label);
+}
+
+}  // namespace quillon

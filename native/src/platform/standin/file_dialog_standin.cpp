@@ -1,0 +1,30 @@
+#include "platform/standin/file_dialog_standin.h"
+
+namespace quillon {
+
+void StandinFileDialogs::answer_path(std::string path) {
+    answers_.push_back(FileDialogAnswer{FileDialogAnswer::Kind::chosen, std::move(path), 0});
+}
+
+void StandinFileDialogs::answer_cancel() { answers_.push_back(FileDialogAnswer{}); }
+
+void StandinFileDialogs::answer_failure(std::uint32_t error) {
+    answers_.push_back(FileDialogAnswer{FileDialogAnswer::Kind::failed, {}, error});
+}
+
+FileDialogAnswer StandinFileDialogs::choose_file(FileDialogKind kind, FileDialogFilter filter) {
+    calls_.push_back(Call{kind, filter});
+    if (answers_.empty()) return FileDialogAnswer{};
+    FileDialogAnswer answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+#ifndef _WIN32
+FileDialogPort& system_file_dialogs() {
+    static StandinFileDialogs dialogs;
+    return dialogs;
+}
+#endif
+
+}  // namespace quillon

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the browser tests of the web pages (src/) in Debian's Chromium, driven by
+# playwright-core at the version pinned in tests/pages/package-lock.json.
+# Screenshots of the pages are left in build/page-screenshots.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+bash "$root/scripts/setup.sh"
+cd "$root/tests/pages"
+if [ ! -d node_modules/playwright-core ] || ! npm ls --silent playwright-core >/dev/null 2>&1; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+node --test --test-concurrency=1 *.test.mjs

@@ -1,0 +1,417 @@
+// The settings page's behaviour against the host: every control saved, the
+// lists, the tools, the language, elevation, exit, and the failure paths with
+// their exact messages. Motion is reduced here: behaviour does not depend on it.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHost } from './host.mjs';
+import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until } from './browser.mjs';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+});
+
+// A fresh program and settings page for one test.
+async function session(options = {}) {
+  const host = await startHost(options);
+  const context = await browser.newContext({ reducedMotion: 'reduce' });
+  const page = options.open === false ? null : await openSettings(context, host);
+  return {
+    host, context, page,
+    stored: () => host.control('read-settings'),
+    close: async () => { await context.close(); await host.stop(); },
+  };
+}
+
+const NOT_EDITED = {
+  spellCheck: false, freeDKey: false, shorthandDEnabled: false,
+  abbreviations: [{ trigger: 'hn', replacement: 'Hà Nội', enabled: false }],
+};
+
+// Tab, the control clicked, and the stored value it leads to.
+const radio = (name, value) => `label:has(> input[name="${name}"][value="${value}"])`;
+const CONTROLS = [
+  ['input-method', radio('input-method', 'vni'), (s) => s.inputMethod, 'vni'],
+  ['encoding', radio('encoding', 'tcvn3'), (s) => s.outputEncoding, 'tcvn3'],
+  ['hotkeys', radio('hotkey', 'Alt+Shift'), (s) => s.hotkey.toggleLanguage, 'Alt+Shift'],
+  ['hotkeys', radio('hotkey', 'None'), (s) => s.hotkey.toggleLanguage, 'None'],
+  ['hotkeys', radio('osd-position', 'top-right'), (s) => s.osdPosition, 'top-right'],
+  ['rules', '#modern-tone', (s) => s.modernTonePlacement, false],
+  ['rules', '#keep-bad-state', (s) => s.keepInvalidStateOnBackspace, false],
+  ['rules', '#auto-correct', (s) => s.autoCorrect, false],
+  ['rules', '#auto-english', (s) => s.autoEnglish, false],
+  ['rules', '#disable-in-games', (s) => s.disableInGames, false],
+  ['rules', '#suggestions', (s) => s.suggestions, false],
+  ['rules', '#quick-calc', (s) => s.quickCalcEnabled, false],
+  ['rules', '#auto-capitalize', (s) => s.autoCapitalize, false],
+  ['abbreviations', '#abbr-enabled', (s) => s.abbreviationsEnabled, false],
+  ['advanced', '#enabled-toggle', (s) => s.enabled, false],
+];
+
+test('every control shows the stored settings and saves its change; untouched keys come back unchanged', async () => {
+  const s = await session({ settings: { ...NOT_EDITED, inputMethod: 'viqr', outputEncoding: 'vni-windows', hotkey: { toggleLanguage: 'Ctrl+Space' }, osdPosition: 'center' } });
+  const { page } = s;
+  assert.deepEqual(await page.$$eval('input[type=radio]:checked', (els) => els.map((e) => e.value)), ['viqr', 'vni-windows', 'Ctrl+Space', 'center']);
+  assert.deepEqual([await page.textContent('#cfg-method'), await page.textContent('#cfg-encoding'), await page.textContent('#cfg-hotkey')],
+    ['VIQR', 'VNI Windows', 'Ctrl+Space']);
+  assert.equal(await page.$$eval('input[type=checkbox]:checked', (els) => els.length), 10);
+  assert.ok(!(await page.isChecked('#autostart-toggle')));
+
+  // Notes each showing of the saved badge, which hides itself 2 s later.
+  await page.evaluate(() => {
+    window.badgeShown = 0;
+    const badge = document.getElementById('save-badge');
+    new MutationObserver(() => { if (!badge.classList.contains('hidden')) window.badgeShown += 1; })
+      .observe(badge, { attributes: true, attributeFilter: ['class'] });
+  });
+  for (const [tab, control, read, expected] of CONTROLS) {
+    if (!(await page.isVisible(`#panel-${tab}`))) await openTab(page, tab);
+    await page.click(control);
+    await until(async () => read(await s.stored()), expected, `${control} saved`);
+  }
+  const saved = await s.stored();
+  for (const [key, value] of Object.entries(NOT_EDITED)) assert.deepEqual(saved[key], value, key);
+  assert.equal(await page.textContent('#cfg-method'), 'VNI');
+  assert.equal(await page.textContent('#cfg-encoding'), 'TCVN3');
+  assert.equal(await page.textContent('#cfg-hotkey'), 'None');
+  assert.ok(await page.evaluate(() => window.badgeShown) > 0);
+  await s.close();
+});
+
+test('abbreviations: add, delete, import and export through the file dialogs; text shown as text', async () => {
+  const s = await session({ settings: { abbreviations: [] } });
+  const { page, host } = s;
+  await openTab(page, 'abbreviations');
+  assert.equal(await page.textContent('#abbr-list'), 'Chưa có từ gõ tắt nào');
+
+  await page.click('#abbr-add-btn');
+  await expectToast(page, 'Nhập đầy đủ từ viết tắt và cụm từ thay thế');
+
+  await page.fill('#abbr-trigger', '  tv ');
+  await page.fill('#abbr-replacement', ' <b>truyền</b> hình ');
+  await page.press('#abbr-replacement', 'Enter');
+  await expectToast(page, 'Đã thêm: tv → <b>truyền</b> hình');
+  assert.deepEqual(await page.$$eval('#abbr-list .abbr-entry', (rows) => rows.map((r) => [r.children[0].textContent, r.children[2].textContent, r.querySelector('b') === null])),
+    [['tv', '<b>truyền</b> hình', true]]);
+  assert.equal(await page.inputValue('#abbr-trigger'), '');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'abbr-trigger');
+  assert.deepEqual((await s.stored()).abbreviations, [{ trigger: 'tv', replacement: '<b>truyền</b> hình', enabled: true }]);
+
+  await page.fill('#abbr-trigger', 'ko');
+  await page.fill('#abbr-replacement', 'không');
+  await page.click('#abbr-add-btn');
+  await expectToast(page, 'Đã thêm: ko → không');
+  await page.click('#abbr-list .abbr-entry:nth-child(1) .del-btn');
+  await expectToast(page, 'Đã xóa');
+  assert.deepEqual((await s.stored()).abbreviations.map((a) => a.trigger), ['ko']);
+  assert.equal(await page.getAttribute('#abbr-list .del-btn', 'title'), 'Xóa');
+
+  // Export, then import a file of our own, then cancel both dialogs.
+  const exported = (await host.control('file-path', { name: 'export.json' })).path;
+  await host.control('queue-dialog', { kind: 'save', path: exported });
+  await page.click('#abbr-export-btn');
+  await expectToast(page, 'Đã xuất danh sách viết tắt thành công!');
+  assert.deepEqual(JSON.parse(await host.control('read-file', { path: exported })), [{ trigger: 'ko', replacement: 'không', enabled: true }]);
+
+  const list = [{ trigger: 'sg', replacement: 'Sài Gòn', enabled: true }, { trigger: 'hn', replacement: 'Hà Nội', enabled: false }];
+  const imported = (await host.control('write-file', { name: 'import.json', text: JSON.stringify(list) })).path;
+  await host.control('queue-dialog', { kind: 'open', path: imported });
+  await page.click('#abbr-import-btn');
+  await expectToast(page, 'Đã nhập danh sách viết tắt thành công!');
+  assert.deepEqual(await page.$$eval('#abbr-list .abbr-entry', (rows) => rows.map((r) => r.children[0].textContent)), ['sg', 'hn']);
+  assert.deepEqual((await s.stored()).abbreviations, list);
+
+  const bad = (await host.control('write-file', { name: 'bad.json', text: '{"trigger": "x"}' })).path;
+  await host.control('queue-dialog', { kind: 'open', path: bad });
+  await page.click('#abbr-import-btn');
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('.toast-error')).some((t) => t.textContent.startsWith('Lỗi khi nhập file: JSON parsing error (invalid format): ')));
+
+  const shown = (await toasts(page)).length;
+  await host.control('queue-dialog', { kind: 'open', path: null });
+  await host.control('queue-dialog', { kind: 'save', path: null });
+  await page.click('#abbr-import-btn');
+  await page.click('#abbr-export-btn');
+  await until(() => host.control('dialogs-asked'), [
+    { kind: 'save', filterType: 'json' }, { kind: 'open', filterType: 'json' }, { kind: 'open', filterType: 'json' },
+    { kind: 'open', filterType: 'json' }, { kind: 'save', filterType: 'json' },
+  ], 'the cancelled dialogs');
+  assert.ok((await toasts(page)).length <= shown);
+  assert.equal((await s.stored()).abbreviations.length, 2);
+
+  const failure = await host.control('fail-command', { command: 'export_abbreviations' });
+  await host.control('queue-dialog', { kind: 'save', path: exported });
+  await page.click('#abbr-export-btn');
+  await expectToast(page, 'Lỗi khi xuất file: ' + failure.error);
+  await s.close();
+});
+
+test('excluded applications: names are normalised, duplicates refused, a failed save puts the list back', async () => {
+  const s = await session();
+  const { page, host } = s;
+  await openTab(page, 'advanced');
+  await page.click('#exclude-app-add-btn');
+  await expectToast(page, 'Vui lòng nhập tên tiến trình');
+
+  await page.fill('#exclude-app-input', '  Code ');
+  await page.press('#exclude-app-input', 'Enter');
+  await expectToast(page, 'Đã thêm: code.exe');
+  assert.deepEqual((await s.stored()).excludedApps, ['code.exe']);
+  assert.equal(await page.inputValue('#exclude-app-input'), '');
+  for (const typed of ['CODE', 'code.exe', ' Code.EXE ']) {
+    await page.fill('#exclude-app-input', typed);
+    await page.click('#exclude-app-add-btn');
+    await expectToast(page, 'Ứng dụng đã tồn tại trong danh sách');
+  }
+  await page.fill('#exclude-app-input', '<i>Game</i>');
+  await page.click('#exclude-app-add-btn');
+  await expectToast(page, 'Đã thêm: <i>game</i>.exe');
+  const rows = () => page.$$eval('#exclude-app-list .abbr-entry', (els) => els.map((r) => r.children[0].textContent));
+  assert.deepEqual(await rows(), ['code.exe', '<i>game</i>.exe']);
+
+  // A failed save while adding: the page's list is as before, and so are its rows.
+  let failure = await host.control('fail-command', { command: 'save_settings' });
+  await page.fill('#exclude-app-input', 'notepad');
+  await page.click('#exclude-app-add-btn');
+  await expectToast(page, 'Lỗi khi lưu: ' + failure.error);
+  assert.deepEqual(await rows(), ['code.exe', '<i>game</i>.exe']);
+  assert.equal(await page.inputValue('#exclude-app-input'), 'notepad');
+
+  // A failed save while deleting: the name stays, in the page and in its rows.
+  failure = await host.control('fail-command', { command: 'save_settings' });
+  await page.click('#exclude-app-list .abbr-entry:nth-child(1) .del-btn');
+  await expectToast(page, 'Lỗi khi xóa: ' + failure.error);
+  assert.deepEqual(await rows(), ['code.exe', '<i>game</i>.exe']);
+
+  // The next save stores exactly what the page shows.
+  await page.click('#exclude-app-list .abbr-entry:nth-child(2) .del-btn');
+  await expectToast(page, 'Đã xóa loại trừ: <i>game</i>.exe');
+  assert.deepEqual((await s.stored()).excludedApps, ['code.exe']);
+  assert.deepEqual(await rows(), ['code.exe']);
+  await page.click('#exclude-app-list .del-btn');
+  await expectToast(page, 'Đã xóa loại trừ: code.exe');
+  assert.equal(await page.textContent('#exclude-app-list'), 'Chưa có ứng dụng loại trừ nào');
+  await s.close();
+});
+
+test('conversion tools: same encodings refused, clipboard and file converted, failures reported', async () => {
+  const s = await session();
+  const { page, host } = s;
+  await openTab(page, 'tools');
+  await page.click('#conv-clip-btn');
+  await expectToast(page, 'Hai bảng mã giống nhau!');
+  assert.ok(await page.isDisabled('#conv-file-btn'));
+
+  await host.control('set-clipboard', { text: 'Tiếng Việt' });
+  await page.selectOption('#conv-to-enc', 'COMPOSITE');
+  await page.click('#conv-clip-btn');
+  await expectToast(page, 'Chuyển mã clipboard thành công!');
+  const clip = await host.control('get-clipboard');
+  assert.notEqual(clip, 'Tiếng Việt');
+  assert.equal(clip.normalize('NFC'), 'Tiếng Việt');
+  assert.equal(await page.textContent('#conv-clip-btn'), 'Chuyển mã Clipboard');
+  assert.ok(await page.isEnabled('#conv-clip-btn'));
+
+  let failure = await host.control('fail-command', { command: 'convert_clipboard' });
+  await page.click('#conv-clip-btn');
+  await expectToast(page, 'Thất bại: ' + failure.error);
+  assert.ok(await page.isEnabled('#conv-clip-btn'));
+
+  await host.control('queue-dialog', { kind: 'open', path: null });
+  await page.click('#conv-file-select-btn');
+  await until(() => host.control('dialogs-asked'), [{ kind: 'open', filterType: 'text' }], 'the file dialog');
+  assert.ok(await page.isDisabled('#conv-file-btn'));
+
+  const file = (await host.control('write-file', { name: 'bài.txt', text: 'Người Việt' })).path;
+  await host.control('queue-dialog', { kind: 'open', path: file });
+  await page.click('#conv-file-select-btn');
+  await page.waitForSelector('#conv-file-btn:enabled');
+  assert.equal(await page.textContent('#conv-file-path-label'), file.slice(file.lastIndexOf('\\') + 1) + ' (' + file + ')');
+  await page.click('#conv-file-btn');
+  await expectToast(page, 'Chuyển mã file thành công!');
+  const converted = await host.control('read-file', { path: file });
+  assert.notEqual(converted, 'Người Việt');
+  assert.equal(converted.normalize('NFC'), 'Người Việt');
+  assert.equal(await page.textContent('#conv-file-btn'), 'Chuyển mã File');
+
+  failure = await host.control('fail-command', { command: 'convert_file' });
+  await page.click('#conv-file-btn');
+  await expectToast(page, 'Thất bại: ' + failure.error);
+  assert.ok(await page.isEnabled('#conv-file-btn'));
+
+  failure = await host.control('fail-command', { command: 'select_open_file_dialog' });
+  await page.click('#conv-file-select-btn');
+  await expectToast(page, 'Lỗi chọn file: ' + failure.error);
+
+  await page.selectOption('#conv-from-enc', 'COMPOSITE');
+  await page.click('#conv-file-btn');
+  await expectToast(page, 'Hai bảng mã giống nhau!');
+  await s.close();
+});
+
+test('the language follows the buttons and the hotkey, on both pages', async () => {
+  const s = await session();
+  const { page, host, context } = s;
+  const osd = await openOsd(context, host);
+  const language = () => page.evaluate(() => [document.getElementById('status-lang-text').textContent,
+    document.getElementById('btn-vn').classList.contains('active'), document.getElementById('btn-en').classList.contains('active'),
+    document.getElementById('status-dot').classList.contains('off'), document.getElementById('enabled-toggle').checked]);
+  const VIETNAMESE = ['Chế độ tiếng Việt', true, false, false, true];
+  const ENGLISH = ['Chế độ tiếng Anh', false, true, true, false];
+  assert.deepEqual(await language(), VIETNAMESE);
+
+  // Either button toggles.
+  await page.click('#btn-vn');
+  await until(language, ENGLISH, 'English after a button');
+  await until(async () => (await s.stored()).enabled, false, 'enabled saved');
+  await osd.waitForFunction(() => document.getElementById('name').textContent === 'English');
+  assert.ok(!(await osd.$eval('#pill', (p) => p.classList.contains('vn'))));
+  const log = await host.control('js-log');
+  assert.deepEqual(log.slice(0, 1), ['DOMContentLoaded: main.js loaded']);
+  assert.ok(log.includes('switchLang clicked: lang=vn'));
+  assert.ok(log.includes('switchLang: toggle_language returned false'));
+
+  // The hotkey moves the page and the switch, and saves nothing.
+  await host.control('press-hotkey');
+  await until(language, VIETNAMESE, 'Vietnamese after the hotkey');
+  await osd.waitForFunction(() => document.getElementById('name').textContent === 'Tiếng Việt');
+  assert.equal((await s.stored()).enabled, false);
+
+  // The next save stores it.
+  await openTab(page, 'rules');
+  await page.click('#suggestions');
+  await until(async () => (await s.stored()).enabled, true, 'enabled saved by the next save');
+
+  const failure = await host.control('fail-command', { command: 'toggle_language' });
+  await openTab(page, 'overview');
+  await page.click('#btn-en');
+  await expectToast(page, 'Lỗi: ' + failure.error);
+  assert.ok((await host.control('js-log')).includes('switchLang error: ' + failure.error));
+  await s.close();
+});
+
+test('switching the input method off moves the language display to the saved mode', async () => {
+  const s = await session();
+  const { page } = s;
+  await openTab(page, 'advanced');
+  await page.click('#enabled-toggle');
+  await until(async () => (await s.stored()).enabled, false, 'enabled off saved');
+  await openTab(page, 'overview');
+  await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
+  assert.ok(await page.$eval('#btn-en', (b) => b.classList.contains('active')));
+  await s.close();
+});
+
+test('a hotkey toggle in a game moves the display, while enabled keeps the switched mode', async () => {
+  const s = await session();
+  const { page, host } = s;
+  await host.control('foreground', { game: true });
+  assert.equal(await host.control('press-hotkey'), true);
+  await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Việt');
+  assert.equal(await host.control('press-hotkey'), false);
+  await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
+  await until(() => page.isChecked('#enabled-toggle'), true, 'enabled kept on');
+  await openTab(page, 'rules');
+  await page.click('#quick-calc');
+  await until(async () => (await s.stored()).quickCalcEnabled, false, 'the next save');
+  assert.equal((await s.stored()).enabled, true);
+  await s.close();
+});
+
+test('autostart: saved with the registry; a failed step puts both back with only the error shown', async () => {
+  const s = await session();
+  const { page, host } = s;
+  await openTab(page, 'advanced');
+  await page.click('#autostart-toggle');
+  await expectToast(page, 'Đã bật khởi động cùng Windows');
+  assert.equal(await host.control('autostart'), true);
+  assert.equal((await s.stored()).startWithOs, true);
+
+  let failure = await host.control('fail-command', { command: 'set_autostart' });
+  await page.click('#autostart-toggle');
+  await expectToast(page, 'Lỗi: ' + failure.error);
+  assert.ok(await page.isChecked('#autostart-toggle'));
+  assert.equal(await host.control('autostart'), true);
+
+  failure = await host.control('fail-command', { command: 'save_settings' });
+  await page.click('#autostart-toggle');
+  await expectToast(page, 'Lỗi lưu: ' + failure.error);
+  await until(() => host.control('autostart'), true, 'the registry put back');
+  assert.ok(await page.isChecked('#autostart-toggle'));
+  assert.ok(!(await toasts(page)).includes('Đã tắt khởi động cùng Windows'));
+
+  await page.click('#autostart-toggle');
+  await expectToast(page, 'Đã tắt khởi động cùng Windows');
+  assert.equal(await host.control('autostart'), false);
+  assert.equal((await s.stored()).startWithOs, false);
+  await s.close();
+});
+
+test('a failed save is reported with its error', async () => {
+  const s = await session();
+  const { page, host } = s;
+  const failure = await host.control('fail-command', { command: 'save_settings' });
+  await openTab(page, 'input-method');
+  await page.click(radio('input-method', 'telex2'));
+  await expectToast(page, 'Lỗi lưu: ' + failure.error);
+  assert.equal(await page.textContent('#cfg-method'), 'Telex');
+  await s.close();
+});
+
+test('without settings the page edits nothing, and autostart says so', async () => {
+  const s = await session({ open: false });
+  const { host, context } = s;
+  const failure = await host.control('fail-command', { command: 'get_settings' });
+  const page = await openSettings(context, host);
+  await expectToast(page, 'Không thể tải cấu hình: ' + failure.error);
+  const before = await s.stored();
+  await openTab(page, 'advanced');
+  await page.click('#autostart-toggle');
+  await expectToast(page, 'Lỗi: chưa tải được cấu hình');
+  assert.ok(!(await page.isChecked('#autostart-toggle')));
+  assert.equal(await host.control('autostart'), false);
+  await page.fill('#exclude-app-input', 'code');
+  await page.click('#exclude-app-add-btn');
+  await page.click('#enabled-toggle');
+  await openTab(page, 'rules');
+  await page.click('#quick-calc');
+  assert.deepEqual(await s.stored(), before);
+  assert.equal(await page.textContent('#exclude-app-list'), 'Chưa có ứng dụng loại trừ nào');
+  await s.close();
+});
+
+test('version, elevation, restart and exit', async () => {
+  let s = await session();
+  let { page, host } = s;
+  assert.equal(await page.textContent('#version-label'), '0.1.3');
+  assert.equal(await page.textContent('#about-version'), 'Phiên bản 0.1.3');
+  await openTab(page, 'advanced');
+  await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền User (Hạn chế)');
+  assert.equal(await page.$eval('#admin-status-text', (e) => getComputedStyle(e).color), 'rgb(255, 149, 0)');
+  assert.ok(await page.isVisible('#admin-btn'));
+  const failure = await host.control('fail-command', { command: 'restart_as_admin' });
+  await page.click('#admin-btn');
+  await expectToast(page, 'Không thể khởi động lại: ' + failure.error);
+
+  await host.control('show-window', { label: 'main' });
+  await page.click('#exit-btn');
+  await until(() => host.control('window', { label: 'main' }), { visible: false }, 'the settings window hidden');
+  await s.close();
+
+  s = await session({ elevated: true });
+  ({ page } = s);
+  await openTab(page, 'advanced');
+  await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền Administrator (Đầy đủ)');
+  assert.equal(await page.$eval('#admin-status-text', (e) => getComputedStyle(e).color), 'rgb(52, 199, 89)');
+  assert.ok(!(await page.isVisible('#admin-btn')));
+  await s.close();
+
+  s = await session({ open: false });
+  const failed = await s.host.control('fail-command', { command: 'is_running_as_admin' });
+  page = await openSettings(s.context, s.host);
+  await page.waitForFunction((t) => document.getElementById('admin-status-text').textContent === t, 'Lỗi kiểm tra quyền: ' + failed.error);
+  await s.close();
+});

@@ -1,0 +1,100 @@
+// Browser helpers shared by the page tests: Debian's Chromium driven by
+// playwright-core, pages opened at the windows' sizes, and bounded waits on
+// conditions (never on motion or fixed sleeps).
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const ARTEFACTS = path.resolve(HERE, '../../build/page-screenshots');
+export const SRC = path.resolve(HERE, '../../src');
+
+export const MAIN_SIZE = { width: 780, height: 520 };
+export const OSD_SIZE = { width: 230, height: 60 };
+const WAIT_MS = 15000;
+
+const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
+
+export function launchBrowser() {
+  return chromium.launch({ executablePath: EXECUTABLE, headless: true });
+}
+
+export function launchPersistent(userDataDir, options = {}) {
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: EXECUTABLE, headless: true, viewport: MAIN_SIZE, ...options,
+  });
+}
+
+// Collects page errors and policy violations so that a test can insist on none.
+export function watchErrors(page) {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => {
+    // The logo may be absent while it is being drawn; the pages do not need it.
+    if (m.type() === 'error' && !/favicon|logo\.png/.test(m.location().url || '')) errors.push(m.text());
+  });
+  return errors;
+}
+
+// The settings page, started up: settings loaded, motion ready and the
+// language listener registered.
+export async function openSettings(context, host, { theme } = {}) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  await page.setViewportSize(MAIN_SIZE);
+  if (theme) await page.addInitScript((t) => localStorage.setItem('quillon-theme', t), theme);
+  page.errors = watchErrors(page);
+  await page.goto(host.pageUrl('index.html'));
+  await page.waitForSelector('body.motion-ready');
+  await until(() => host.control('listening', { label: 'main', event: 'language-toggled' }));
+  return page;
+}
+
+export async function openOsd(context, host) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  await page.setViewportSize(OSD_SIZE);
+  page.errors = watchErrors(page);
+  await page.goto(host.pageUrl('osd.html'));
+  await until(() => host.control('listening', { label: 'osd', event: 'show-osd' }));
+  return page;
+}
+
+// Waits until `probe` gives a truthy value (or a value equal to `expected`).
+export async function until(probe, expected, what = 'condition') {
+  const end = Date.now() + WAIT_MS;
+  let last;
+  for (;;) {
+    last = await probe();
+    if (expected === undefined ? last : JSON.stringify(last) === JSON.stringify(expected)) return last;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last value: ${JSON.stringify(last)}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+export async function openTab(page, tab) {
+  await page.click(`#tabs [data-tab="${tab}"]`);
+  await page.waitForSelector(`#panel-${tab}.active`);
+}
+
+// Waits for a toast with exactly this text.
+export async function expectToast(page, text) {
+  await page.waitForFunction((t) => Array.from(document.querySelectorAll('#toast-box .toast')).some((el) => el.textContent === t), text);
+}
+
+export async function toasts(page) {
+  return page.$$eval('#toast-box .toast', (els) => els.map((el) => el.textContent));
+}
+
+export async function screenshot(page, name) {
+  fs.mkdirSync(ARTEFACTS, { recursive: true });
+  // Screenshots show the page at rest: the script's motion is finished, not
+  // waited for. Style transitions are left alone: the pages are shot with
+  // reduced motion, where they last 0.01 ms.
+  await page.evaluate(() => document.getAnimations()
+    .filter((a) => !(a instanceof CSSTransition) && !(a instanceof CSSAnimation))
+    .forEach((a) => { try { a.finish(); } catch { a.cancel(); } }));
+  await page.screenshot({ path: path.join(ARTEFACTS, name + '.png') });
+}

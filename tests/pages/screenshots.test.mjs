@@ -1,0 +1,124 @@
+// Screenshots of every panel in both themes, of the settings page after
+// typical actions and of the on-screen display in both languages and themes,
+// kept under build/page-screenshots for a person to look at. The checks here
+// are the ones a look would make: nothing overflows its box, every icon is
+// drawn, the logo loads.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHost } from './host.mjs';
+import { launchBrowser, openSettings, openOsd, openTab, screenshot, expectToast } from './browser.mjs';
+
+const TABS = ['overview', 'input-method', 'encoding', 'rules', 'abbreviations', 'hotkeys', 'tools', 'advanced', 'about'];
+
+let host;
+let browser;
+before(async () => {
+  host = await startHost({
+    settings: {
+      excludedApps: ['code.exe', 'cs2.exe'],
+      abbreviations: [
+        { trigger: 'vn', replacement: 'Việt Nam', enabled: true },
+        { trigger: 'tphcm', replacement: 'Thành phố Hồ Chí Minh', enabled: true },
+        { trigger: 'ko', replacement: 'không', enabled: true },
+      ],
+    },
+  });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser.close();
+  await host.stop();
+});
+
+// Elements of the active panel and the sidebar whose text is cut off or that
+// reach past the window's right edge.
+function overflowing() {
+  const found = [];
+  const scope = document.querySelectorAll('.panel.active *, .sidebar *');
+  for (const el of scope) {
+    if (!el.getClientRects().length || el.closest('svg')) continue;
+    const style = getComputedStyle(el);
+    const clipsText = style.textOverflow === 'ellipsis' && el.scrollWidth > el.clientWidth + 1;
+    const cutOff = el.children.length === 0 && el.textContent.trim() && style.overflow !== 'visible' &&
+      !el.classList.contains('list') && el.scrollHeight > el.clientHeight + 1;
+    const pastEdge = el.getBoundingClientRect().right > innerWidth + 0.5;
+    if (clipsText || cutOff || pastEdge) found.push(el.id || el.className || el.tagName);
+  }
+  return found;
+}
+
+test('each of the nine panels in both themes: nothing cut off, every icon drawn, the logo loaded', async () => {
+  for (const theme of ['dark', 'light']) {
+    const context = await browser.newContext({ reducedMotion: 'reduce' });
+    const page = await openSettings(context, host, { theme });
+    for (const tab of TABS) {
+      if (tab !== 'overview') await openTab(page, tab);
+      await screenshot(page, `panel-${theme}-${tab}`);
+      assert.deepEqual(await page.evaluate(overflowing), [], `${theme} ${tab}`);
+    }
+    const icons = await page.$$eval('svg.icon', (els) => els.filter((e) => e.getClientRects().length)
+      .map((e) => e.getBBox().width > 4));
+    assert.ok(icons.length >= 10 && icons.every(Boolean));
+    assert.ok(await page.$$eval('img[src="logo.png"]', (imgs) => imgs.every((i) => i.complete && i.naturalWidth === 512)));
+    await context.close();
+  }
+});
+
+test('the settings page after typical actions', async () => {
+  const context = await browser.newContext({ reducedMotion: 'reduce' });
+  const page = await openSettings(context, host);
+  await openTab(page, 'input-method');
+  await page.click('label:has(> input[value="vni"])');
+  await openTab(page, 'overview');
+  await page.waitForSelector('#save-badge:not(.hidden)');
+  await screenshot(page, 'action-saved-overview');
+
+  await page.click('#btn-en');
+  await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
+  await screenshot(page, 'action-english-overview');
+
+  await openTab(page, 'abbreviations');
+  await page.fill('#abbr-trigger', 'hn');
+  await page.fill('#abbr-replacement', 'Hà Nội');
+  await page.click('#abbr-add-btn');
+  await expectToast(page, 'Đã thêm: hn → Hà Nội');
+  await page.click('#abbr-add-btn');
+  await expectToast(page, 'Nhập đầy đủ từ viết tắt và cụm từ thay thế');
+  await screenshot(page, 'action-abbreviation-toasts');
+
+  await openTab(page, 'tools');
+  await page.click('.select-field[data-select="conv-to-enc"]');
+  await screenshot(page, 'action-drop-down-open');
+  await page.keyboard.press('Escape');
+  await context.close();
+
+  const light = await browser.newContext({ reducedMotion: 'reduce' });
+  const lightPage = await openSettings(light, host, { theme: 'light' });
+  await openTab(lightPage, 'tools');
+  await lightPage.setViewportSize({ width: 780, height: 260 });
+  await lightPage.click('.select-field[data-select="conv-from-enc"]');
+  await screenshot(lightPage, 'action-drop-down-upwards-light');
+  await light.close();
+});
+
+test('the on-screen display in both languages and themes', async () => {
+  for (const theme of ['dark', 'light']) {
+    const context = await browser.newContext({ reducedMotion: 'reduce' });
+    await context.addInitScript((t) => localStorage.setItem('quillon-theme', t), theme);
+    await context.clock.install({ time: 0 });
+    const osd = await openOsd(context, host);
+    await osd.clock.pauseAt(1e9);
+    // A backdrop like a desktop behind the transparent window.
+    await osd.evaluate(() => { document.documentElement.style.background = '#7a8699'; });
+    for (let i = 0; i < 2; i += 1) {
+      const vietnamese = await host.control('press-hotkey');
+      const name = vietnamese ? 'Tiếng Việt' : 'English';
+      await osd.waitForFunction((n) => document.getElementById('name').textContent === n, name);
+      await osd.clock.runFor(50);
+      await osd.waitForSelector('#pill.show');
+      await screenshot(osd, `osd-${theme}-${vietnamese ? 'vi' : 'en'}`);
+    }
+    await context.close();
+  }
+});
