@@ -25,6 +25,8 @@
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_app.h"
 #include "platform/standin/desktop_script.h"
+#include "platform/standin/file_dialog_standin.h"
+#include "platform/standin/process_standin.h"
 #include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 #include "settings/settings_store.h"
@@ -107,8 +109,12 @@ int run_quillon(const std::vector<std::string>& arguments) {
 
     Desktop& desk = standin_desktop();
     std::mutex desk_lock;
+    StandinFileDialogs dialogs;
+    StandinProcess process;
     Ports ports = desk.ports();
     ports.environment = &system_environment();
+    ports.file_dialogs = &dialogs;
+    ports.process = &process;
     ScopedProgramContext context(ports);
     if (options.settings_file) {
         const std::optional<std::string> text = read_whole_file(*options.settings_file);
@@ -133,7 +139,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     };
 
     ProgramStart start{instance, AppDesktop{app, app}, serve_app_pages(std::move(serving)),
-                       ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(), &desk.files()},
+                       ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(), &desk.files(), &dialogs},
                        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
 
     // The keyboard: typed once the hook is in, beside the UI loop.

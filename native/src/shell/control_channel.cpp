@@ -11,6 +11,7 @@
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_app.h"
 #include "platform/standin/desktop_script.h"
+#include "platform/standin/file_dialog_standin.h"
 #include "platform/standin/file_system_standin.h"
 #include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
@@ -264,6 +265,50 @@ PageReply read_file(const Request& request) {
     return content ? reply(*content) : reply(nullptr);
 }
 
+// The file dialogs' answers, one queue for both kinds, in the order asked.
+PageReply queue_dialog(const Request& request) {
+    StandinFileDialogs* dialogs = request.desk().dialogs;
+    if (dialogs == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
+    const auto path = request.args.find("path");
+    const auto fail = request.args.find("fail");
+    if (fail != request.args.end() && fail->is_number_unsigned()) {
+        dialogs->answer_failure(fail->get<std::uint32_t>());
+    } else if (path != request.args.end() && path->is_string()) {
+        dialogs->answer_path(path->get<std::string>());
+    } else if (path == request.args.end() || path->is_null()) {
+        dialogs->answer_cancel();
+    } else {
+        throw std::invalid_argument("needs a path (text, or null to cancel) or fail (an error code)");
+    }
+    return reply(nullptr);
+}
+
+PageReply dialogs_asked(const Request& request) {
+    if (request.desk().dialogs == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
+    Json asked = Json::array();
+    for (const StandinFileDialogs::Call& call : request.desk().dialogs->calls()) {
+        asked.push_back(Json{{"kind", call.kind == FileDialogKind::open ? "open" : "save"},
+                             {"filterType", call.filter == FileDialogFilter::json ? "json" : "text"}});
+    }
+    return reply(asked);
+}
+
+// The autostart value under the current user's Run key, or null.
+PageReply autostart(const Request&) {
+    RegistryPort& registry = *ports().registry;
+    RegistryKey key = 0;
+    if (registry.open_user_key(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", false, key) != REGISTRY_OK) {
+        return reply(nullptr);
+    }
+    std::u16string buffer(1024, u'\0');
+    std::uint32_t size = static_cast<std::uint32_t>(buffer.size() * sizeof(char16_t));
+    const long read = registry.get_text_value(key, u"", u"Quillon", buffer, size);
+    registry.close_key(key);
+    if (read != REGISTRY_OK || size < sizeof(char16_t)) return reply(nullptr);
+    buffer.resize(size / sizeof(char16_t) - 1);
+    return reply(utf16_to_utf8(buffer));
+}
+
 const std::map<std::string, Handler, std::less<>>& handlers() {
     static const std::map<std::string, Handler, std::less<>> table = {
         {"press-hotkey", press_hotkey},
@@ -285,6 +330,9 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"file-path", file_path},
         {"write-file", write_file},
         {"read-file", read_file},
+        {"queue-dialog", queue_dialog},
+        {"dialogs-asked", dialogs_asked},
+        {"autostart", autostart},
     };
     return table;
 }

@@ -21,6 +21,7 @@ class StandinDesktopApp;
 class Desktop;
 class StandinClipboard;
 class StandinFileSystem;
+class StandinFileDialogs;
 
 // The stand-in parts of the desktop; each may be absent.
 struct ControlDesk {
@@ -29,6 +30,7 @@ struct ControlDesk {
     std::mutex* keyboard_lock = nullptr;   // held by whoever uses `keyboard`
     StandinClipboard* clipboard = nullptr;
     StandinFileSystem* files = nullptr;
+    StandinFileDialogs* dialogs = nullptr;
 };
 
 struct ControlContext {

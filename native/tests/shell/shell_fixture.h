@@ -16,6 +16,8 @@
 
 #include "platform/standin/desktop.h"
 #include "platform/standin/desktop_app.h"
+#include "platform/standin/file_dialog_standin.h"
+#include "platform/standin/process_standin.h"
 #include "platform/standin/single_instance_standin.h"
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/keyboard_side.h"
@@ -40,6 +42,8 @@ protected:
     Desktop& desk = standin_desktop();
     StandinDesktopApp app{TrayAtStart::absent};
     StandinInstanceMachine machine;
+    StandinFileDialogs dialogs;
+    StandinProcess process;
     StandinSingleInstance instance{machine};
     std::optional<ScopedProgramContext> context;
     std::optional<PageHostHandlers> handlers;  // what the pages were served with
@@ -53,7 +57,10 @@ protected:
     void SetUp() override {
         desk.unhook();
         desk.reset();
-        context.emplace(desk.ports());
+        Ports ports = desk.ports();
+        ports.file_dialogs = &dialogs;
+        ports.process = &process;
+        context.emplace(ports);
     }
 
     void TearDown() override {
@@ -76,7 +83,7 @@ protected:
             handlers = std::move(given);
             return ServedPages{std::make_shared<int>(0), nullptr, {}};
         };
-        ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files()};
+        ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files(), &dialogs};
         return ProgramStart{instance, AppDesktop{app, app}, serve, desk_parts,
                             [this](std::string_view text) { standard_error += text; }};
     }

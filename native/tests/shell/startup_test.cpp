@@ -60,6 +60,13 @@ TEST_F(ShellTest, StartsTheKeyboardSideThenSetsUpTheApplication) {
 
 // Only an argument that is exactly "--background", anywhere after the
 // program's path, keeps the settings window hidden.
+// Start-up brings the autostart value in line with the stored wish.
+TEST_F(ShellTest, AutostartValueFollowsTheStoredSetting) {
+    write_settings_file(R"({"startWithOs": true})");
+    start_and_set_up();
+    EXPECT_EQ(control("autostart").body, R"("\"C:\\Program Files\\Quillon\\quillon.exe\" --background")");
+}
+
 TEST_F(ShellTest, BackgroundSwitchCountsOnlyExactly) {
     const struct {
         std::vector<std::string> arguments;
@@ -166,6 +173,30 @@ TEST_F(ShellTest, FailedSetUpStopsTheProgramWithCode101) {
     EXPECT_EQ(standard_error, text + "\n");
     const std::vector<std::string> log = take_debug_logs();
     EXPECT_NE(std::ranges::find(log, text), log.end());
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// The elevated restart marks the instance as restarting before it starts the
+// copy (which then waits for this one to end) and ends this one with code 0;
+// a declined prompt leaves no mark behind.
+TEST_F(ShellTest, ElevatedRestartMarksTheHandOverAndEnds) {
+    start_and_set_up();
+    process.answer_elevated_start(5);
+    const PageReply declined = on_ui([&] { return handlers->invoke("main", "restart_as_admin", "{}"); });
+    EXPECT_FALSE(declined.ok);
+    EXPECT_FALSE(machine.restart_marked());
+
+    process.answer_elevated_start(42);
+    on_ui([&] { return handlers->invoke("main", "restart_as_admin", "{}"); });
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(process.elevated_starts().size(), 2u);
+    EXPECT_TRUE(machine.restart_marked());
+    EXPECT_TRUE(machine.instance_held());
 }
 
 }  // namespace

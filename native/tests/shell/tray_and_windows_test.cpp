@@ -158,6 +158,14 @@ TEST_F(ShellTest, ControlChannelScriptsTheStandinSystem) {
     EXPECT_TRUE(control("set-clipboard", R"({"text": "Tiếng Việt"})").ok);
     EXPECT_EQ(control("get-clipboard").body, R"("Tiếng Việt")");
 
+    EXPECT_TRUE(control("queue-dialog", R"({"kind": "open", "path": "C:\\a.json"})").ok);
+    EXPECT_TRUE(control("queue-dialog", R"({"kind": "save", "path": null})").ok);
+    EXPECT_EQ(dialogs.choose_file(FileDialogKind::open, FileDialogFilter::json).path, "C:\\a.json");
+    EXPECT_EQ(dialogs.choose_file(FileDialogKind::save, FileDialogFilter::text).kind,
+              FileDialogAnswer::Kind::cancelled);
+    EXPECT_EQ(Json::parse(control("dialogs-asked").body),
+              Json::parse(R"([{"kind": "open", "filterType": "json"}, {"kind": "save", "filterType": "text"}])"));
+
     EXPECT_TRUE(control("poison-app-state").ok);
     AppState& app_state = program_context().app_state;
     std::lock_guard hold(app_state.mutex);
