@@ -96,27 +96,38 @@ test('every command answers through nativeBridge.invoke', async () => {
   const deleted = (await invoke(main, 'delete_abbreviation', { index })).ok;
   assert.ok(!deleted.abbreviations.some((a) => a.trigger === 'qn'));
 
+  // Files reach the commands only through the dialogs.
   const exported = (await program.control('file-path', { name: 'abbreviations.json' })).path;
+  await program.control('queue-dialog', { kind: 'save', path: exported });
+  assert.deepEqual(await invoke(main, 'select_save_file_dialog', { filterType: 'json' }), { ok: exported });
   assert.deepEqual(await invoke(main, 'export_abbreviations', { filePath: exported }), { ok: null });
   assert.ok(await program.control('read-file', { path: exported }));
+  await program.control('queue-dialog', { kind: 'open', path: exported });
+  assert.deepEqual(await invoke(main, 'select_open_file_dialog', { filterType: 'json' }), { ok: exported });
   assert.ok((await invoke(main, 'import_abbreviations', { filePath: exported })).ok.abbreviations);
 
   assert.deepEqual(await invoke(main, 'log_js', { msg: 'from the page' }), { ok: null });
   assert.ok(Array.isArray((await invoke(main, 'get_debug_logs')).ok));
 
-  await program.control('queue-dialog', { kind: 'open', path: 'C:\\Users\\standin\\Documents\\in.txt' });
-  assert.deepEqual(await invoke(main, 'select_open_file_dialog', { filterType: 'text' }), { ok: 'C:\\Users\\standin\\Documents\\in.txt' });
   await program.control('queue-dialog', { kind: 'save', path: null });
   assert.deepEqual(await invoke(main, 'select_save_file_dialog', { filterType: 'text' }), { ok: null });
+  assert.deepEqual(await program.control('dialogs-asked'), [
+    { kind: 'save', filterType: 'json' }, { kind: 'open', filterType: 'json' }, { kind: 'save', filterType: 'text' },
+  ]);
 
   await program.control('set-clipboard', { text: 'Tiếng Việt' });
-  assert.deepEqual(await invoke(main, 'convert_clipboard', { fromEnc: 'unicode', toEnc: 'vni' }), { ok: null });
+  assert.deepEqual(await invoke(main, 'convert_clipboard', { fromEnc: 'UNICODE', toEnc: 'VNI' }), { ok: null });
   assert.notEqual(await program.control('get-clipboard'), 'Tiếng Việt');
 
   const text = (await program.control('write-file', { name: 'in.txt', text: 'Việt' })).path;
-  assert.deepEqual(await invoke(main, 'convert_file', { filePath: text, fromEnc: 'unicode', toEnc: 'vni' }), { ok: null });
+  await program.control('queue-dialog', { kind: 'open', path: text });
+  assert.deepEqual(await invoke(main, 'select_open_file_dialog', { filterType: 'text' }), { ok: text });
+  assert.deepEqual(await invoke(main, 'convert_file', { filePath: text, fromEnc: 'UNICODE', toEnc: 'VNI' }), { ok: null });
 
+  assert.deepEqual(await invoke(main, 'set_autostart', { enabled: true }), { ok: null });
+  assert.match(await program.control('autostart'), / --background$/);
   assert.deepEqual(await invoke(main, 'set_autostart', { enabled: false }), { ok: null });
+  assert.equal(await program.control('autostart'), null);
   assert.deepEqual(await invoke(main, 'is_running_as_admin'), { ok: false });
   assert.match((await invoke(main, 'no_such_command')).error, /no_such_command/);
 });

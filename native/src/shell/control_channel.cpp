@@ -240,21 +240,24 @@ PageReply get_clipboard(const Request& request) {
     return held ? reply(utf16_to_utf8(*held)) : reply(nullptr);
 }
 
-std::string control_file_path(const std::string& name) {
+// A path in the stand-in user's documents folder, which is made when missing.
+std::string control_file_path(StandinFileSystem& files, const std::string& name) {
     if (name.empty() || name.find_first_of("\\/:") != std::string::npos) {
         throw std::invalid_argument("a file name without folders is needed");
     }
-    return "C:\\Users\\standin\\Documents\\" + name;
+    constexpr std::string_view DOCUMENTS = "C:\\Users\\standin\\Documents";
+    files.put_folder(DOCUMENTS);
+    return std::string(DOCUMENTS) + "\\" + name;
 }
 
 PageReply file_path(const Request& request) {
     if (request.desk().files == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    return reply(Json{{"path", control_file_path(request.text("name"))}});
+    return reply(Json{{"path", control_file_path(*request.desk().files, request.text("name"))}});
 }
 
 PageReply write_file(const Request& request) {
     if (request.desk().files == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    const std::string path = control_file_path(request.text("name"));
+    const std::string path = control_file_path(*request.desk().files, request.text("name"));
     request.desk().files->put_file(path, request.text("text"));
     return reply(Json{{"path", path}});
 }
