@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ pkg-config dpkg-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
   libbrotli-dev libcpp-httplib-dev
   g++-mingw-w64-x86-64-posix wine64 wine
-  chromium fonts-dejavu-core)
+  chromium fonts-dejavu-core curl)
 
 missing=()
 for p in "${packages[@]}"; do
