@@ -36,6 +36,8 @@ grep -qi "<html" <<<"$page" || fail "the launch address gave no page: $page"
 second_out=$(timeout 60 "${cmd[@]}" --page-port 0 --no-browser "${lock[@]}" </dev/null 2>&1)
 second_code=$?
 [ "$second_code" = 0 ] || fail "a second instance ended with $second_code"
+# Wine's own diagnostics are no output of the program.
+second_out=$(grep -v '^wine' <<<"$second_out" || true)
 [ -z "$second_out" ] || fail "a second instance said: $second_out"
 kill -0 "$first" 2>/dev/null || fail "the first instance is gone"
 
