@@ -296,6 +296,18 @@ PageReply dialogs_asked(const Request& request) {
     return reply(asked);
 }
 
+// What the pages sent to log_js, oldest first, left in the log for get_debug_logs.
+PageReply js_log(const Request&) {
+    constexpr std::string_view JS_TAG = "[JS] ";
+    DebugLog& log = program_context().log;
+    Json texts = Json::array();
+    std::lock_guard hold(log.buffer_mutex);
+    for (const std::string& line : log.buffer) {
+        if (line.starts_with(JS_TAG)) texts.push_back(line.substr(JS_TAG.size()));
+    }
+    return reply(texts);
+}
+
 // The autostart value under the current user's Run key, or null.
 PageReply autostart(const Request&) {
     RegistryPort& registry = *ports().registry;
@@ -336,6 +348,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"queue-dialog", queue_dialog},
         {"dialogs-asked", dialogs_asked},
         {"autostart", autostart},
+        {"js-log", js_log},
     };
     return table;
 }

@@ -166,6 +166,9 @@ TEST_F(ShellTest, ControlChannelScriptsTheStandinSystem) {
     EXPECT_EQ(Json::parse(control("dialogs-asked").body),
               Json::parse(R"([{"kind": "open", "filterType": "json"}, {"kind": "save", "filterType": "text"}])"));
 
+    on_ui([&] { return handlers->invoke("main", "log_js", R"({"msg": "from the page"})"); });
+    EXPECT_EQ(control("js-log").body, R"(["from the page"])");
+
     EXPECT_TRUE(control("poison-app-state").ok);
     AppState& app_state = program_context().app_state;
     std::lock_guard hold(app_state.mutex);
