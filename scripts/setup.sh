@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config dpkg-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
   libbrotli-dev libcpp-httplib-dev
   g++-mingw-w64-x86-64-posix wine64 wine
-  chromium fonts-dejavu-core curl)
+  chromium fonts-dejavu-core
+  xvfb xauth x11-apps imagemagick curl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# quillon as a user starts it: it serves the settings page behind its launch
-# address, a second start ends at once with code 0 and no output, and the
-# tray's "quit" (through the control channel) ends it with code 0.
+# quillon as the autostart entry starts it (in the background, so that no
+# browser opens): it serves the settings page behind its launch address, a
+# second start ends at once with code 0 and no output, and the tray's "quit"
+# (through the control channel) ends it with code 0.
 #   quillon_starts.sh RUNNER QUILLON     (RUNNER: "" natively, or the Wine runner)
 set -uo pipefail
 runner=$1
@@ -23,7 +24,7 @@ eventually() { for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done; return
 secret=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
 lock=(--instance-lock "$dir/quillon.lock")
 [ -n "$runner" ] && lock=()
-QUILLON_CONTROL_SECRET=$secret "${cmd[@]}" --page-port 0 --no-browser "${lock[@]}" </dev/null >"$dir/out" 2>"$dir/err" &
+QUILLON_CONTROL_SECRET=$secret "${cmd[@]}" --background --page-port 0 --no-browser "${lock[@]}" </dev/null >"$dir/out" 2>"$dir/err" &
 first=$!
 
 eventually grep -q "Quillon settings page: " "$dir/out" || fail "no settings page address"
@@ -43,7 +44,7 @@ kill -0 "$first" 2>/dev/null || fail "the first instance is gone"
 
 control() { curl -s -X POST -H "X-Quillon-Control: $secret" -H "Content-Type: application/json" -d "$2" "$origin/__control/$1"; }
 state=$(control state '{}')
-grep -q '"main":{[^}]*"visible":true' <<<"$state" || fail "the settings window is not shown: $state"
+grep -q '"main":{[^}]*"visible":false' <<<"$state" || fail "the settings window is shown: $state"
 control tray-menu '{"id":"quit"}' >/dev/null
 for _ in $(seq 600); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 wait "$first"

@@ -1,0 +1,135 @@
+// The Windows desktop: both desktop ports on the UI thread's own Win32
+// message loop. Calls from other threads (the hook thread, worker tasks, the
+// page host) only queue work for that loop through a hidden window and never
+// wait for it.
+//
+// Window "main" is the settings page in an application window of Microsoft
+// Edge (the default browser when Edge is missing). Edge owns that window, so
+// hiding it closes it (a hidden browser window would outlive the program),
+// showing it again opens it anew, and its close box reaches no handler.
+// Window "osd" is a native layered window that draws the on-screen display's
+// pill itself on "show-osd", and hides itself after the fold.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop_app.h"
+#include "platform/desktop_shell.h"
+
+namespace quillon {
+
+// What the desktop needs from the rest of the program.
+struct Win32DesktopNeeds {
+    // The address that opens a window's page ("main"); empty when the page
+    // host could not start.
+    std::function<std::string(std::string_view label)> launch_url;
+    // Hands an event to the pages; called on the UI thread.
+    std::function<void(std::string_view event, std::string_view json_payload)> forward_event;
+    // Writes one line about a failure; called from any thread.
+    std::function<void(std::string_view line)> log;
+};
+
+// How long the on-screen display stays up and how long it folds away.
+struct OsdTimings {
+    unsigned visible_ms = 1100;
+    unsigned fade_ms = 380;
+};
+
+// Makes the process per-monitor DPI aware, so that sizes and positions are
+// physical pixels. Call it first thing in the program, before any window.
+void make_process_dpi_aware();
+
+// The primary monitor's size in physical pixels and its scale factor, or none
+// when Windows cannot say.
+std::optional<Monitor> win32_primary_monitor();
+// Its scale factor, 1 when unknown.
+double win32_primary_scale();
+
+class Win32Tray;
+class Win32Osd;
+class EdgeWindow;
+
+class Win32Desktop final : public DesktopApp, public DesktopShell {
+public:
+    explicit Win32Desktop(Win32DesktopNeeds needs);
+    ~Win32Desktop() override;
+    Win32Desktop(const Win32Desktop&) = delete;
+    Win32Desktop& operator=(const Win32Desktop&) = delete;
+
+    // ---- DesktopApp ----
+    bool has_tray_icon(std::string_view id) override;
+    DesktopOutcome set_tray_icon_picture(std::string_view id, const Picture& picture) override;
+    bool has_window(std::string_view label) override;
+    DesktopOutcome set_ignore_mouse(std::string_view label, bool ignore) override;
+    DesktopOutcome move_window(std::string_view label, ScreenPoint position) override;
+    DesktopOutcome show_without_activating(std::string_view label) override;
+    std::optional<Monitor> primary_monitor() override;
+    DesktopOutcome emit_to_all(std::string_view event, std::string_view json_payload) override;
+    DesktopOutcome start_task(std::function<void()> task) override;
+
+    // ---- DesktopShell ----
+    std::vector<std::string> arguments() override;
+    // Returns 1 at once, with the cause logged, when the UI's windows cannot
+    // be made.
+    int run_event_loop() override;
+    void post_to_ui(std::function<void()> task) override;
+    void exit(int code) override;
+    DesktopOutcome show_window(std::string_view label) override;
+    DesktopOutcome hide_window(std::string_view label) override;
+    DesktopOutcome focus_window(std::string_view label) override;
+    bool window_visible(std::string_view label) override;
+    DesktopOutcome close_window(std::string_view label) override;
+    void set_window_event_handler(std::function<CloseAnswer(const WindowEvent&)> handler) override;
+    DesktopOutcome add_tray_icon(TrayIconSpec spec) override;
+
+    // The colour theme of the on-screen display, as the settings page keeps
+    // it: dark until told otherwise. Takes effect at the next display.
+    void set_osd_theme(bool dark);
+    // Takes effect at the next display.
+    void set_osd_timings(OsdTimings timings);
+
+private:
+    enum class Label { main, osd, unknown };
+    static Label label_of(std::string_view label);
+
+    bool create_ui();
+    void destroy_ui();
+    void run_posted_tasks();
+    void run_logging_failure(const std::function<void()>& task, std::string_view kind) const;
+    void log(std::string_view line) const;
+    // Tells the window-event handler; on the UI thread.
+    CloseAnswer tell(const WindowEvent& event);
+    DesktopOutcome post_window_task(std::string_view label, std::function<void(Label)> task);
+    void ui_show(Label label, bool activate);
+    void ui_hide(Label label);
+    friend struct DesktopWindowProc;
+
+    Win32DesktopNeeds needs_;
+
+    std::mutex tasks_mutex_;
+    std::deque<std::function<void()>> tasks_;
+    void* message_window_ = nullptr;  // guarded by tasks_mutex_
+    bool wake_posted_ = false;        // guarded by tasks_mutex_
+
+    std::mutex handler_mutex_;
+    std::function<CloseAnswer(const WindowEvent&)> window_event_handler_;
+
+    std::atomic<bool> osd_dark_{true};
+    std::atomic<unsigned> osd_visible_ms_{1100};
+    std::atomic<unsigned> osd_fade_ms_{380};
+    std::atomic<void*> osd_window_{nullptr};
+    std::atomic<int> exit_code_{0};
+    std::unique_ptr<Win32Tray> tray_;  // its registry part is thread-safe
+    std::unique_ptr<EdgeWindow> edge_;
+    std::unique_ptr<Win32Osd> osd_;  // UI thread only
+    unsigned taskbar_created_ = 0;
+};
+
+}  // namespace quillon
