@@ -3,14 +3,23 @@
 # browser opens): it serves the settings page behind its launch address, a
 # second start ends at once with code 0 and no output, and the tray's "quit"
 # (through the control channel) ends it with code 0.
-#   quillon_starts.sh RUNNER QUILLON     (RUNNER: "" natively, or the Wine runner)
+#   quillon_starts.sh RUNNER QUILLON     (RUNNER: "" natively, or "wine")
+# Under Wine the program needs a display for its windows: run the script inside
+# xvfb-run. Its Wine prefix is its own, since other tests end theirs with
+# wineserver -k, which would end this program too.
 set -uo pipefail
 runner=$1
 exe=$2
+if [ "$runner" = wine ]; then
+  root=$(cd "$(dirname "$0")/../../.." && pwd)
+  export WINEPREFIX="$root/build/wineprefix-program" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine cmd /c exit >/dev/null 2>&1 || true
+fi
 dir=$(mktemp -d)
 first=
 cleanup() {
   [ -n "$first" ] && kill "$first" 2>/dev/null
+  [ "$runner" = wine ] && wineserver -k 2>/dev/null
   rm -rf "$dir"
 }
 trap cleanup EXIT
