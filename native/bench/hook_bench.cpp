@@ -91,6 +91,32 @@ void BM_KeyDownDecision(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyDownDecision)->UseManualTime();
 
+// A held key: the keys from the 1 025th to the 2 048th of one word, each
+// timed through the whole decision. The word is then ended and its first
+// 1 024 keys typed again, untimed.
+void BM_HeldKeyDecision(benchmark::State& state) {
+    constexpr std::size_t FROM = 1024;
+    constexpr std::size_t TO = 2048;
+    BenchSide side;
+    const std::uint16_t key = us_layout_key(U'a')->vk;
+    const std::uint16_t space = us_layout_key(U' ')->vk;
+    std::size_t length = 0;
+    std::chrono::nanoseconds worst{0};
+    for (auto _ : state) {
+        if (length == TO) {
+            side.press(space);
+            length = 0;
+        }
+        for (; length < FROM; ++length) side.press(key);
+        const auto elapsed = side.press(key);
+        ++length;
+        worst = std::max(worst, elapsed);
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    report(state, worst);
+}
+BENCHMARK(BM_HeldKeyDecision)->UseManualTime();
+
 // A key-down that finds another window in front, with 4 096 games in the
 // system's list. With `refresh` set the list is due to be read again (the
 // worst case, at most once per five minutes); otherwise it is looked up.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "english/english.h"
 #include "english/word_lists.h"
@@ -8,7 +9,7 @@
 namespace quillon {
 namespace {
 
-// The short lists are kept sorted: they are searched by bisection.
+// The short lists, kept sorted for the reader; lookups go through HASHED_WORDS.
 constexpr std::array<std::string_view, 43> ALWAYS_LIST = {
     "ax", "baa", "bias", "boom", "born", "busy", "corn", "deem", "doom", "door", "doors",
     "dust", "ex", "gee", "here", "horn", "keen", "lore", "major", "mere", "nix", "ox",
@@ -46,9 +47,47 @@ constexpr std::size_t MAX_SHORT_ENGLISH_LENGTH =
     std::max({longest(ALWAYS_LIST), longest(UNLESS_VIETNAMESE_LIST), longest(AFTER_ENGLISH_LIST)});
 static_assert(MAX_SHORT_ENGLISH_LENGTH <= 8);
 
-bool holds(auto const& list, std::string_view word) {
-    return std::binary_search(list.begin(), list.end(), word);
+// A word of up to eight lower-case letters as one integer, first letter
+// highest: the three lists become one hashed table of integers, so that the
+// word of every key is looked up with a probe or two.
+constexpr std::uint64_t pack_letters(std::string_view word) {
+    std::uint64_t packed = 0;
+    for (char letter : word) packed = packed << 8 | static_cast<unsigned char>(letter);
+    return packed;
 }
+
+struct PackedWord {
+    std::uint64_t letters = 0;  // 0: an empty slot (no listed word is empty)
+    ShortEnglishClass short_class = NOT_SHORT_ENGLISH;
+};
+
+// Twice the words the lists hold, or more: probes stay short.
+constexpr std::size_t SLOT_BITS = 9;
+constexpr std::size_t SLOTS = std::size_t{1} << SLOT_BITS;
+static_assert(SLOTS >= 2 * (ALWAYS_LIST.size() + UNLESS_VIETNAMESE_LIST.size() + AFTER_ENGLISH_LIST.size()));
+
+constexpr std::size_t slot_of(std::uint64_t letters) {
+    return static_cast<std::size_t>((letters * 0x9E3779B97F4A7C15ULL) >> (64 - SLOT_BITS));
+}
+
+// Open addressing: a word sits in its slot or in the first free one after it.
+constexpr std::array<PackedWord, SLOTS> HASHED_WORDS = [] {
+    std::array<PackedWord, SLOTS> table{};
+    auto insert = [&table](std::string_view word, ShortEnglishClass short_class) {
+        const std::uint64_t letters = pack_letters(word);
+        std::size_t slot = slot_of(letters);
+        while (table[slot].letters != 0) {
+            // No word is in two lists: a word met twice stops the build here.
+            if (table[slot].letters == letters) throw "a word is in two short-English lists";
+            slot = (slot + 1) % SLOTS;
+        }
+        table[slot] = {letters, short_class};
+    };
+    for (std::string_view word : ALWAYS_LIST) insert(word, SHORT_ENGLISH_ALWAYS_CLASS);
+    for (std::string_view word : UNLESS_VIETNAMESE_LIST) insert(word, SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS);
+    for (std::string_view word : AFTER_ENGLISH_LIST) insert(word, SHORT_ENGLISH_AFTER_ENGLISH_CLASS);
+    return table;
+}();
 
 }  // namespace
 
@@ -58,16 +97,15 @@ const std::array<std::string_view, 46> SHORT_ENGLISH_AFTER_ENGLISH = AFTER_ENGLI
 
 ShortEnglishClass short_english_class(std::string_view word) {
     if (word.size() > MAX_SHORT_ENGLISH_LENGTH) return NOT_SHORT_ENGLISH;
-    std::array<char, MAX_SHORT_ENGLISH_LENGTH> buffer{};
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (!is_ascii_letter(word[i])) return NOT_SHORT_ENGLISH;
-        buffer[i] = to_lower_ascii(word[i]);
+    std::uint64_t letters = 0;
+    for (char c : word) {
+        if (!is_ascii_letter(c)) return NOT_SHORT_ENGLISH;
+        letters = letters << 8 | static_cast<unsigned char>(to_lower_ascii(c));
     }
-    const std::string_view lower{buffer.data(), word.size()};
-    if (holds(ALWAYS_LIST, lower)) return SHORT_ENGLISH_ALWAYS_CLASS;
-    if (holds(UNLESS_VIETNAMESE_LIST, lower)) return SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS;
-    if (holds(AFTER_ENGLISH_LIST, lower)) return SHORT_ENGLISH_AFTER_ENGLISH_CLASS;
-    return NOT_SHORT_ENGLISH;
-}
+    if (letters == 0) return NOT_SHORT_ENGLISH;
+    for (std::size_t slot = slot_of(letters);; slot = (slot + 1) % SLOTS) {
+        if (HASHED_WORDS[slot].letters == letters) return HASHED_WORDS[slot].short_class;
+        if (HASHED_WORDS[slot].letters == 0) return NOT_SHORT_ENGLISH;
+    }}
 
 }  // namespace quillon

@@ -15,17 +15,54 @@ bool is_letter(char32_t c) {
 }
 
 // Whether a short English word is shown as typed rather than transformed:
-// `keys` are the raw keys decoded, `out` the word the engine made of them.
-// Keys that come back unchanged never reach the lists.
-bool keeps_short_english(const TypingEngine& engine, std::string_view raw, std::u32string_view keys,
-                         std::u32string_view out, WordLanguage prev_word_language) {
-    if (!engine.settings.autoEnglish || out == keys) return false;
+// `raw` are the word's raw keys, `unchanged` tells whether the engine made
+// the keys themselves of them (then the lists are not asked).
+bool keeps_short_english(const TypingEngine& engine, std::string_view raw, bool unchanged,
+                         WordLanguage prev_word_language) {
+    if (!engine.settings.autoEnglish || unchanged) return false;
     switch (short_english_class(raw)) {
         case SHORT_ENGLISH_ALWAYS_CLASS: return true;
         case SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS: return prev_word_language != WORD_VIETNAMESE;
         case SHORT_ENGLISH_AFTER_ENGLISH_CLASS: return prev_word_language == WORD_ENGLISH;
         default: return false;
     }
+}
+
+// Decodes the keys of `raw` beyond those walked and walks them. Keeps, before
+// a key that may start a run typed as punctuation, the walk that the word
+// behind the run is shown from.
+void walk_new_keys(WordWalk& walk, std::string_view raw) {
+    std::size_t pos = walk.raw.size();
+    while (pos < raw.size()) {
+        const std::size_t start = pos;
+        const char32_t key = next_utf8(raw, pos);
+        // A bad sequence could decode otherwise once more bytes follow it.
+        if (key == REPLACEMENT_CHARACTER && raw.substr(start, pos - start) != "\xEF\xBF\xBD") {
+            walk.extendable = false;
+        }
+        walk.keys.push_back(key);
+        if (walk.state.literal_tail_from == NO_INDEX && may_type_literally(walk.state, walk.method, key)) {
+            walk.before_tail = walk.state;
+        }
+        walk_key(walk.state, walk.method, walk.auto_english, key);
+    }
+    walk.raw.append(raw.substr(walk.raw.size()));
+}
+
+bool walk_extends_to(const WordWalk& walk, std::string_view raw, const QuillonSettings& settings) {
+    return walk.extendable && walk.method == settings.inputMethod && walk.auto_english == settings.autoEnglish &&
+           raw.starts_with(walk.raw);
+}
+
+void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
+    reset_word_walk(walk);
+    walk.method = settings.inputMethod;
+    walk.auto_english = settings.autoEnglish;
+}
+
+// The finished word is `keys` itself: all of it given back, or nothing changed.
+bool finished_as_keys(const WalkState& shown, const FinishedWord& finished, std::u32string_view keys) {
+    return finished.gives_back_raw_keys || same_chars(shown.word.view(), keys);
 }
 
 }  // namespace
@@ -53,14 +90,47 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
     // punctuation is a plain append to what the screen shows. Those keys are
     // ASCII: one byte each.
     const std::size_t punctuation = keys.size() - word_keys;
-    const bool keep_raw =
-        keeps_short_english(engine, raw.substr(0, raw.size() - punctuation), keys.view().substr(0, word_keys),
-                            word.view().substr(0, word.size() - punctuation), prev_word_language);
-    if (keep_raw) {
+    const bool unchanged = word.view().substr(0, word.size() - punctuation) == keys.view().substr(0, word_keys);
+    if (keeps_short_english(engine, raw.substr(0, raw.size() - punctuation), unchanged, prev_word_language)) {
         out.assign(raw);
     } else {
         assign_utf8(out, word.view());
     }
+}
+
+void reset_word_walk(WordWalk& walk) {
+    walk.raw.clear();
+    walk.keys.clear();
+    start_walk(walk.state);
+    walk.extendable = true;
+}
+
+void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
+                      WordLanguage prev_word_language, WordWalk& walk) {
+    const QuillonSettings& settings = engine.settings;
+    if (!walk_extends_to(walk, raw, settings)) restart_walk(walk, settings);
+    walk_new_keys(walk, raw);
+
+    // The word behind a run typed as punctuation is shown as the keys before
+    // the run make it (see process_key_into above).
+    const std::size_t tail_from = walk.state.literal_tail_from;
+    WalkState& shown = tail_from == NO_INDEX ? walk.state : walk.before_tail;
+    const std::u32string_view keys = walk.keys.view().substr(0, shown.keys);
+    const std::string_view word_raw = raw.substr(0, raw.size() - (walk.keys.size() - shown.keys));
+
+    const FinishedWord finished =
+        finish_word(shown, keys, settings.modernTonePlacement, settings.autoEnglish);
+    const bool unchanged = finished_as_keys(shown, finished, keys);
+    if (keeps_short_english(engine, word_raw, unchanged, prev_word_language)) {
+        out.assign(raw);
+    } else if (unchanged && walk.extendable) {
+        // The keys decoded cleanly: their text is the word's.
+        out.assign(raw);
+    } else {
+        assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
+        out.append(raw.substr(word_raw.size()));
+    }
+    unfinish_word(shown, finished);
 }
 
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {

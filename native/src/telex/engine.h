@@ -1,8 +1,10 @@
 // The typing engine as the keyboard side sees it: the one header to include.
 //
 // Build and replace:  TypingEngine::create (settings)            typing_engine.h
-// Per key:            process_key_into (out, engine, raw, prev_language):
-//                       the shown word, into the caller's reused buffer
+// Per key:            process_key_into (out, engine, raw, prev_language, walk):
+//                       the shown word, into the caller's reused buffer, with
+//                       the walk of the word's keys kept by the caller
+//                     process_key_into (out, engine, raw, prev_language)
 //                     process_key (engine, raw, prev_language) -> shown word
 //                     is_method_key (engine, c): a non-letter key that the
 //                       input method uses (VNI digit, VIQR sign, Telex 2 bracket)
@@ -10,8 +12,10 @@
 //                     eq_ignoring_tone (a, b)                    letter_fold.h
 // At word end:        expand_at_word_end (engine, raw, shown)    word_end.h
 //                     english_restore, word_language             english/
-// All texts are UTF-8. process_key keeps nothing between calls: it transforms
-// the whole raw-key string of the word again on every key.
+// All texts are UTF-8. The engine keeps nothing between calls: the answer
+// for a raw-key string is what transforming the whole string gives. A caller
+// that keeps a WordWalk with the current word has each key cost one step of
+// the walk; without one, every call walks all the keys again.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include "english/english.h"
 #include "telex/raw_keys.h"
 #include "telex/typing_engine.h"
+#include "telex/word_walk.h"
 #include "vnsyllable/letter_fold.h"
 
 namespace quillon {
@@ -38,6 +43,30 @@ std::string transform_keys(InputMethod method, std::string_view raw, bool old_st
 // answer.
 void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
                       WordLanguage prev_word_language);
+
+// The walk of the current word's keys, kept by the caller between keys.
+// When the raw keys of a call extend the keys walked (the word's next key),
+// only the new keys are walked; any other raw keys (a word rebuilt on
+// Backspace, a new word, other settings) start the walk again. The answer is
+// the same either way.
+struct WordWalk {
+    std::string raw;          // the raw keys walked, as passed
+    Word keys;                // the same, decoded
+    WalkState state;          // after every key walked
+    WalkState before_tail;    // before the keys typed as punctuation that end the keys, while some do
+    bool extendable = false;  // the walk may go on: it matches its settings and `raw` decoded cleanly
+    InputMethod method = InputMethod::Telex;
+    bool auto_english = false;
+};
+
+// Empties the walk for a new word; its buffers keep their storage.
+void reset_word_walk(WordWalk& walk);
+
+// The shown word as above; `walk` holds the walk of the previous call's raw
+// keys (or is reset) and is left holding this call's. Once a word is under
+// way nothing is allocated while `out` and the walk's buffers have room.
+void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
+                      WordLanguage prev_word_language, WordWalk& walk);
 // The same in a fresh string, which is all it allocates for such words.
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language);
 bool is_method_key(const TypingEngine& engine, char32_t key);

@@ -12,7 +12,8 @@ bool is_valid(std::span<char32_t> word) { return is_valid_syllable({word.data(),
 
 bool is_mark_action(char32_t action) {
     switch (action) {
-        case U'a': case U'e': case U'o': case U'^': case U'(': case U'+': case U'w':
+        case ACTION_A: case ACTION_E: case ACTION_O:
+        case ACTION_CIRCUMFLEX: case ACTION_BREVE: case ACTION_HORN: case ACTION_W:
             return true;
         default:
             return false;
@@ -68,12 +69,12 @@ bool apply_mark(std::span<char32_t> word, char32_t action) {
         if (is_vowel(word[i])) return false;
     }
 
-    if (action == U'a' || action == U'e' || action == U'o') {
+    if (action == ACTION_A || action == ACTION_E || action == ACTION_O) {
         // On a word that is already valid the key stays an ordinary letter.
         if (is_valid(word)) return false;
         return mark_one_vowel(word, run_start, run_last, action);
     }
-    if ((action == U'+' || action == U'w') && mark_horn_pair(word, run_start, run_last)) return true;
+    if ((action == ACTION_HORN || action == ACTION_W) && mark_horn_pair(word, run_start, run_last)) return true;
     return mark_one_vowel(word, run_start, run_last, action);
 }
 

@@ -17,6 +17,8 @@
 #include <optional>
 #include <span>
 
+#include "telex/key_action.h"
+
 namespace quillon {
 
 inline constexpr std::size_t MAX_MARK_WORD_LENGTH = 16;
@@ -27,20 +29,20 @@ bool set_char_checked(std::span<char32_t> word, std::size_t index, char32_t lett
 // Asked on every mark key, so inlined into the word walk.
 constexpr std::optional<char32_t> marked_letter(char32_t action, char32_t folded) {
     switch (action) {
-        case U'a': return folded == U'a' ? std::optional<char32_t>(U'â') : std::nullopt;
-        case U'e': return folded == U'e' ? std::optional<char32_t>(U'ê') : std::nullopt;
-        case U'o': return folded == U'o' ? std::optional<char32_t>(U'ô') : std::nullopt;
-        case U'^':
+        case ACTION_A: return folded == U'a' ? std::optional<char32_t>(U'â') : std::nullopt;
+        case ACTION_E: return folded == U'e' ? std::optional<char32_t>(U'ê') : std::nullopt;
+        case ACTION_O: return folded == U'o' ? std::optional<char32_t>(U'ô') : std::nullopt;
+        case ACTION_CIRCUMFLEX:
             if (folded == U'a') return U'â';
             if (folded == U'e') return U'ê';
             if (folded == U'o') return U'ô';
             return std::nullopt;
-        case U'(': return folded == U'a' ? std::optional<char32_t>(U'ă') : std::nullopt;
-        case U'+':
-        case U'w':
+        case ACTION_BREVE: return folded == U'a' ? std::optional<char32_t>(U'ă') : std::nullopt;
+        case ACTION_HORN:
+        case ACTION_W:
             if (folded == U'u') return U'ư';
             if (folded == U'o') return U'ơ';
-            if (folded == U'a' && action == U'w') return U'ă';
+            if (folded == U'a' && action == ACTION_W) return U'ă';
             return std::nullopt;
         default:
             return std::nullopt;

@@ -1,5 +1,8 @@
 #include "text/utf.h"
 
+#include <array>
+#include <cstring>
+
 namespace quillon {
 namespace {
 
@@ -53,18 +56,49 @@ void append_utf8(std::string& out, char32_t c) {
     out.append(bytes, encode_utf8(c, bytes));
 }
 
+namespace {
+
+// Both loops below go eight characters at a time, so that the compiler can
+// treat each block as one: a held key's word runs to thousands of them.
+constexpr std::size_t BLOCK = 8;
+
+bool all_ascii(std::u32string_view text) {
+    std::array<char32_t, BLOCK> seen{};
+    std::size_t i = 0;
+    for (; i + BLOCK <= text.size(); i += BLOCK) {
+        for (std::size_t k = 0; k < BLOCK; ++k) seen[k] |= text[i + k];
+    }
+    for (; i < text.size(); ++i) seen[0] |= text[i];
+    char32_t all = 0;
+    for (char32_t bits : seen) all |= bits;
+    return all < 0x80;
+}
+
+void narrow_ascii(std::u32string_view text, char* bytes) {
+    std::size_t i = 0;
+    for (; i + BLOCK <= text.size(); i += BLOCK) {
+        std::array<char, BLOCK> block;
+        for (std::size_t k = 0; k < BLOCK; ++k) block[k] = static_cast<char>(text[i + k]);
+        std::memcpy(bytes + i, block.data(), BLOCK);
+    }
+    for (; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
+}
+
+}  // namespace
+
 void assign_utf8(std::string& out, std::u32string_view text) {
+    if (all_ascii(text)) {
+        out.resize(text.size());
+        narrow_ascii(text, out.data());
+        return;
+    }
     // The exact length, so that a short word stays in the string's own buffer
     // and a longer one takes one allocation, not a doubling series.
-    std::size_t bytes = 0;
-    for (char32_t c : text) bytes += utf8_length(c);
-    out.resize(bytes);
-    std::size_t pos = 0;
-    for (char32_t c : text) {
-        char encoded[4];
-        const std::size_t length = encode_utf8(c, encoded);
-        for (std::size_t i = 0; i < length; ++i) out[pos++] = encoded[i];
-    }
+    std::size_t length = 0;
+    for (char32_t c : text) length += utf8_length(c);
+    out.resize(length);
+    char* bytes = out.data();
+    for (char32_t c : text) bytes += encode_utf8(c, std::span<char, 4>(bytes, 4));
 }
 
 std::string u32_to_utf8(std::u32string_view text) {

@@ -87,8 +87,7 @@ bool in_paired_run(char32_t c) {
 
 }  // namespace
 
-char32_t to_lower_vn(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+char32_t to_lower_beyond_ascii(char32_t c) {
     if (c < 0x100) return is_latin1_capital(c) ? c + 0x20 : c;
     if (in_paired_run(c)) return c | 1;
     switch (c) {
@@ -157,7 +156,7 @@ Word strip_tone(std::u32string_view word) {
     return out;
 }
 
-char32_t fold_letter(char32_t c) { return strip_tone_char(to_lower_vn(c)); }
+char32_t fold_beyond_ascii(char32_t c) { return strip_tone_char(to_lower_beyond_ascii(c)); }
 
 std::optional<char32_t> first_toned_vowel(std::u32string_view word) {
     for (char32_t c : word) {
@@ -180,17 +179,6 @@ bool eq_ignoring_tone(std::string_view a, std::string_view b) {
     return pos_a == a.size() && pos_b == b.size();
 }
 
-bool is_vowel_letter(char32_t folded) {
-    switch (folded) {
-        case U'a': case U'e': case U'i': case U'o': case U'u': case U'y':
-        case U'â': case U'ê': case U'ô': case U'ă': case U'ơ': case U'ư':
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool is_vowel(char32_t c) { return is_vowel_letter(fold_letter(c)); }
 
 bool is_marked_letter(char32_t folded) {
     switch (folded) {

@@ -24,7 +24,15 @@
 
 namespace quillon {
 
-char32_t to_lower_vn(char32_t c);
+// The slow paths of to_lower_vn and fold_letter, for characters beyond ASCII.
+char32_t to_lower_beyond_ascii(char32_t c);
+char32_t fold_beyond_ascii(char32_t c);
+
+// Asked for every character on the per-key path: ASCII is mapped inline.
+inline char32_t to_lower_vn(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return to_lower_beyond_ascii(c);
+}
 Word lowercase_vn(std::u32string_view word);
 
 // The toneless letter of a lower-case toned vowel; any other character unchanged.
@@ -33,7 +41,10 @@ Word strip_tone(std::u32string_view word);
 // The tone carried by a lower-case toned vowel, if it is one.
 std::optional<Tone> tone_of(char32_t c);
 
-char32_t fold_letter(char32_t c);
+inline char32_t fold_letter(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return fold_beyond_ascii(c);
+}
 
 std::optional<char32_t> first_toned_vowel(std::u32string_view word);
 char32_t base_vowel(char32_t c);
@@ -48,9 +59,17 @@ char32_t to_upper_vn(char32_t c);
 char32_t in_case_of(char32_t letter, char32_t model);
 
 // One of the 12 toneless lower-case vowel letters.
-bool is_vowel_letter(char32_t folded);
+inline bool is_vowel_letter(char32_t folded) {
+    switch (folded) {
+        case U'a': case U'e': case U'i': case U'o': case U'u': case U'y':
+        case U'â': case U'ê': case U'ô': case U'ă': case U'ơ': case U'ư':
+            return true;
+        default:
+            return false;
+    }
+}
 // A character whose fold is a vowel letter.
-bool is_vowel(char32_t c);
+inline bool is_vowel(char32_t c) { return is_vowel_letter(fold_letter(c)); }
 // â ă ê ô ơ ư, folded.
 bool is_marked_letter(char32_t folded);
 

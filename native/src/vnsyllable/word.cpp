@@ -1,24 +1,22 @@
 #include "vnsyllable/word.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/utf.h"
 
 namespace quillon {
 
 void Word::reserve(std::size_t count) {
-    const std::size_t capacity = spilled() ? spill_.size() : inline_capacity;
-    if (count <= capacity) return;
-    // The spill keeps its whole length as capacity; size_ says how much is
-    // used. It doubles, so a long run of keys decoded one at a time stays linear.
-    std::u32string grown(std::max(count, 2 * capacity), U'\0');
-    std::copy(begin(), end(), grown.begin());
-    spill_ = std::move(grown);
+    if (count > capacity()) grow(count);
 }
 
-void Word::push_back(char32_t c) {
-    reserve(size_ + 1);
-    data()[size_++] = c;
+void Word::grow(std::size_t count) {
+    // The spill keeps its whole length as capacity; size_ says how much is
+    // used. It doubles, so a long run of keys decoded one at a time stays linear.
+    std::u32string grown(std::max(count, 2 * capacity()), U'\0');
+    std::copy(begin(), end(), grown.begin());
+    spill_ = std::move(grown);
 }
 
 void Word::append(std::u32string_view text) {
@@ -36,6 +34,10 @@ void Word::resize(std::size_t count) {
 void Word::assign(std::u32string_view text) {
     size_ = 0;
     append(text);
+}
+
+bool same_chars(std::u32string_view a, std::u32string_view b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char32_t)) == 0);
 }
 
 void decode_utf8(std::string_view text, Word& out) {

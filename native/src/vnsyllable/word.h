@@ -50,7 +50,11 @@ public:
     operator std::u32string_view() const { return view(); }
 
     void clear() { size_ = 0; }
-    void push_back(char32_t c);
+    // Inline while the word has room: every key appends.
+    void push_back(char32_t c) {
+        if (size_ >= capacity()) grow(size_ + 1);
+        data()[size_++] = c;
+    }
     void append(std::u32string_view text);
     // Shrinks the word (or grows it with U+0000) to `count` characters.
     void resize(std::size_t count);
@@ -63,11 +67,17 @@ public:
 
 private:
     bool spilled() const { return !spill_.empty(); }
+    std::size_t capacity() const { return spilled() ? spill_.size() : inline_capacity; }
+    void grow(std::size_t count);
 
     std::array<char32_t, inline_capacity> inline_{};
     std::u32string spill_;  // empty until the word outgrows inline_
     std::size_t size_ = 0;
 };
+
+// Whether the two texts hold the same characters, compared as memory: the
+// standard comparison of char32_t texts goes one character at a time.
+bool same_chars(std::u32string_view a, std::u32string_view b);
 
 // Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
 void decode_utf8(std::string_view text, Word& out);

@@ -303,6 +303,35 @@ TEST(TransformWord, ProcessKeyIntoAReusedBufferAllocatesNothing) {
     }
 }
 
+// With the walk kept between keys, once the buffers have room no key of a
+// word allocates, however long the word.
+TEST(TransformWord, KeptWalkAllocatesNothingOnceAWordIsUnderWay) {
+    const std::vector<std::pair<InputMethod, std::string>> typed = {
+        {TELEX, "nghieengx"},   {TELEX, "Dduwowngf"},     {TELEX, "classroomsassess"}, {TELEX, "was"},
+        {TELEX2, "vieetj]]]"},  {VNI, "d9u7o7ng2a66a88"}, {VIQR, "kho^ng?."},
+        {TELEX, std::string(200, 'a')}, {TELEX, "ba" + std::string(200, 's')},
+    };
+    std::string shown;
+    WordWalk walk;
+    for (const auto& [method, raw] : typed) {
+        QuillonSettings settings = default_settings();
+        settings.inputMethod = method;
+        const TypingEngine engine = TypingEngine::create(std::move(settings));
+        // The first pass grows the buffers; the second types the word again.
+        for (int pass = 0; pass < 2; ++pass) {
+            reset_word_walk(walk);
+            for (std::size_t typed_keys = 1; typed_keys <= raw.size(); ++typed_keys) {
+                const std::string_view keys = std::string_view(raw).substr(0, typed_keys);
+                const long before = heap_allocations.load();
+                process_key_into(shown, engine, keys, WORD_UNDECIDED, walk);
+                if (pass == 1) {
+                    EXPECT_EQ(heap_allocations.load(), before) << keys;
+                }
+            }
+        }
+    }
+}
+
 // A held key makes a word of thousands of keys; decoding it one key at a
 // time must not copy the buffer on every key.
 TEST(WordBuffer, LongRunsGrowTheBufferByDoubling) {

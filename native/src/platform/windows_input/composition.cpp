@@ -80,7 +80,7 @@ bool method_key_joins_word(const HookState& state, char32_t ch, std::string_view
 std::string_view word_with_key(HookState& state, char32_t added) {
     thread_local std::string word;
     append_utf8(state.raw_keys, added);
-    process_key_into(word, state.engine, state.raw_keys, state.prev_word_language);
+    process_key_into(word, state.engine, state.raw_keys, state.prev_word_language, state.word_walk);
     return word;
 }
 
@@ -149,6 +149,7 @@ std::optional<OutputAction> compose_method_key(HookState& state, char32_t ch) {
     const std::string_view out = word_with_key(state, ch);
     if (!method_key_joins_word(state, ch, out, raw_size != 0)) {
         state.raw_keys.resize(raw_size);
+        reset_word_walk(state.word_walk);
         return compose_terminator(state, ch);
     }
     // Not a letter: a pending capital is used up but changes nothing.

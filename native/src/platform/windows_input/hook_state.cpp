@@ -82,6 +82,7 @@ HookState HookState::create(QuillonSettings settings, ModifiersHeld held) {
                               &state.prev_word_text, &state.prev_word_raw}) {
         text->reserve(WORD_CAPACITY);
     }
+    state.word_walk.raw.reserve(WORD_CAPACITY);
     return state;
 }
 
@@ -140,6 +141,7 @@ ModeEffects apply_saved_settings(HookState& state, QuillonSettings settings) {
 
 void clear_current_word(HookState& state) {
     state.raw_keys.clear();
+    reset_word_walk(state.word_walk);
     state.engine_output.clear();
     state.on_screen.clear();
     state.on_screen_chars = 0;

@@ -25,6 +25,7 @@
 #include "english/english.h"
 #include "platform/windows_input/mode_effects.h"
 #include "settings/settings.h"
+#include "telex/engine.h"
 #include "telex/typing_engine.h"
 
 namespace quillon {
@@ -100,6 +101,7 @@ struct HookState {
     TypingEngine engine;       // built from a copy of `settings`
     std::string raw_keys;      // keys typed for the current word (UTF-8)
     std::string engine_output; // the engine's Unicode word for raw_keys
+    WordWalk word_walk;        // the engine's walk of raw_keys, reset with them
     std::string on_screen;     // the word as shown, in the output encoding
     RecentChars recent_chars;
     std::string prev_word_text;  // the last committed word as shown

@@ -65,6 +65,7 @@ void shorten_current_word(HookState& state) {
     if (!raw || !rebuild_accepted(state, *raw, *decoded)) return drop_word(state);
 
     state.raw_keys.assign(*raw);
+    reset_word_walk(state.word_walk);
     state.on_screen_chars = count_scalar_values(shortened);
     state.on_screen.resize(shortened.size());
     state.engine_output.assign(*decoded);
@@ -96,6 +97,7 @@ void step_back_over_terminator(HookState& state) {
     if (!chosen) return drop_everything(state);
 
     state.raw_keys.assign(*chosen);
+    reset_word_walk(state.word_walk);
     state.on_screen = encode_output(text, state.settings.outputEncoding);
     state.on_screen_chars = count_scalar_values(state.on_screen);
     state.engine_output = std::move(text);

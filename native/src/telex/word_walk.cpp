@@ -1,0 +1,506 @@
+#include "telex/word_walk.h"
+
+#include <algorithm>
+
+#include "english/english.h"
+#include "telex/tone_position.h"
+#include "telex/vowel_mark.h"
+#include "text/chars.h"
+#include "vnsyllable/letter_fold.h"
+#include "vnsyllable/syllable.h"
+
+namespace quillon {
+namespace {
+
+// The default rule changes at most the last two characters of the word or
+// appends one, so the length and the last two characters are all a roll-back
+// needs to give the word back exactly, however long it is.
+struct Snapshot {
+    std::size_t length = 0;
+    std::array<char32_t, 2> tail{};
+    bool validity_known = false;
+    bool valid = false;
+};
+
+bool is_printable_ascii(char32_t c) { return c >= 0x21 && c <= 0x7E; }
+
+bool is_tone_action(char32_t action) {
+    return action == ACTION_HUYEN || action == ACTION_SAC || action == ACTION_HOI || action == ACTION_NGA ||
+           action == ACTION_NANG;
+}
+
+bool is_horn_action(char32_t action) { return action == ACTION_W || action == ACTION_HORN; }
+
+bool is_d_action(char32_t action) { return action == ACTION_D || action == ACTION_STROKE; }
+
+bool is_insert_action(char32_t action) {
+    return action == ACTION_INSERT_O_HORN || action == ACTION_INSERT_U_HORN;
+}
+
+// VIQR "." and "?" are tones only behind a vowel; elsewhere they are punctuation.
+bool is_viqr_punctuation(const WalkState& state, InputMethod method, char32_t key) {
+    return method == InputMethod::Viqr && (key == U'.' || key == U'?') &&
+           (state.word.empty() || !is_vowel(state.word.back()));
+}
+
+bool is_loose_vowel(char32_t c) {
+    const char32_t lower = to_lower_vn(c);
+    return lower == U'a' || lower == U'e' || lower == U'i' || lower == U'o' || lower == U'u' ||
+           lower == U'y';
+}
+
+// The letter a mark undo leaves behind.
+char32_t base_letter(char32_t folded) {
+    switch (folded) {
+        case U'â':
+        case U'ă': return U'a';
+        case U'ê': return U'e';
+        case U'ô':
+        case U'ơ': return U'o';
+        case U'ư': return U'u';
+        case U'đ': return U'd';
+        default: return folded;
+    }
+}
+
+// What a mark key does to the last letter of the word.
+enum class MarkUndo {
+    Undo,        // the key takes the mark off and types itself
+    LoneW,       // the ư a lone w made goes back to w
+    HornPairs,   // the key may put the horn on u a or u o
+    LastLetter,  // the key may mark the last letter or another vowel
+};
+
+MarkUndo mark_undo_of(char32_t last, char32_t action, InputMethod method, bool typed_u) {
+    switch (last) {
+        case U'â':
+            if (action == ACTION_A || action == ACTION_CIRCUMFLEX) return MarkUndo::Undo;
+            return is_horn_action(action) ? MarkUndo::HornPairs : MarkUndo::LastLetter;
+        case U'ê':
+            if (action == ACTION_E || action == ACTION_CIRCUMFLEX) return MarkUndo::Undo;
+            return is_horn_action(action) ? MarkUndo::HornPairs : MarkUndo::LastLetter;
+        case U'ô':
+            if (action == ACTION_O || action == ACTION_CIRCUMFLEX) return MarkUndo::Undo;
+            return is_horn_action(action) ? MarkUndo::HornPairs : MarkUndo::LastLetter;
+        case U'ă':
+            if (action == ACTION_BREVE || action == ACTION_W) return MarkUndo::Undo;
+            return action == ACTION_HORN ? MarkUndo::HornPairs : MarkUndo::LastLetter;
+        case U'đ':
+            if (is_d_action(action)) return MarkUndo::Undo;
+            return is_horn_action(action) ? MarkUndo::HornPairs : MarkUndo::LastLetter;
+        case U'ơ': return is_horn_action(action) ? MarkUndo::Undo : MarkUndo::LastLetter;
+        case U'ư':
+            if (action == ACTION_HORN) return MarkUndo::Undo;
+            if (action != ACTION_W) return MarkUndo::LastLetter;
+            if (typed_u) return MarkUndo::Undo;
+            // Only Telex makes ư from a lone w; in Telex 2 the ư came from a
+            // bracket, which a w must not turn into a letter.
+            return method == InputMethod::Telex ? MarkUndo::LoneW : MarkUndo::LastLetter;
+        default: return is_horn_action(action) ? MarkUndo::HornPairs : MarkUndo::LastLetter;
+    }
+}
+
+// The marked letter that a key makes of the last letter: a vowel mark, or
+// the stroke that makes đ of d.
+std::optional<char32_t> last_letter_mark(char32_t last, char32_t action) {
+    if (last == U'd') return is_d_action(action) ? std::optional(U'đ') : std::nullopt;
+    return marked_letter(action, last);
+}
+
+// The rules of one key and the end checks, on a walk's state.
+class Walk {
+public:
+    Walk(WalkState& state, InputMethod method, bool auto_english)
+        : s_(state), method_(method), auto_english_(auto_english) {}
+
+    void type_key(char32_t key) {
+        const std::size_t i = s_.keys;
+        typed_literally_ = false;
+        apply_key(i, key);
+        if (!typed_literally_) {
+            s_.literal_tail_from = NO_INDEX;
+        } else if (s_.literal_tail_from == NO_INDEX) {
+            s_.literal_tail_from = i;
+        }
+        if (key == U'u' || key == U'U') s_.typed_u = true;
+        if (!is_printable_ascii(key)) ++s_.keys_not_printable;
+        if (!is_ascii_letter(key)) ++s_.keys_not_letters;
+        s_.keys = i + 1;
+    }
+
+    FinishedWord finish(std::u32string_view keys, bool old_style) {
+        FinishedWord finished;
+        finished.validity_known = s_.validity_known;
+        finished.valid = s_.valid;
+        open_final_uo(finished);
+        place_tone(finished, old_style);
+        finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys);
+        return finished;
+    }
+
+    void unfinish(const FinishedWord& finished) {
+        for (std::size_t k = finished.change_count; k-- > 0;) {
+            put(finished.changes[k].index, finished.changes[k].before);
+        }
+        s_.validity_known = finished.validity_known;
+        s_.valid = finished.valid;
+    }
+
+private:
+    // --- the word, with its counts kept in step ------------------------------
+
+    std::size_t size() const { return s_.word.size(); }
+    char32_t fold_at(std::size_t i) const { return fold_letter(s_.word[i]); }
+    char32_t last_fold() const { return fold_at(size() - 1); }
+    bool holds_vowel() const { return s_.vowels > 0; }
+
+    bool valid() {
+        if (!s_.validity_known) {
+            s_.valid = is_valid_syllable(s_.word.view());
+            s_.validity_known = true;
+        }
+        return s_.valid;
+    }
+
+    void count(std::size_t i, bool in) {
+        const char32_t c = s_.word[i];
+        const std::size_t vowel = is_vowel(c) ? 1 : 0;
+        const std::size_t non_ascii = c >= 0x80 ? 1 : 0;
+        const std::size_t loose = i > s_.undo_index && is_loose_vowel(c) ? 1 : 0;
+        if (in) {
+            s_.vowels += vowel;
+            s_.non_ascii += non_ascii;
+            s_.loose_vowels_after_undo += loose;
+        } else {
+            s_.vowels -= vowel;
+            s_.non_ascii -= non_ascii;
+            s_.loose_vowels_after_undo -= loose;
+        }
+    }
+
+    // After a mark written straight into the word (a word of at most 16 characters).
+    void recount() {
+        s_.vowels = 0;
+        s_.non_ascii = 0;
+        s_.loose_vowels_after_undo = 0;
+        for (std::size_t i = 0; i < size(); ++i) count(i, true);
+        s_.validity_known = false;
+    }
+
+    void put(std::size_t i, char32_t c) {
+        count(i, false);
+        s_.word[i] = c;
+        count(i, true);
+        s_.validity_known = false;
+    }
+    void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
+
+    void append(char32_t c) {
+        s_.word.push_back(c);
+        count(size() - 1, true);
+        s_.validity_known = false;
+    }
+
+    void drop_last() {
+        count(size() - 1, false);
+        s_.word.resize(size() - 1);
+        s_.validity_known = false;
+    }
+
+    void append_undoing_key(char32_t key) {
+        append(key);
+        s_.undone = true;
+        s_.undo_index = size() - 1;
+        s_.loose_vowels_after_undo = 0;
+    }
+
+    Snapshot take_snapshot() const {
+        Snapshot snapshot{size(), {}, s_.validity_known, s_.valid};
+        for (std::size_t k = 0; k < 2 && k < size(); ++k) {
+            snapshot.tail[k] = s_.word[size() - 1 - k];
+        }
+        return snapshot;
+    }
+
+    void restore(const Snapshot& snapshot) {
+        while (size() > snapshot.length) drop_last();
+        for (std::size_t k = 0; k < 2 && k < size(); ++k) {
+            put(size() - 1 - k, snapshot.tail[k]);
+        }
+        s_.validity_known = snapshot.validity_known;
+        s_.valid = snapshot.valid;
+    }
+
+    bool mark(char32_t action) {
+        if (action == NO_ACTION) return false;
+        // A doubled vowel never marks a word that is already a syllable;
+        // the validity known here spares apply_mark finding that out again.
+        const bool doubled_vowel = action == ACTION_A || action == ACTION_E || action == ACTION_O;
+        if (doubled_vowel && valid()) return false;
+        if (!apply_mark(s_.word.span(), action)) return false;
+        recount();
+        return true;
+    }
+
+    // --- one key --------------------------------------------------------------
+
+    void apply_key(std::size_t i, char32_t key) {
+        char32_t action = action_of_key(method_, key);
+        if (is_viqr_punctuation(s_, method_, key)) {
+            action = NO_ACTION;
+            typed_literally_ = true;
+        }
+
+        complete_uo(action, to_lower_vn(key));
+
+        if (is_d_action(action)) {
+            d_rule(i, key, action);
+        } else if (is_tone_action(action)) {
+            tone_rule(i, key, action);
+        } else if (action == ACTION_CLEAR_TONE) {
+            clear_rule(key);
+        } else {
+            default_rule(key, action);
+        }
+    }
+
+    // ưo followed by anything but a horn key or another o is ươ.
+    void complete_uo(char32_t action, char32_t lower_key) {
+        if (is_horn_action(action) || lower_key == U'o' || size() < 2) return;
+        if (last_fold() == U'o' && fold_at(size() - 2) == U'ư') put_in_case(size() - 1, U'ơ');
+    }
+
+    // A d key makes the first letter đ wherever it comes, when the word keeps
+    // a syllable (or, for the VNI key, had none to keep).
+    void d_rule(std::size_t i, char32_t key, char32_t action) {
+        if (size() < 2) return default_rule(key, action);
+        if (s_.d_index != NO_INDEX && i == s_.d_index + 1) {
+            put_in_case(0, U'd');
+            s_.d_index = NO_INDEX;
+            append_undoing_key(key);
+            return;
+        }
+        if (!holds_vowel() || to_lower_vn(s_.word[0]) != U'd') return default_rule(key, action);
+        const bool before = valid();
+        put_in_case(0, U'đ');
+        const bool after = valid();
+        if ((action == ACTION_STROKE && !before) || after) {
+            s_.d_index = i;
+            return;
+        }
+        put_in_case(0, U'd');
+        default_rule(key, action);
+    }
+
+    void tone_rule(std::size_t i, char32_t key, char32_t action) {
+        if (!holds_vowel()) return append(key);
+        if (s_.pending_key == action) {
+            const bool was_valid = valid();
+            append(key);
+            if (was_valid) {
+                s_.repeat_len = size();
+            } else {
+                s_.repeat_apart = s_.repeat_apart || i != s_.pending_index + 1;
+            }
+            s_.repeat_seen = true;
+            clear_pending();
+            return;
+        }
+        if (auto_english_ && !valid()) return append(key);
+        s_.pending_tone = tone_of_action(action);
+        s_.pending_key = action;
+        s_.pending_index = i;
+    }
+
+    void clear_rule(char32_t key) {
+        if (s_.pending_tone) return clear_pending();
+        append(key);
+    }
+
+    void clear_pending() {
+        s_.pending_tone.reset();
+        s_.pending_key = NO_ACTION;
+    }
+
+    void default_rule(char32_t key, char32_t action) {
+        const Snapshot snapshot = take_snapshot();
+
+        if (is_insert_action(action)) {
+            const bool brace = key == U'{' || key == U'}';
+            const char32_t inserted = action == ACTION_INSERT_O_HORN ? U'ơ' : U'ư';
+            append(brace ? to_upper_vn(inserted) : inserted);
+            if (take_back_unfit_insertion(snapshot, key)) typed_literally_ = true;
+            return;
+        }
+        if (!s_.word.empty() && default_on_last_letter(snapshot, key, action)) return;
+        if (method_ == InputMethod::Telex && action == ACTION_W) {
+            append(key == U'W' ? U'Ư' : U'ư');
+            take_back_unfit_insertion(snapshot, key);
+            return;
+        }
+        append(key);
+    }
+
+    // The rules that look at the last letter; false when the key is still
+    // to be placed.
+    bool default_on_last_letter(const Snapshot& snapshot, char32_t key, char32_t action) {
+        const std::size_t last = size() - 1;
+        const char32_t last_letter = last_fold();
+
+        if (is_horn_action(action) && size() >= 2 && fold_at(last - 1) == U'ư' && last_letter == U'ơ') {
+            put_in_case(last - 1, U'u');
+            put_in_case(last, U'o');
+            append_undoing_key(key);
+            return true;
+        }
+
+        switch (mark_undo_of(last_letter, action, method_, s_.typed_u)) {
+            case MarkUndo::Undo:
+                put_in_case(last, base_letter(last_letter));
+                append_undoing_key(key);
+                return true;
+            case MarkUndo::LoneW:
+                put_in_case(last, U'w');
+                return true;
+            case MarkUndo::HornPairs:
+                if (horn_pair(snapshot, key, action)) return true;
+                break;
+            case MarkUndo::LastLetter: break;
+        }
+
+        if (const auto marked = last_letter_mark(last_letter, action)) {
+            put_in_case(last, *marked);
+            take_back_unfit_mark(snapshot, key, action);
+            return true;
+        }
+        return mark(action);
+    }
+
+    // ưa and ươ from u a and u o: the key is consumed.
+    bool horn_pair(const Snapshot& snapshot, char32_t key, char32_t action) {
+        if (size() < 2) return false;
+        const std::size_t last = size() - 1;
+        const bool after_q = size() >= 3 && to_lower_vn(s_.word[last - 2]) == U'q';
+        if (fold_at(last - 1) != U'u') return false;
+        if (last_fold() == U'a' && !after_q) {
+            put_in_case(last - 1, U'ư');
+        } else if (last_fold() == U'o') {
+            put_in_case(last - 1, U'ư');
+            put_in_case(last, U'ơ');
+        } else {
+            return false;
+        }
+        take_back_unfit_mark(snapshot, key, action);
+        return true;
+    }
+
+    // With the English rules on, an inserted letter that leaves no syllable
+    // is taken back and the key typed as itself. True when that happened.
+    bool take_back_unfit_insertion(const Snapshot& snapshot, char32_t key) {
+        if (!auto_english_ || valid()) return false;
+        restore(snapshot);
+        append(key);
+        return true;
+    }
+
+    // With the English rules on, a mark on the last letters that leaves no
+    // syllable is taken back; the key may still mark another vowel, or is
+    // typed as itself.
+    void take_back_unfit_mark(const Snapshot& snapshot, char32_t key, char32_t action) {
+        if (!auto_english_ || valid()) return;
+        restore(snapshot);
+        if (!mark(action)) append(key);
+    }
+
+    // --- after the last key ---------------------------------------------------
+
+    void change_for_finish(FinishedWord& finished, std::size_t i, char32_t c) {
+        finished.changes[finished.change_count++] = {i, s_.word[i]};
+        put(i, c);
+    }
+
+    // A word ending in ươ ends in uơ (thuơ, huơ).
+    void open_final_uo(FinishedWord& finished) {
+        if (size() >= 2 && last_fold() == U'ơ' && fold_at(size() - 2) == U'ư') {
+            change_for_finish(finished, size() - 2, in_case_of(U'u', s_.word[size() - 2]));
+        }
+    }
+
+    void place_tone(FinishedWord& finished, bool old_style) {
+        if (!s_.pending_tone) return;
+        const auto position = tone_position(s_.word.view(), old_style);
+        if (!position) return;
+        const char32_t c = s_.word[*position];
+        const auto toned = toned_letter(fold_letter(c), *s_.pending_tone);
+        if (!toned) return;
+        // A tone leaves the syllable as it was.
+        const bool validity_known = s_.validity_known;
+        change_for_finish(finished, *position, in_case_of(*toned, c));
+        s_.validity_known = validity_known;
+    }
+
+    // A tone key repeated apart from the key that set it, on a word that is
+    // no syllable: a mistyped word.
+    bool repeat_left_no_syllable() { return s_.repeat_apart && !valid() && s_.keys_not_printable == 0; }
+
+    // A tone key repeated in keys that spell a listed English word (class, off).
+    bool repeat_spells_english(std::u32string_view keys) const {
+        return s_.repeat_seen && s_.keys_not_letters == 0 && is_english_word(keys);
+    }
+
+    // The word stands as the rules made it: it is what a repeat left, it is
+    // the keys themselves, the keys hold more than printable ASCII, or it is
+    // a syllable.
+    bool word_stands(std::u32string_view keys) {
+        return size() == s_.repeat_len || s_.keys_not_printable != 0 || same_chars(s_.word.view(), keys) || valid();
+    }
+
+    // A loose vowel typed behind an undone mark: English, not Vietnamese (feet, seen).
+    bool vowel_behind_undo() const {
+        return s_.undone && s_.undo_index < size() && s_.loose_vowels_after_undo > 0;
+    }
+
+    bool gives_back_raw_keys(std::u32string_view keys) {
+        if (repeat_left_no_syllable()) return true;
+        if (repeat_spells_english(keys)) return true;
+        if (word_stands(keys)) return false;
+        // What is left is no syllable: with a letter beyond ASCII it is none
+        // the keys were meant to make.
+        if (s_.non_ascii > 0) return true;
+        return vowel_behind_undo();
+    }
+
+    WalkState& s_;
+    InputMethod method_;
+    bool auto_english_;
+    // The key being walked typed itself as punctuation.
+    bool typed_literally_ = false;
+};
+
+}  // namespace
+
+void start_walk(WalkState& state) {
+    // Assigning an empty word keeps the storage a long word made.
+    static const WalkState fresh;
+    state = fresh;
+}
+
+void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t key) {
+    Walk(state, method, auto_english).type_key(key);
+}
+
+bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
+    if (is_viqr_punctuation(state, method, key)) return true;
+    return is_insert_action(action_of_key(method, key));
+}
+
+// The end checks read no input method.
+FinishedWord finish_word(WalkState& state, std::u32string_view keys, bool old_style, bool auto_english) {
+    return Walk(state, InputMethod::Telex, auto_english).finish(keys, old_style);
+}
+
+void unfinish_word(WalkState& state, const FinishedWord& finished) {
+    Walk(state, InputMethod::Telex, false).unfinish(finished);
+}
+
+}  // namespace quillon
