@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ pkg-config dpkg-dev
   libbrotli-dev libcpp-httplib-dev
   g++-mingw-w64-x86-64-posix wine64 wine
   chromium fonts-dejavu-core
-  xvfb xauth x11-apps imagemagick)
+  xvfb xauth x11-apps imagemagick curl)
 
 missing=()
 for p in "${packages[@]}"; do

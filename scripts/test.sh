@@ -27,3 +27,6 @@ ctest --test-dir build/windows --output-on-failure -j "$jobs"
 
 echo "== Page tests (Chromium)"
 bash scripts/test_pages.sh
+
+echo "== The program with its pages (Chromium)"
+bash scripts/test_pages.sh app

@@ -2,11 +2,13 @@
 # Runs the browser tests of the web pages (src/) in Debian's Chromium, driven by
 # playwright-core at the version pinned in tests/pages/package-lock.json.
 # Screenshots of the pages are left in build/page-screenshots.
+#   test_pages.sh [SUITE]   SUITE: a folder of tests/ ("pages" by default; "app"
+#                           runs the whole Linux program, built in build/linux)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$root/scripts/setup.sh"
-cd "$root/tests/pages"
+cd "$root/tests/${1:-pages}"
 if [ ! -d node_modules/playwright-core ] || ! npm ls --silent playwright-core >/dev/null 2>&1; then
   npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -51,10 +51,8 @@ std::variant<DeskOptions, DeskUsageError> parse_desk_options(const std::vector<s
     return options;
 }
 
-namespace {
-
-// The whole file, or nothing when it cannot be read (a folder opens as a file
-// on some systems and fails only when read, and the library may throw then).
+// A folder opens as a file on some systems and fails only when read, and the
+// library may throw then.
 std::optional<std::string> read_whole_file(const std::string& path) {
     try {
         std::ifstream file(path, std::ios::binary);
@@ -66,8 +64,6 @@ std::optional<std::string> read_whole_file(const std::string& path) {
         return std::nullopt;
     }
 }
-
-}  // namespace
 
 std::variant<DeskSettings, DeskUsageError> read_desk_settings(const std::string& path) {
     const std::optional<std::string> content = read_whole_file(path);

@@ -36,4 +36,7 @@ struct DeskSettings {
 };
 std::variant<DeskSettings, DeskUsageError> read_desk_settings(const std::string& path);
 
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read_whole_file(const std::string& path);
+
 }  // namespace quillon

@@ -16,11 +16,20 @@
 
 namespace quillon {
 
+std::string hotkey_script(const std::string& toggle_language) {
+    switch (parse_hotkey_mode(toggle_language)) {
+        case HotkeyMode::CtrlSpace: return "{Ctrl+Space}";
+        case HotkeyMode::AltShift: return "{Alt+Shift}";
+        case HotkeyMode::CtrlShift: return "{Ctrl+Shift}";
+    }
+    return "{Ctrl+Shift}";
+}
+
 #ifdef _WIN32
 
 bool desk_pad_available() { return false; }
 
-int run_desk_pad(Desktop&, const std::string&) {
+int run_desk_pad(Desktop&, const std::string&, std::mutex*) {
     std::fputs("quillon-desk: the typing pad needs a POSIX terminal; give a SCRIPT instead\n", stderr);
     return 2;
 }
@@ -53,7 +62,7 @@ void play(Desktop& desktop, const std::string& script) {
 
 bool desk_pad_available() { return isatty(STDIN_FILENO) == 1; }
 
-int run_desk_pad(Desktop& desktop, const std::string& toggle_script) {
+int run_desk_pad(Desktop& desktop, const std::string& toggle_script, std::mutex* desk_lock) {
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
         std::fputs("quillon-desk: cannot use the terminal for the typing pad\n", stderr);
@@ -74,6 +83,8 @@ int run_desk_pad(Desktop& desktop, const std::string& toggle_script) {
         unsigned char byte = 0;
         if (read(STDIN_FILENO, &byte, 1) != 1) break;
         if (byte == 0x04 || byte == 0x03) break;  // Ctrl+D, Ctrl+C
+        std::unique_lock<std::mutex> hold;
+        if (desk_lock != nullptr) hold = std::unique_lock(*desk_lock);
         if (!pending_utf8.empty() || byte >= 0x80) {
             pending_utf8.push_back(static_cast<char>(byte));
             const unsigned char lead = static_cast<unsigned char>(pending_utf8[0]);

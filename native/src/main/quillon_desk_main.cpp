@@ -22,16 +22,6 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-// The script that the configured hotkey is typed with.
-std::string hotkey_script(const QuillonSettings& settings) {
-    switch (parse_hotkey_mode(settings.hotkey.toggleLanguage)) {
-        case HotkeyMode::CtrlSpace: return "{Ctrl+Space}";
-        case HotkeyMode::AltShift: return "{Alt+Shift}";
-        case HotkeyMode::CtrlShift: return "{Ctrl+Shift}";
-    }
-    return "{Ctrl+Shift}";
-}
-
 int run(const DeskOptions& options) {
     QuillonSettings settings = default_settings();
     if (options.settings_file) {
@@ -68,7 +58,7 @@ int run(const DeskOptions& options) {
     desk_ports.environment = machine.environment;
     desk_ports.files = machine.files;
     ScopedProgramContext context(desk_ports);
-    const std::string toggle = hotkey_script(settings);
+    const std::string toggle = hotkey_script(settings.hotkey.toggleLanguage);
     install_hook(std::move(settings));
     if (!desktop.wait_until_hooked()) {
         std::fputs("quillon-desk: the keyboard hook could not be installed\n", stderr);

@@ -1,19 +1,11 @@
-// The program's entry point until the application shell exists: loads the
-// settings as start-up will (the one-time copy from the earlier product's folder
-// and the fall-back to defaults included) and shows where they live and what
-// they hold.
-#include <cstdio>
+// quillon: the program. On Windows it runs on the Win32 desktop with its
+// pages in web views; on Linux on the stand-in desktop, with its pages in
+// Chromium and the terminal as the keyboard.
 #include <string>
+#include <vector>
 
-#include "platform/windows_input/keyboard_side.h"
-#include "settings/settings_store.h"
+#include "main/quillon_program.h"
 
-int main() {
-    using namespace quillon;
-    FileSystem& files = *ports().files;
-    const SettingsLoad load = load_settings_reporting(files);
-    std::printf("settings folder: %s\n", config_dir(files).c_str());
-    if (!load.problem.empty()) std::printf("defaults in use: %s\n", load.problem.c_str());
-    std::printf("%s\n", load.settings.serialize(JsonStyle::Pretty).c_str());
-    return 0;
+int main(int argc, char** argv) {
+    return quillon::run_quillon(std::vector<std::string>(argv, argv + argc));
 }

@@ -26,10 +26,14 @@ bool LogChannel::send(std::string line) {
 
 std::optional<std::string> LogChannel::receive() {
     std::unique_lock hold(mutex_);
+    // Asking for the next line means the last one is dealt with.
+    line_in_hand_ = false;
+    if (lines_.empty()) drained_.notify_all();
     ready_.wait(hold, [&] { return closed_ || !lines_.empty(); });
     if (lines_.empty()) return std::nullopt;
     std::string line = std::move(lines_.front());
     lines_.pop_front();
+    line_in_hand_ = true;
     return line;
 }
 
@@ -39,6 +43,12 @@ void LogChannel::close() {
         closed_ = true;
     }
     ready_.notify_all();
+    drained_.notify_all();
+}
+
+bool LogChannel::wait_until_drained(std::chrono::milliseconds bound) {
+    std::unique_lock hold(mutex_);
+    return drained_.wait_for(hold, bound, [&] { return closed_ || (lines_.empty() && !line_in_hand_); });
 }
 
 DebugLog::~DebugLog() {
@@ -59,6 +69,12 @@ void debug_log(std::string_view line) {
     // Sent after the unlock: the file may order two threads' lines differently.
     if (LogChannel* sender = log.sender.load(std::memory_order_acquire)) {
         sender->send(std::string(line));
+    }
+}
+
+void flush_debug_log(std::chrono::milliseconds bound) {
+    if (LogChannel* sender = program_context().log.sender.load(std::memory_order_acquire)) {
+        sender->wait_until_drained(bound);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -38,11 +39,17 @@ public:
     // The next line; none once the channel is closed and empty.
     std::optional<std::string> receive();
     void close();
+    // Waits until every line sent so far has been received and dealt with
+    // (the receiver asks for the next one), or the channel closed, or the
+    // bound passed. False when the bound passed.
+    bool wait_until_drained(std::chrono::milliseconds bound);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable drained_;
     std::deque<std::string> lines_;
+    bool line_in_hand_ = false;  // received and not yet dealt with
     bool closed_ = false;
 };
 
@@ -67,6 +74,10 @@ struct DebugLog {
 };
 
 void debug_log(std::string_view line);
+
+// Waits, at most `bound`, until the writer has written every line logged so
+// far: for the last lines of a process about to end.
+void flush_debug_log(std::chrono::milliseconds bound);
 
 // Every line held, oldest first; the buffer is empty afterwards.
 std::vector<std::string> take_debug_logs();

@@ -1,0 +1,59 @@
+// quillon on Windows: the program on the Windows desktop, its pages served
+// on 127.0.0.1 to the settings window's browser and its events to the
+// on-screen display.
+#ifdef _WIN32
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <variant>
+
+#include "main/quillon_options.h"
+#include "main/quillon_program.h"
+#include "platform/win32/single_instance_win32.h"
+#include "platform/win32/win32_desktop.h"
+#include "platform/windows_input/keyboard_side.h"
+#include "shell/page_serving.h"
+#include "shell/startup.h"
+
+namespace quillon {
+
+int run_quillon(const std::vector<std::string>& arguments) {
+    make_process_dpi_aware();
+    // Only the page port and the control secret count here; every other
+    // argument is the set-up's business ("--background") or none at all.
+    const std::vector<std::string> args(arguments.begin() + 1, arguments.end());
+    auto parsed = parse_quillon_options(args, std::getenv(CONTROL_SECRET_VARIABLE));
+    QuillonOptions options;
+    if (auto* given = std::get_if<QuillonOptions>(&parsed)) options = *given;
+
+    // Set once the pages are served, before the UI loop runs; read on the UI thread.
+    static std::shared_ptr<PageHost> pages;
+    static Win32Desktop desktop(Win32DesktopNeeds{
+        [](std::string_view label) { return pages ? pages->launch_url(label) : std::string(); },
+        [](std::string_view event, std::string_view json) {
+            if (pages) pages->emit_to_all(event, json);
+        },
+        [](std::string_view line) { debug_log(line); },
+    });
+
+    PageServing serving;
+    serving.options.port = options.page_port.value_or(DEFAULT_PAGE_HOST_PORT);
+    serving.options.control_secret = options.control_secret;
+    serving.served = [](const std::shared_ptr<PageHost>& host) {
+        pages = host;
+        std::printf("Quillon settings page: %s\n", host->launch_url("main").c_str());
+        std::fflush(stdout);
+    };
+    ProgramStart start{win32_single_instance(), AppDesktop{desktop, desktop}, serve_app_pages(std::move(serving)),
+                       ControlDesk{},
+                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
+    const int code = run_program(start);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+}  // namespace quillon
+
+#endif

@@ -1,0 +1,85 @@
+#include "platform/posix/instance_lock_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+namespace quillon {
+
+namespace {
+
+constexpr std::chrono::milliseconds CLAIM_RETRY{50};
+
+enum class Locked { yes, taken, failed };
+
+// Opens the file and takes its lock without waiting; `fd` keeps it on success.
+Locked lock_file(const std::string& path, int operation, int& fd) {
+    fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return Locked::failed;
+    if (::flock(fd, operation | LOCK_NB) == 0) return Locked::yes;
+    const int error = errno;
+    ::close(fd);
+    fd = -1;
+    return error == EWOULDBLOCK ? Locked::taken : Locked::failed;
+}
+
+void release(int& fd) {
+    if (fd < 0) return;
+    ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+InstanceLockFile::InstanceLockFile(std::string path) : path_(std::move(path)), mark_path_(path_ + ".restarting") {}
+
+InstanceLockFile::~InstanceLockFile() {
+    release(mark_);
+    release(held_);
+}
+
+InstanceClaim InstanceLockFile::claim() {
+    if (held_ >= 0) return InstanceClaim::first;
+    switch (lock_file(path_, LOCK_EX, held_)) {
+        case Locked::yes: return InstanceClaim::first;
+        case Locked::taken: return InstanceClaim::another_runs;
+        case Locked::failed: break;
+    }
+    return InstanceClaim::failed;
+}
+
+InstanceClaim InstanceLockFile::claim_within(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const InstanceClaim claimed = claim();
+        if (claimed != InstanceClaim::another_runs || std::chrono::steady_clock::now() >= deadline) return claimed;
+        std::this_thread::sleep_for(CLAIM_RETRY);
+    }
+}
+
+bool InstanceLockFile::restart_marked() {
+    if (mark_ >= 0) return true;
+    int probe = -1;
+    const Locked locked = lock_file(mark_path_, LOCK_SH, probe);
+    release(probe);
+    return locked == Locked::taken;
+}
+
+bool InstanceLockFile::mark_restarting() {
+    if (mark_ >= 0) return true;
+    return lock_file(mark_path_, LOCK_EX, mark_) == Locked::yes;
+}
+
+void InstanceLockFile::clear_restart_mark() { release(mark_); }
+
+std::string default_instance_lock_path() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/quillon.lock";
+    return "/tmp/quillon-" + std::to_string(::getuid()) + ".lock";
+}
+
+}  // namespace quillon

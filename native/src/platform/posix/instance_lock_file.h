@@ -1,0 +1,35 @@
+// The single-instance mark off Windows: a lock file held with flock. The
+// lock goes with the process however it ends; the file itself stays.
+#pragma once
+
+#include <string>
+
+#include "platform/single_instance.h"
+
+namespace quillon {
+
+class InstanceLockFile final : public SingleInstancePort {
+public:
+    // The restart mark is a second lock file beside it, `path` + ".restarting".
+    explicit InstanceLockFile(std::string path);
+    ~InstanceLockFile() override;
+    InstanceLockFile(const InstanceLockFile&) = delete;
+    InstanceLockFile& operator=(const InstanceLockFile&) = delete;
+
+    InstanceClaim claim() override;
+    InstanceClaim claim_within(std::chrono::milliseconds bound) override;
+    bool restart_marked() override;
+    bool mark_restarting() override;
+    void clear_restart_mark() override;
+
+private:
+    std::string path_;
+    std::string mark_path_;
+    int held_ = -1;
+    int mark_ = -1;
+};
+
+// $XDG_RUNTIME_DIR/quillon.lock, or /tmp/quillon-UID.lock without it.
+std::string default_instance_lock_path();
+
+}  // namespace quillon

@@ -1,0 +1,84 @@
+#include "shell/app_setup.h"
+
+#include <algorithm>
+
+#include "app_config/app_context.h"
+#include "platform/windows_input/app_handle.h"
+#include "platform/windows_input/tray_icon.h"
+
+namespace quillon {
+
+namespace {
+
+// Failures of the window operations are ignored here: the program goes on
+// with a window that did not move.
+void show_and_focus(AppDesktop desktop, std::string_view label) {
+    if (!desktop.app.has_window(label)) return;
+    (void)desktop.shell.show_window(label);
+    (void)desktop.shell.focus_window(label);
+}
+
+void ready_osd(AppDesktop desktop) {
+    if (!desktop.app.has_window(OSD_WINDOW_LABEL)) return;
+    (void)desktop.app.set_ignore_mouse(OSD_WINDOW_LABEL, true);
+    (void)desktop.shell.hide_window(OSD_WINDOW_LABEL);
+}
+
+std::vector<TrayMenuItem> tray_menu() {
+    return {
+        TrayMenuItem{std::string(TRAY_ITEM_SHOW), std::string(TRAY_TEXT_SHOW), true},
+        TrayMenuItem{std::string(TRAY_ITEM_QUIT), std::string(TRAY_TEXT_QUIT), true},
+    };
+}
+
+}  // namespace
+
+Picture default_window_picture() {
+    return Picture{std::vector<std::uint8_t>(DEFAULT_WINDOW_ICON.begin(), DEFAULT_WINDOW_ICON.end()),
+                   DEFAULT_WINDOW_ICON_SIDE, DEFAULT_WINDOW_ICON_SIDE};
+}
+
+bool started_in_background(const std::vector<std::string>& arguments) {
+    return std::ranges::find(arguments, BACKGROUND_SWITCH) != arguments.end();
+}
+
+DesktopOutcome setup_app(AppDesktop desktop, bool vietnamese) {
+    const AppHandle handle{&desktop.app};
+    set_app_handle(handle);
+    if (!started_in_background(desktop.shell.arguments())) show_and_focus(desktop, MAIN_WINDOW);
+
+    TrayIconSpec tray;
+    tray.id = std::string(TRAY_ICON_ID);
+    tray.picture = default_window_picture();
+    tray.menu = tray_menu();
+    tray.on_menu_item = [desktop](std::string_view item_id) { on_tray_menu_event(desktop, item_id); };
+    tray.on_icon_event = [desktop](const TrayIconEvent& event) { on_tray_icon_event(desktop, event); };
+    DesktopOutcome added = desktop.shell.add_tray_icon(std::move(tray));
+    if (!added.ok()) return added;
+
+    refresh_tray_icon(handle, vietnamese);
+    ready_osd(desktop);
+    return DesktopOutcome::success();
+}
+
+void on_tray_menu_event(AppDesktop desktop, std::string_view item_id) {
+    if (item_id == TRAY_ITEM_QUIT) {
+        desktop.shell.exit(0);
+    } else if (item_id == TRAY_ITEM_SHOW) {
+        show_and_focus(desktop, MAIN_WINDOW);
+    }
+}
+
+void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event) {
+    if (event.kind == TrayIconEvent::Kind::click && event.button == TrayButton::left && event.released) {
+        show_and_focus(desktop, MAIN_WINDOW);
+    }
+}
+
+CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event) {
+    if (event.kind != WindowEvent::Kind::close_requested) return CloseAnswer::allow;
+    (void)desktop.shell.hide_window(event.label);
+    return CloseAnswer::prevent;
+}
+
+}  // namespace quillon

@@ -1,0 +1,123 @@
+#include "shell/startup.h"
+
+#include <utility>
+
+#include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/program_context.h"
+#include "settings/settings_store.h"
+#include "main/commands.h"
+
+namespace quillon {
+
+namespace {
+
+// How long a failed start waits for its last log line to reach the file.
+constexpr std::chrono::milliseconds FATAL_LOG_WAIT{2000};
+
+// A tray program has no visible standard error: the debug log keeps the text too.
+void report_fatal(ProgramStart& start, const std::string& text) {
+    debug_log(text);
+    flush_debug_log(FATAL_LOG_WAIT);
+    if (start.write_error) start.write_error(text + "\n");
+}
+
+PageReply own_window_operation(AppDesktop desktop, std::string_view label, std::string_view operation) {
+    if (operation == "hide") {
+        const DesktopOutcome hidden = desktop.shell.hide_window(label);
+        return hidden.ok() ? PageReply{true, "null"} : PageReply{false, *hidden.error};
+    }
+    if (operation == "close") {
+        // The page's own close goes the way of the close box: the
+        // window-event handler turns it into hiding the window.
+        const WindowEvent event{std::string(label), WindowEvent::Kind::close_requested};
+        if (on_window_event(desktop, event) == CloseAnswer::allow) {
+            const DesktopOutcome closed = desktop.shell.close_window(label);
+            if (!closed.ok()) return PageReply{false, *closed.error};
+        }
+        return PageReply{true, "null"};
+    }
+    return PageReply{false, "unknown window operation " + std::string(operation)};
+}
+
+// The elevated copy finds this instance still running; the restart mark
+// tells it to wait for this one to end rather than give up.
+ElevatedRestart restart_hand_over(ProgramStart& start) {
+    SingleInstancePort& instance = start.instance;
+    DesktopShell& shell = start.desktop.shell;
+    return ElevatedRestart{
+        [&instance] { instance.mark_restarting(); },
+        [&instance] { instance.clear_restart_mark(); },
+        [&shell] { shell.exit(0); },
+    };
+}
+
+PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, ControlContext& control) {
+    AppDesktop desktop = start.desktop;
+    PageHostHandlers handlers;
+    handlers.post_to_ui = [desktop](std::function<void()> task) { desktop.shell.post_to_ui(std::move(task)); };
+    handlers.invoke = [&commands](std::string_view, std::string_view command, std::string_view args_json) {
+        const CommandReply reply = dispatch_command(commands, command, args_json);
+        return PageReply{reply.ok, reply.body};
+    };
+    handlers.own_window = [desktop](std::string_view label, std::string_view operation) {
+        return own_window_operation(desktop, label, operation);
+    };
+    handlers.control = [&control](std::string_view request, std::string_view args_json) {
+        return handle_control(control, request, args_json);
+    };
+    return handlers;
+}
+
+}  // namespace
+
+InstanceClaim claim_instance(SingleInstancePort& instance) {
+    const InstanceClaim claimed = instance.claim();
+    if (claimed != InstanceClaim::another_runs) return claimed;
+    // The holder may have ended since; a holder that restarts is waited for.
+    if (!instance.restart_marked()) return instance.claim();
+    return instance.claim_within(RESTART_HANDOVER_WAIT);
+}
+
+bool keyboard_mode_for_tray(bool loaded_enabled) {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists() || guard.damaged()) return loaded_enabled;
+    return effective_vietnamese_mode(guard.state());
+}
+
+int run_program(ProgramStart& start) {
+    if (claim_instance(start.instance) != InstanceClaim::first) return 0;
+
+    QuillonSettings settings = load_settings(*ports().files);
+    (void)set_autostart(*ports().registry, *ports().process, settings.startWithOs);
+    install_hook(settings);
+    const bool loaded_enabled = settings.enabled;
+
+    AppState& app_state = program_context().app_state;
+    {
+        std::lock_guard hold(app_state.mutex);
+        app_state.settings = std::move(settings);
+    }
+
+    AppDesktop desktop = start.desktop;
+    desktop.shell.set_window_event_handler(
+        [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
+    CommandContext commands{app_state, ports(), {}, restart_hand_over(start)};
+    ControlContext control{desktop, start.control_desk, nullptr};
+    const ServedPages served = start.serve_pages(app_handlers(start, commands, control));
+    if (!served.keep) {
+        report_fatal(start, std::string(START_FAILED_TEXT) + ": " + served.error);
+        return EXIT_START_FAILED;
+    }
+    control.pages = served.host;
+
+    desktop.shell.post_to_ui([&start, desktop, loaded_enabled] {
+        const DesktopOutcome set_up = setup_app(desktop, keyboard_mode_for_tray(loaded_enabled));
+        if (set_up.ok()) return;
+        report_fatal(start, std::string(SETUP_FAILED_TEXT) + set_up.error.value_or(""));
+        desktop.shell.exit(EXIT_START_FAILED);
+    });
+    return desktop.shell.run_event_loop();
+}
+
+}  // namespace quillon

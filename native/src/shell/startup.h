@@ -1,0 +1,58 @@
+// The program's entry as a function over its ports: one instance on the
+// machine, the settings, the autostart value, the keyboard side, then the
+// application (its command state, set-up, window events, commands and pages)
+// and its UI loop on the calling thread. The Windows and the Linux mains
+// differ only in the desktop and the pages' browser they hand it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "page_host/page_host.h"
+#include "platform/single_instance.h"
+#include "shell/app_setup.h"
+#include "shell/control_channel.h"
+
+namespace quillon {
+
+inline constexpr std::string_view START_FAILED_TEXT = "Lỗi khi khởi chạy ứng dụng Quillon";
+inline constexpr std::string_view SETUP_FAILED_TEXT = "Failed to setup app: error encountered during setup hook: ";
+inline constexpr int EXIT_START_FAILED = 101;
+
+// What serving the pages gave: something to keep while the loop runs, or why
+// it could not start.
+struct ServedPages {
+    std::shared_ptr<void> keep;
+    PageHost* host = nullptr;  // when the pages have one
+    std::string error;
+};
+
+// Builds the application's pages with these handlers and serves them; also
+// opens them and sends the desktop's events to them.
+using ServePages = std::function<ServedPages(PageHostHandlers handlers)>;
+
+struct ProgramStart {
+    SingleInstancePort& instance;
+    AppDesktop desktop;
+    ServePages serve_pages;
+    // Stand-in parts for the control channel; none on the real desktop.
+    ControlDesk control_desk;
+    // The standard error stream.
+    std::function<void(std::string_view)> write_error;
+};
+
+// Returns the process's exit code: 0 for a second instance, the tray's
+// "quit" or a restart; 101 when the application could not be built or set up.
+int run_program(ProgramStart& start);
+
+// The single-instance check with the restart hand-over: a copy that finds the
+// instance held while the holder is restarting waits for it to go.
+InstanceClaim claim_instance(SingleInstancePort& instance);
+
+// The mode the tray starts with: the keyboard side's own, which a hotkey
+// may have changed since the settings were loaded.
+bool keyboard_mode_for_tray(bool loaded_enabled);
+
+}  // namespace quillon

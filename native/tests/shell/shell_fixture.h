@@ -1,0 +1,133 @@
+// The whole program started by its entry on the stand-in desktops: the
+// keyboard desktop (hooks, foreground windows, registry, files) and the
+// desktop framework (windows, tray, UI loop), one stand-in machine for the
+// single-instance marks, and pages that are "served" by handing their
+// handlers to the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/standin/desktop.h"
+#include "platform/standin/desktop_app.h"
+#include "platform/standin/file_dialog_standin.h"
+#include "platform/standin/process_standin.h"
+#include "platform/standin/single_instance_standin.h"
+#include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/keyboard_side.h"
+#include "settings/settings_store.h"
+#include "shell/startup.h"
+
+namespace quillon::testing {
+
+// Waits for the condition, checking it again and again for at most ten seconds.
+template <class Condition>
+bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    Desktop& desk = standin_desktop();
+    StandinDesktopApp app{TrayAtStart::absent};
+    StandinInstanceMachine machine;
+    StandinFileDialogs dialogs;
+    StandinProcess process;
+    StandinSingleInstance instance{machine};
+    std::optional<ScopedProgramContext> context;
+    std::optional<PageHostHandlers> handlers;  // what the pages were served with
+    std::optional<std::string> pages_error;    // makes serving the pages fail
+    std::string standard_error;
+    std::optional<std::string> log_file_at_exit;  // with TEMP set to C:\Temp
+    std::thread program;
+    std::promise<int> exit_promise;
+    std::future<int> exit_code = exit_promise.get_future();
+
+    void SetUp() override {
+        desk.unhook();
+        desk.reset();
+        Ports ports = desk.ports();
+        ports.file_dialogs = &dialogs;
+        ports.process = &process;
+        context.emplace(ports);
+    }
+
+    void TearDown() override {
+        if (program.joinable()) {
+            app.exit(0);
+            program.join();
+        }
+        desk.end_message_loop();
+        wait_for_hook_thread_end();
+        context.reset();
+    }
+
+    void write_settings_file(const std::string& json) {
+        desk.files().put_file(config_dir(desk.files()) + "\\" + SETTINGS_FILE_NAME, json);
+    }
+
+    ProgramStart program_start() {
+        ServePages serve = [this](PageHostHandlers given) -> ServedPages {
+            if (pages_error) return ServedPages{nullptr, nullptr, *pages_error};
+            handlers = std::move(given);
+            return ServedPages{std::make_shared<int>(0), nullptr, {}};
+        };
+        ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files(), &dialogs};
+        return ProgramStart{instance, AppDesktop{app, app}, serve, desk_parts,
+                            [this](std::string_view text) { standard_error += text; }};
+    }
+
+    // Runs the work on the UI loop and waits for it.
+    template <class Work>
+    auto on_ui(Work work) {
+        std::packaged_task<decltype(work())()> task(std::move(work));
+        auto result = task.get_future();
+        app.post_to_ui([&task] { task(); });
+        EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return result.get();
+    }
+
+    // Runs the entry on its own thread, as the process's main thread would.
+    void start(std::vector<std::string> arguments = {"quillon.exe"}) {
+        app.set_arguments(std::move(arguments));
+        program = std::thread([this] {
+            ProgramStart start = program_start();
+            const int code = run_program(start);
+            // What a process ending now leaves in the debug log's file.
+            log_file_at_exit = desk.files().file_content("C:\\Temp\\quillon_debug.log");
+            exit_promise.set_value(code);
+        });
+    }
+
+    // Starts the program and waits until its set-up has run.
+    void start_and_set_up(std::vector<std::string> arguments = {"quillon.exe"}) {
+        start(std::move(arguments));
+        ASSERT_TRUE(eventually([&] { return app.tray_menu(TRAY_ICON_ID).has_value(); }));
+        ASSERT_TRUE(eventually([&] { return !app.window("osd")->visible && app.window("osd")->ignores_mouse; }));
+        on_ui([] {});
+    }
+
+    // The exit code, once the entry has returned.
+    std::optional<int> ended() {
+        if (exit_code.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::nullopt;
+        program.join();
+        return exit_code.get();
+    }
+
+    PageReply control(std::string_view request, std::string_view args = "{}") {
+        return on_ui([&] { return handlers->control(request, args); });
+    }
+};
+
+}  // namespace quillon::testing
