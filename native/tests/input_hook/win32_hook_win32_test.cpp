@@ -85,10 +85,10 @@ std::optional<std::string> type_word(ProgramContext& context, std::initializer_l
     if (!type_taken(context, {VK_SPACE})) return std::nullopt;
     const WindowHandle foreground = hook_view(context).foreground;
     if (!type_taken(context, keys)) return std::nullopt;
+    // The hook classifies the foreground only when a key comes.
+    if (hook_view(context).foreground != foreground) return std::nullopt;
     eventually([&] { return hook_view(context).word == expected; });
-    const HookView after = hook_view(context);
-    if (after.foreground != foreground) return std::nullopt;
-    return after.word;
+    return hook_view(context).word;
 }
 
 TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
