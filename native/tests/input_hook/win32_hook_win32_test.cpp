@@ -33,10 +33,9 @@ bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::s
     return true;
 }
 
-// When the hook thread has not taken a key in time, Wine (like Windows after
-// its hook timeout) withdraws it from the hook and hands it to the
-// application untouched. Long past that timeout, a key the hook has not taken
-// never will be.
+// A key the hook thread has not taken within the hook timeout goes to the
+// application untouched (Wine does this as Windows does). Long past that
+// timeout, a key the hook has not taken is taken as lost to it.
 constexpr auto KEY_WITHDRAWN_AFTER = std::chrono::seconds(15);
 
 // A word typed again after the environment disturbed it; more would be a fault.
