@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/win32/win32_ports.h"
@@ -21,14 +24,22 @@ namespace {
 // Real input arrives on the hook thread in its own time, which on a busy
 // machine can be long; the bound only keeps a broken hook from hanging the run.
 template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }
+
+// A key the hook thread has not taken within the hook timeout goes to the
+// application untouched (Wine does this as Windows does). Long past that
+// timeout, a key the hook has not taken is taken as lost to it.
+constexpr auto KEY_WITHDRAWN_AFTER = std::chrono::seconds(15);
+
+// A word typed again after the environment disturbed it; more would be a fault.
+constexpr int MAX_ATTEMPTS = 5;
 
 void press(WORD vk) {
     INPUT records[2] = {};
@@ -39,9 +50,44 @@ void press(WORD vk) {
     SendInput(2, records, sizeof(INPUT));
 }
 
-std::string word_on_screen(ProgramContext& context) {
+// What the hook has made of the keys so far.
+struct HookView {
+    std::string word;
+    std::size_t keys_taken = 0;   // characters it recorded; far fewer than its ring holds
+    WindowHandle foreground = 0;  // the window whose application it classified last
+};
+
+HookView hook_view(ProgramContext& context) {
     HookStateGuard guard(context.hook_state);
-    return guard.exists() ? guard.state().word.on_screen : std::string();
+    if (!guard.exists()) return {};
+    const HookState& state = guard.state();
+    return {state.word.on_screen, state.recent_chars.size(), state.last_foreground};
+}
+
+// Types the keys one by one, each only once the hook took the one before;
+// false when a key was withdrawn from the hook.
+bool type_taken(ProgramContext& context, std::initializer_list<WORD> keys) {
+    for (WORD vk : keys) {
+        const std::size_t before = hook_view(context).keys_taken;
+        press(vk);
+        if (!eventually([&] { return hook_view(context).keys_taken > before; }, KEY_WITHDRAWN_AFTER)) return false;
+    }
+    return true;
+}
+
+// The outcome of typing a word after a space, or none when the environment
+// disturbed it: a key was withdrawn from the hook, or another window came to
+// the front (other programs on the same desktop come and go), which rightly
+// ends the word.
+std::optional<std::string> type_word(ProgramContext& context, std::initializer_list<WORD> keys,
+                                     const std::string& expected) {
+    if (!type_taken(context, {VK_SPACE})) return std::nullopt;
+    const WindowHandle foreground = hook_view(context).foreground;
+    if (!type_taken(context, keys)) return std::nullopt;
+    // The hook classifies the foreground only when a key comes.
+    if (hook_view(context).foreground != foreground) return std::nullopt;
+    eventually([&] { return hook_view(context).word == expected; });
+    return hook_view(context).word;
 }
 
 TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
@@ -53,8 +99,14 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     // messages wait for it.
     ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }));
 
-    for (WORD vk : {'V', 'I', 'E', 'E', 'T', 'J'}) press(vk);
-    EXPECT_TRUE(eventually([&] { return word_on_screen(context) == "việt"; })) << word_on_screen(context);
+    std::optional<std::string> word;
+    int attempts = 0;
+    while (attempts < MAX_ATTEMPTS && !word) {
+        ++attempts;
+        word = type_word(context, {'V', 'I', 'E', 'E', 'T', 'J'}, "việt");
+    }
+    RecordProperty("attempts", attempts);
+    EXPECT_EQ(word.value_or("(every attempt disturbed)"), "việt");
     // Every record the hook sent came back through it, tagged.
     EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }));
 
