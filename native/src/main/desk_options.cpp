@@ -75,4 +75,12 @@ std::variant<DeskSettings, DeskUsageError> read_desk_settings(const std::string&
     return DeskSettings{std::move(*read.value), {}};
 }
 
+std::variant<std::vector<ScriptStep>, std::string> read_script_option(std::string_view script) {
+    auto parsed = parse_desk_script(script);
+    if (auto* error = std::get_if<ScriptError>(&parsed)) {
+        return "bad script at byte " + std::to_string(error->offset) + ": " + error->message;
+    }
+    return std::get<std::vector<ScriptStep>>(std::move(parsed));
+}
+
 }  // namespace quillon

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/standin/desktop_script.h"
 #include "settings/settings.h"
 
 namespace quillon {
@@ -38,5 +40,9 @@ std::variant<DeskSettings, DeskUsageError> read_desk_settings(const std::string&
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string& path);
+
+// The steps of a key script given on the command line, or the text that says
+// where it goes wrong, for the program's usage error.
+std::variant<std::vector<ScriptStep>, std::string> read_script_option(std::string_view script);
 
 }  // namespace quillon

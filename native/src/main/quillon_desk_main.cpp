@@ -36,10 +36,8 @@ int run(const DeskOptions& options) {
 
     std::vector<ScriptStep> steps;
     if (options.script) {
-        auto parsed = parse_desk_script(*options.script);
-        if (auto* error = std::get_if<ScriptError>(&parsed)) {
-            return usage_error("bad script at byte " + std::to_string(error->offset) + ": " + error->message);
-        }
+        auto parsed = read_script_option(*options.script);
+        if (auto* error = std::get_if<std::string>(&parsed)) return usage_error(*error);
         steps = std::get<std::vector<ScriptStep>>(std::move(parsed));
     } else if (!desk_pad_available()) {
         return usage_error("no SCRIPT given, and standard input is not a terminal for the typing pad");

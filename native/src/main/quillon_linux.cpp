@@ -28,7 +28,6 @@
 #include "platform/standin/file_dialog_standin.h"
 #include "platform/standin/process_standin.h"
 #include "platform/windows_input/keyboard_side.h"
-#include "platform/windows_input/program_context.h"
 #include "settings/settings_store.h"
 #include "shell/page_serving.h"
 #include "shell/startup.h"
@@ -100,10 +99,8 @@ int run_quillon(const std::vector<std::string>& arguments) {
     }
     std::vector<ScriptStep> script;
     if (options.script) {
-        auto steps = parse_desk_script(*options.script);
-        if (auto* error = std::get_if<ScriptError>(&steps)) {
-            return usage_error("bad script at byte " + std::to_string(error->offset) + ": " + error->message);
-        }
+        auto steps = read_script_option(*options.script);
+        if (auto* error = std::get_if<std::string>(&steps)) return usage_error(*error);
         script = std::get<std::vector<ScriptStep>>(std::move(steps));
     }
 
