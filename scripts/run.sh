@@ -7,5 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 cmake -S native -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/linux quillon quillon-desk >/dev/null
+ninja -C build/linux quillon quillon-desk
 exec build/linux/src/quillon "$@"
