@@ -13,7 +13,12 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after } from 'node:test';
 import { startProgram } from '../app/program.mjs';
+
+// Programs a failed test left running end with the test file.
+const running = new Set();
+after(() => Promise.all([...running].map((program) => program.end())));
 
 const PAGE_LABELS = { 'index.html': 'main', 'osd.html': 'osd' };
 
@@ -26,6 +31,7 @@ export async function startHost(options = {}) {
     args.push('--settings', file);
   }
   const program = await startProgram({ args, lockDir: dir, port: options.port || 0 });
+  running.add(program);
   if (!program.url) throw new Error(`quillon did not start: ${program.output()}${program.errors()}`);
   if (options.elevated) await program.control('elevation', { elevated: true });
   return {
@@ -34,7 +40,7 @@ export async function startHost(options = {}) {
     control: (request, args = {}) => program.control(request, args),
     // The settings file as the program left it, for a restart to start with.
     settingsText: () => program.control('settings-file'),
-    stop: () => program.end(),
+    stop: async () => { await program.end(); running.delete(program); },
   };
 }
 
