@@ -2,8 +2,8 @@
 # Runs the browser tests of the web pages (src/) in Debian's Chromium, driven by
 # playwright-core at the version pinned in tests/pages/package-lock.json.
 # Screenshots of the pages are left in build/page-screenshots.
-#   test_pages.sh [SUITE]   SUITE: a folder of tests/ ("pages" by default; "app"
-#                           runs the whole Linux program, built in build/linux)
+# Both suites run the whole Linux program, built in build/linux.
+#   test_pages.sh [SUITE]   SUITE: a folder of tests/ ("pages" by default, or "app")
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

@@ -14,11 +14,12 @@ export const QUILLON = process.env.QUILLON || path.resolve(HERE, '../../build/li
 const WAIT_MS = 15000;
 
 // Runs quillon with these extra arguments; resolves once it printed the
-// settings page's address, or when it ended without doing so.
-export function startProgram({ args = [], lockDir } = {}) {
+// settings page's address, or when it ended without doing so. `port` 0 takes
+// a free port; the same port across a restart keeps the pages' origin.
+export function startProgram({ args = [], lockDir, port = 0 } = {}) {
   const dir = lockDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-app-'));
   const secret = crypto.randomBytes(16).toString('hex');
-  const child = spawn(QUILLON, ['--no-browser', '--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), ...args], {
+  const child = spawn(QUILLON, ['--no-browser', '--page-port', String(port), '--instance-lock', path.join(dir, 'quillon.lock'), ...args], {
     env: { ...process.env, QUILLON_CONTROL_SECRET: secret },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -56,6 +57,11 @@ export function startProgram({ args = [], lockDir } = {}) {
         return Promise.race([ended, new Promise((_, reject) => setTimeout(() => reject(new Error('quillon did not end')), WAIT_MS))]);
       },
       stop() { if (child.exitCode === null) child.kill('SIGKILL'); },
+      // Ends the program and waits until it has ended (and let go of its port).
+      async end() {
+        if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+        await ended;
+      },
     };
   });
 }

@@ -4,7 +4,7 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost } from './host.mjs';
+import { startHost, ERRORS } from './host.mjs';
 import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until } from './browser.mjs';
 
 let browser;
@@ -26,6 +26,9 @@ async function session(options = {}) {
     close: async () => { await context.close(); await host.stop(); },
   };
 }
+
+// Whether the registry holds the autostart value.
+const autostartOn = async (host) => (await host.control('autostart')) !== null;
 
 const NOT_EDITED = {
   spellCheck: false, freeDKey: false, shorthandDEnabled: false,
@@ -99,7 +102,7 @@ test('abbreviations: add, delete, import and export through the file dialogs; te
     [['tv', '<b>truyền</b> hình', true]]);
   assert.equal(await page.inputValue('#abbr-trigger'), '');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'abbr-trigger');
-  assert.deepEqual((await s.stored()).abbreviations, [{ trigger: 'tv', replacement: '<b>truyền</b> hình', enabled: true }]);
+  assert.deepEqual((await s.stored())?.abbreviations, [{ trigger: 'tv', replacement: '<b>truyền</b> hình', enabled: true }]);
 
   await page.fill('#abbr-trigger', 'ko');
   await page.fill('#abbr-replacement', 'không');
@@ -107,7 +110,7 @@ test('abbreviations: add, delete, import and export through the file dialogs; te
   await expectToast(page, 'Đã thêm: ko → không');
   await page.click('#abbr-list .abbr-entry:nth-child(1) .del-btn');
   await expectToast(page, 'Đã xóa');
-  assert.deepEqual((await s.stored()).abbreviations.map((a) => a.trigger), ['ko']);
+  assert.deepEqual((await s.stored())?.abbreviations.map((a) => a.trigger), ['ko']);
   assert.equal(await page.getAttribute('#abbr-list .del-btn', 'title'), 'Xóa');
 
   // Export, then import a file of our own, then cancel both dialogs.
@@ -123,7 +126,7 @@ test('abbreviations: add, delete, import and export through the file dialogs; te
   await page.click('#abbr-import-btn');
   await expectToast(page, 'Đã nhập danh sách viết tắt thành công!');
   assert.deepEqual(await page.$$eval('#abbr-list .abbr-entry', (rows) => rows.map((r) => r.children[0].textContent)), ['sg', 'hn']);
-  assert.deepEqual((await s.stored()).abbreviations, list);
+  assert.deepEqual((await s.stored())?.abbreviations, list);
 
   const bad = (await host.control('write-file', { name: 'bad.json', text: '{"trigger": "x"}' })).path;
   await host.control('queue-dialog', { kind: 'open', path: bad });
@@ -140,12 +143,13 @@ test('abbreviations: add, delete, import and export through the file dialogs; te
     { kind: 'open', filterType: 'json' }, { kind: 'save', filterType: 'json' },
   ], 'the cancelled dialogs');
   assert.ok((await toasts(page)).length <= shown);
-  assert.equal((await s.stored()).abbreviations.length, 2);
+  assert.equal((await s.stored())?.abbreviations.length, 2);
 
-  const failure = await host.control('fail-command', { command: 'export_abbreviations' });
-  await host.control('queue-dialog', { kind: 'save', path: exported });
+  // An export into a folder that is not there.
+  const nowhere = exported.replace(/[^\\]+$/, 'Missing\\export.json');
+  await host.control('queue-dialog', { kind: 'save', path: nowhere });
   await page.click('#abbr-export-btn');
-  await expectToast(page, 'Lỗi khi xuất file: ' + failure.error);
+  await expectToast(page, 'Lỗi khi xuất file: ' + ERRORS.exportNotWritten(nowhere));
   await s.close();
 });
 
@@ -159,7 +163,7 @@ test('excluded applications: names are normalised, duplicates refused, a failed 
   await page.fill('#exclude-app-input', '  Code ');
   await page.press('#exclude-app-input', 'Enter');
   await expectToast(page, 'Đã thêm: code.exe');
-  assert.deepEqual((await s.stored()).excludedApps, ['code.exe']);
+  assert.deepEqual((await s.stored())?.excludedApps, ['code.exe']);
   assert.equal(await page.inputValue('#exclude-app-input'), '');
   for (const typed of ['CODE', 'code.exe', ' Code.EXE ']) {
     await page.fill('#exclude-app-input', typed);
@@ -173,23 +177,23 @@ test('excluded applications: names are normalised, duplicates refused, a failed 
   assert.deepEqual(await rows(), ['code.exe', '<i>game</i>.exe']);
 
   // A failed save while adding: the page's list is as before, and so are its rows.
-  let failure = await host.control('fail-command', { command: 'save_settings' });
+  await host.control('fail-settings-write', { on: true });
   await page.fill('#exclude-app-input', 'notepad');
   await page.click('#exclude-app-add-btn');
-  await expectToast(page, 'Lỗi khi lưu: ' + failure.error);
+  await expectToast(page, 'Lỗi khi lưu: ' + ERRORS.settingsNotWritten);
   assert.deepEqual(await rows(), ['code.exe', '<i>game</i>.exe']);
   assert.equal(await page.inputValue('#exclude-app-input'), 'notepad');
 
   // A failed save while deleting: the name stays, in the page and in its rows.
-  failure = await host.control('fail-command', { command: 'save_settings' });
   await page.click('#exclude-app-list .abbr-entry:nth-child(1) .del-btn');
-  await expectToast(page, 'Lỗi khi xóa: ' + failure.error);
+  await expectToast(page, 'Lỗi khi xóa: ' + ERRORS.settingsNotWritten);
   assert.deepEqual(await rows(), ['code.exe', '<i>game</i>.exe']);
+  await host.control('fail-settings-write', { on: false });
 
   // The next save stores exactly what the page shows.
   await page.click('#exclude-app-list .abbr-entry:nth-child(2) .del-btn');
   await expectToast(page, 'Đã xóa loại trừ: <i>game</i>.exe');
-  assert.deepEqual((await s.stored()).excludedApps, ['code.exe']);
+  assert.deepEqual((await s.stored())?.excludedApps, ['code.exe']);
   assert.deepEqual(await rows(), ['code.exe']);
   await page.click('#exclude-app-list .del-btn');
   await expectToast(page, 'Đã xóa loại trừ: code.exe');
@@ -215,10 +219,11 @@ test('conversion tools: same encodings refused, clipboard and file converted, fa
   assert.equal(await page.textContent('#conv-clip-btn'), 'Chuyển mã Clipboard');
   assert.ok(await page.isEnabled('#conv-clip-btn'));
 
-  let failure = await host.control('fail-command', { command: 'convert_clipboard' });
+  await host.control('fail-clipboard', { on: true });
   await page.click('#conv-clip-btn');
-  await expectToast(page, 'Thất bại: ' + failure.error);
+  await expectToast(page, 'Thất bại: ' + ERRORS.noClipboardText);
   assert.ok(await page.isEnabled('#conv-clip-btn'));
+  await host.control('fail-clipboard', { on: false });
 
   await host.control('queue-dialog', { kind: 'open', path: null });
   await page.click('#conv-file-select-btn');
@@ -237,14 +242,21 @@ test('conversion tools: same encodings refused, clipboard and file converted, fa
   assert.equal(converted.normalize('NFC'), 'Người Việt');
   assert.equal(await page.textContent('#conv-file-btn'), 'Chuyển mã File');
 
-  failure = await host.control('fail-command', { command: 'convert_file' });
-  await page.click('#conv-file-btn');
-  await expectToast(page, 'Thất bại: ' + failure.error);
-  assert.ok(await page.isEnabled('#conv-file-btn'));
-
-  failure = await host.control('fail-command', { command: 'select_open_file_dialog' });
+  // A file dialog that could not be shown answers as a cancel: the chosen
+  // file stays.
+  await host.control('queue-dialog', { kind: 'open', fail: 5 });
   await page.click('#conv-file-select-btn');
-  await expectToast(page, 'Lỗi chọn file: ' + failure.error);
+  await until(async () => (await host.control('dialogs-asked')).length, 3, 'the failed dialog');
+  await page.waitForSelector('#conv-file-btn:enabled');
+
+  // A chosen file that is gone by the time it is converted.
+  const gone = (await host.control('file-path', { name: 'gone.txt' })).path;
+  await host.control('queue-dialog', { kind: 'open', path: gone });
+  await page.click('#conv-file-select-btn');
+  await page.waitForFunction((p) => document.getElementById('conv-file-path-label').textContent.endsWith('(' + p + ')'), gone);
+  await page.click('#conv-file-btn');
+  await expectToast(page, 'Thất bại: ' + ERRORS.fileNotFound);
+  assert.ok(await page.isEnabled('#conv-file-btn'));
 
   await page.selectOption('#conv-from-enc', 'COMPOSITE');
   await page.click('#conv-file-btn');
@@ -266,7 +278,7 @@ test('the language follows the buttons and the hotkey, on both pages', async () 
   // Either button toggles.
   await page.click('#btn-vn');
   await until(language, ENGLISH, 'English after a button');
-  await until(async () => (await s.stored()).enabled, false, 'enabled saved');
+  await until(async () => (await s.stored())?.enabled, false, 'enabled saved');
   await osd.waitForFunction(() => document.getElementById('name').textContent === 'English');
   assert.ok(!(await osd.$eval('#pill', (p) => p.classList.contains('vn'))));
   const log = await host.control('js-log');
@@ -278,18 +290,13 @@ test('the language follows the buttons and the hotkey, on both pages', async () 
   await host.control('press-hotkey');
   await until(language, VIETNAMESE, 'Vietnamese after the hotkey');
   await osd.waitForFunction(() => document.getElementById('name').textContent === 'Tiếng Việt');
-  assert.equal((await s.stored()).enabled, false);
+  assert.equal((await s.stored())?.enabled, false);
 
   // The next save stores it.
   await openTab(page, 'rules');
   await page.click('#suggestions');
-  await until(async () => (await s.stored()).enabled, true, 'enabled saved by the next save');
+  await until(async () => (await s.stored())?.enabled, true, 'enabled saved by the next save');
 
-  const failure = await host.control('fail-command', { command: 'toggle_language' });
-  await openTab(page, 'overview');
-  await page.click('#btn-en');
-  await expectToast(page, 'Lỗi: ' + failure.error);
-  assert.ok((await host.control('js-log')).includes('switchLang error: ' + failure.error));
   await s.close();
 });
 
@@ -298,7 +305,7 @@ test('switching the input method off moves the language display to the saved mod
   const { page } = s;
   await openTab(page, 'advanced');
   await page.click('#enabled-toggle');
-  await until(async () => (await s.stored()).enabled, false, 'enabled off saved');
+  await until(async () => (await s.stored())?.enabled, false, 'enabled off saved');
   await openTab(page, 'overview');
   await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
   assert.ok(await page.$eval('#btn-en', (b) => b.classList.contains('active')));
@@ -309,15 +316,15 @@ test('a hotkey toggle in a game moves the display, while enabled keeps the switc
   const s = await session();
   const { page, host } = s;
   await host.control('foreground', { game: true });
-  assert.equal(await host.control('press-hotkey'), true);
-  await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Việt');
   assert.equal(await host.control('press-hotkey'), false);
   await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
-  await until(() => page.isChecked('#enabled-toggle'), true, 'enabled kept on');
+  assert.equal(await host.control('press-hotkey'), true);
+  await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Việt');
+  await until(() => page.isChecked('#enabled-toggle'), true, 'enabled back on');
   await openTab(page, 'rules');
   await page.click('#quick-calc');
-  await until(async () => (await s.stored()).quickCalcEnabled, false, 'the next save');
-  assert.equal((await s.stored()).enabled, true);
+  await until(async () => (await s.stored())?.quickCalcEnabled, false, 'the next save');
+  assert.equal((await s.stored())?.enabled, true);
   await s.close();
 });
 
@@ -327,36 +334,38 @@ test('autostart: saved with the registry; a failed step puts both back with only
   await openTab(page, 'advanced');
   await page.click('#autostart-toggle');
   await expectToast(page, 'Đã bật khởi động cùng Windows');
-  assert.equal(await host.control('autostart'), true);
-  assert.equal((await s.stored()).startWithOs, true);
+  assert.equal(await autostartOn(host), true);
+  assert.equal((await s.stored())?.startWithOs, true);
 
-  let failure = await host.control('fail-command', { command: 'set_autostart' });
+  await host.control('fail-registry', { error: 5 });
   await page.click('#autostart-toggle');
-  await expectToast(page, 'Lỗi: ' + failure.error);
+  await expectToast(page, 'Lỗi: ' + ERRORS.registryDenied);
   assert.ok(await page.isChecked('#autostart-toggle'));
-  assert.equal(await host.control('autostart'), true);
+  await host.control('fail-registry', { error: 0 });
+  assert.equal(await autostartOn(host), true);
 
-  failure = await host.control('fail-command', { command: 'save_settings' });
+  await host.control('fail-settings-write', { on: true });
   await page.click('#autostart-toggle');
-  await expectToast(page, 'Lỗi lưu: ' + failure.error);
-  await until(() => host.control('autostart'), true, 'the registry put back');
+  await expectToast(page, 'Lỗi lưu: ' + ERRORS.settingsNotWritten);
+  await until(() => autostartOn(host), true, 'the registry put back');
+  await host.control('fail-settings-write', { on: false });
   assert.ok(await page.isChecked('#autostart-toggle'));
   assert.ok(!(await toasts(page)).includes('Đã tắt khởi động cùng Windows'));
 
   await page.click('#autostart-toggle');
   await expectToast(page, 'Đã tắt khởi động cùng Windows');
-  assert.equal(await host.control('autostart'), false);
-  assert.equal((await s.stored()).startWithOs, false);
+  assert.equal(await autostartOn(host), false);
+  assert.equal((await s.stored())?.startWithOs, false);
   await s.close();
 });
 
 test('a failed save is reported with its error', async () => {
   const s = await session();
   const { page, host } = s;
-  const failure = await host.control('fail-command', { command: 'save_settings' });
+  await host.control('fail-settings-write', { on: true });
   await openTab(page, 'input-method');
   await page.click(radio('input-method', 'telex2'));
-  await expectToast(page, 'Lỗi lưu: ' + failure.error);
+  await expectToast(page, 'Lỗi lưu: ' + ERRORS.settingsNotWritten);
   assert.equal(await page.textContent('#cfg-method'), 'Telex');
   await s.close();
 });
@@ -364,15 +373,15 @@ test('a failed save is reported with its error', async () => {
 test('without settings the page edits nothing, and autostart says so', async () => {
   const s = await session({ open: false });
   const { host, context } = s;
-  const failure = await host.control('fail-command', { command: 'get_settings' });
+  await host.control('poison-app-state');
   const page = await openSettings(context, host);
-  await expectToast(page, 'Không thể tải cấu hình: ' + failure.error);
+  await expectToast(page, 'Không thể tải cấu hình: ' + ERRORS.poisonedLock);
   const before = await s.stored();
   await openTab(page, 'advanced');
   await page.click('#autostart-toggle');
   await expectToast(page, 'Lỗi: chưa tải được cấu hình');
   assert.ok(!(await page.isChecked('#autostart-toggle')));
-  assert.equal(await host.control('autostart'), false);
+  assert.equal(await autostartOn(host), false);
   await page.fill('#exclude-app-input', 'code');
   await page.click('#exclude-app-add-btn');
   await page.click('#enabled-toggle');
@@ -392,13 +401,13 @@ test('version, elevation, restart and exit', async () => {
   await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền User (Hạn chế)');
   assert.equal(await page.$eval('#admin-status-text', (e) => getComputedStyle(e).color), 'rgb(255, 149, 0)');
   assert.ok(await page.isVisible('#admin-btn'));
-  const failure = await host.control('fail-command', { command: 'restart_as_admin' });
+  await host.control('elevation', { startAnswer: 5 });
   await page.click('#admin-btn');
-  await expectToast(page, 'Không thể khởi động lại: ' + failure.error);
+  await expectToast(page, 'Không thể khởi động lại: ' + ERRORS.elevatedStartDenied);
 
   await host.control('show-window', { label: 'main' });
   await page.click('#exit-btn');
-  await until(() => host.control('window', { label: 'main' }), { visible: false }, 'the settings window hidden');
+  await until(async () => (await host.control('window', { label: 'main' })).visible, false, 'the settings window hidden');
   await s.close();
 
   s = await session({ elevated: true });
@@ -407,11 +416,5 @@ test('version, elevation, restart and exit', async () => {
   await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền Administrator (Đầy đủ)');
   assert.equal(await page.$eval('#admin-status-text', (e) => getComputedStyle(e).color), 'rgb(52, 199, 89)');
   assert.ok(!(await page.isVisible('#admin-btn')));
-  await s.close();
-
-  s = await session({ open: false });
-  const failed = await s.host.control('fail-command', { command: 'is_running_as_admin' });
-  page = await openSettings(s.context, s.host);
-  await page.waitForFunction((t) => document.getElementById('admin-status-text').textContent === t, 'Lỗi kiểm tra quyền: ' + failed.error);
   await s.close();
 });

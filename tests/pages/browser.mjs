@@ -4,6 +4,7 @@
 
 import fs from 'node:fs';
 import path from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -46,7 +47,7 @@ export async function openSettings(context, host, { theme } = {}) {
   await page.setViewportSize(MAIN_SIZE);
   if (theme) await page.addInitScript((t) => localStorage.setItem('quillon-theme', t), theme);
   page.errors = watchErrors(page);
-  await page.goto(host.pageUrl('index.html'));
+  await page.goto(await host.pageUrl('index.html'));
   await page.waitForSelector('body.motion-ready');
   await until(() => host.control('listening', { label: 'main', event: 'language-toggled' }));
   return page;
@@ -57,7 +58,7 @@ export async function openOsd(context, host) {
   page.setDefaultTimeout(WAIT_MS);
   await page.setViewportSize(OSD_SIZE);
   page.errors = watchErrors(page);
-  await page.goto(host.pageUrl('osd.html'));
+  await page.goto(await host.pageUrl('osd.html'));
   await until(() => host.control('listening', { label: 'osd', event: 'show-osd' }));
   return page;
 }
@@ -68,15 +69,22 @@ export async function until(probe, expected, what = 'condition') {
   let last;
   for (;;) {
     last = await probe();
-    if (expected === undefined ? last : JSON.stringify(last) === JSON.stringify(expected)) return last;
+    if (expected === undefined ? last : isDeepStrictEqual(last, expected)) return last;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last value: ${JSON.stringify(last)}`);
     await new Promise((r) => setTimeout(r, 25));
   }
 }
 
+// Opens a tab and waits until its panel is at rest: the view transition over
+// and the panel's entering motion finished, so that what is measured or
+// clicked there stays where it is (a field clicked while its card still
+// slides in would place its menu against a moving field).
 export async function openTab(page, tab) {
   await page.click(`#tabs [data-tab="${tab}"]`);
   await page.waitForSelector(`#panel-${tab}.active`);
+  await page.waitForFunction((id) => !document.documentElement.classList.contains('panel-morphing')
+    && document.getElementById(id).getAnimations({ subtree: true })
+      .every((a) => a.effect.getComputedTiming().iterations === Infinity), `panel-${tab}`);
 }
 
 // Waits for a toast with exactly this text.

@@ -1,63 +1,64 @@
-// The one seam between the page tests and the program that serves the pages.
+// The one seam between the page tests and the program that serves the pages:
+// the real quillon (build/linux/src/quillon) on the stand-in desktop, with its
+// loopback page host, its command dispatcher and its test control channel.
 //
-// Today `startHost` starts the development stand-in (dev_server.mjs). To run
-// the same tests against the real program, only this file changes: start
-// `quillon --page-port P --control-secret S ...` and send each `control`
-// request over the program's test control channel.
-//
-// The tests use nothing else of the host: the page URLs, and these control
-// requests (arguments as shown; replies as JSON values):
-//
-//   read-settings                        -> the parsed settings.json, or null
-//   press-hotkey                         -> the language hotkey pressed: the
-//                                           keyboard side toggles and sends
-//                                           "language-toggled" and "show-osd";
-//                                           replies the effective mode
-//   foreground {game: bool}              -> a window of a game (or of an
-//                                           ordinary application) comes to
-//                                           the front
-//   queue-dialog {kind: "open"|"save", path: string|null}
-//                                        -> the next file dialog of that kind
-//                                           answers with path (null: cancel)
-//   dialogs-asked                        -> [{kind, filterType}] of every file
-//                                           dialog opened so far
-//   fail-command {command}               -> the next call of the command fails;
-//                                           replies {error}: the error text the
-//                                           page will get. For save_settings
-//                                           the settings file cannot be
-//                                           written (the stored record still
-//                                           changes, as the command does)
-//   set-clipboard {text}, get-clipboard  -> the clipboard's text
-//   write-file {name, text}              -> {path} of a new file in a folder
-//                                           of the host's
-//   file-path {name}                     -> {path} in that folder, not created
-//   read-file {path}                     -> the file's text
-//   window {label: "main"|"osd"}         -> {visible}
-//   show-window {label}                  -> the window is shown (tray click)
-//   listening {label, event}             -> whether that window's page has
-//                                           registered a listener of the event
-//   autostart                            -> the registry's autostart value
-//   js-log                               -> the texts the pages sent to log_js
+// The tests use nothing else of the host: `pageUrl` (a fresh launch URL of a
+// window's page) and `control` (a request of the program's control channel,
+// answered with a JSON value; see native/src/shell/control_channel.cpp).
 //
 // startHost options: {port} (the same port across a restart keeps the page
-// origin, hence the local storage), {dataDir} (the folder of settings.json;
-// kept across a restart), {elevated} (whether the program runs elevated),
-// {settings} (settings.json written before the start).
+// origin, hence the local storage), {settings} (settings.json the program
+// starts with), {elevated} (whether the program runs elevated).
 
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startDevServer } from './dev_server.mjs';
+import { after } from 'node:test';
+import { startProgram } from '../app/program.mjs';
+
+// Programs a failed test left running end with the test file.
+const running = new Set();
+after(() => Promise.all([...running].map((program) => program.end())));
+
+const PAGE_LABELS = { 'index.html': 'main', 'osd.html': 'osd' };
 
 export async function startHost(options = {}) {
-  const dataDir = options.dataDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-pages-'));
-  const server = await startDevServer({ ...options, dataDir });
-  const origin = `http://127.0.0.1:${server.port}`;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-pages-'));
+  const args = [];
+  if (options.settings) {
+    const file = path.join(dir, 'settings.json');
+    fs.writeFileSync(file, typeof options.settings === 'string' ? options.settings : JSON.stringify(options.settings));
+    args.push('--settings', file);
+  }
+  const program = await startProgram({ args, lockDir: dir, port: options.port || 0 });
+  running.add(program);
+  if (!program.url) throw new Error(`quillon did not start: ${program.output()}${program.errors()}`);
+  if (options.elevated) await program.control('elevation', { elevated: true });
   return {
-    port: server.port,
-    dataDir,
-    pageUrl: (page) => `${origin}/${page}`,
-    control: (request, args = {}) => server.control(request, args),
-    stop: () => server.stop(),
+    port: Number(new URL(program.origin).port),
+    pageUrl: (page) => program.control('launch-url', { label: PAGE_LABELS[page] }),
+    control: (request, args = {}) => program.control(request, args),
+    // The settings file as the program left it, for a restart to start with.
+    settingsText: () => program.control('settings-file'),
+    stop: async () => { await program.end(); running.delete(program); },
   };
 }
+
+// The error texts the program's commands give for real failures of the
+// stand-in desktop that the tests bring about.
+export const ERRORS = {
+  // fail-settings-write: the settings file cannot be written.
+  settingsNotWritten: 'Could not write C:\\Users\\standin\\AppData\\Roaming\\quillon\\Quillon\\config\\settings.json.tmp: Access is denied.',
+  // fail-registry {error: 5}: the Run key cannot be opened.
+  registryDenied: 'RegCreateKeyExW failed: 5',
+  // elevation {startAnswer: 5}: the elevated start is refused.
+  elevatedStartDenied: 'ShellExecuteW failed with error code: 5',
+  // fail-clipboard: the clipboard cannot be opened, so no text is read.
+  noClipboardText: 'Clipboard is empty or does not contain valid text',
+  // a chosen file that is not there.
+  fileNotFound: 'Failed to read file: The system cannot find the file specified.',
+  // poison-app-state.
+  poisonedLock: 'Lock error: poisoned lock: another task failed inside',
+  // an export into a folder that is not there.
+  exportNotWritten: (path) => `Failed to write export file: Could not write ${path}.tmp: The system cannot find the path specified.`,
+};

@@ -99,7 +99,7 @@ async function servedMarkup(browser, host) {
   const page = await browser.newPage();
   await page.setViewportSize(MAIN_SIZE);
   await page.route('**/main.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
-  await page.goto(host.pageUrl('index.html'));
+  await page.goto(await host.pageUrl('index.html'));
   return page;
 }
 
@@ -120,7 +120,8 @@ test('the markup holds every id, text and option of the settings page exactly', 
     lang: document.documentElement.lang,
     theme: document.documentElement.dataset.theme,
     title: document.title,
-    lastInBody: document.body.lastElementChild.outerHTML,
+    // The host gives the script its policy's nonce, which the page cannot read.
+    lastInBody: document.body.lastElementChild.outerHTML.replace(' nonce=""', ''),
     stylesheet: document.head.querySelector('link[rel=stylesheet]').getAttribute('href'),
   }));
   assert.deepEqual(doc, {

@@ -34,7 +34,7 @@ test('"show-osd" while hidden, shown and folding: the pill, its timers and the w
   await context.clock.install({ time: 0 });
   const osd = await openOsd(context, host);
   await osd.clock.pauseAt(1e9);
-  const osdWindow = () => host.control('window', { label: 'osd' });
+  const osdWindow = async () => ({ visible: (await host.control('window', { label: 'osd' })).visible });
   assert.deepEqual(await pill(osd), { classes: 'pill vn', flip: false, ...VIETNAMESE });
 
   // Hidden → shown, in English.

@@ -94,7 +94,7 @@ test('a stored value other than "light" shows the dark theme', async () => {
 test('the theme button switches, and the choice survives a reload and a restart of the program', async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-profile-'));
   const first = await startHost();
-  const { port, dataDir } = first;
+  const { port } = first;
   let context = await launchPersistent(profile);
   let page = await openSettings(context, first);
   assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
@@ -118,8 +118,9 @@ test('the theme button switches, and the choice survives a reload and a restart 
   assert.equal(await osd.getAttribute('html', 'data-theme'), 'light');
 
   await context.close();
+  const settings = await first.settingsText();
   await first.stop();
-  const second = await startHost({ port, dataDir });
+  const second = await startHost({ port, settings });
   context = await launchPersistent(profile);
   page = await openSettings(context, second);
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');

@@ -136,7 +136,8 @@ int run_quillon(const std::vector<std::string>& arguments) {
     };
 
     ProgramStart start{instance, AppDesktop{app, app}, serve_app_pages(std::move(serving)),
-                       ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(), &desk.files(), &dialogs},
+                       ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(), &desk.files(), &dialogs,
+                                  &process, &desk.registry()},
                        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
 
     // The keyboard: typed once the hook is in, beside the UI loop.

@@ -537,6 +537,14 @@ std::size_t PageHost::event_stream_count() const {
     return state_->streams.size();
 }
 
+bool PageHost::is_listening(std::string_view window_label, std::string_view event) const {
+    std::lock_guard lock(state_->streams_mutex);
+    for (const auto& [id, stream] : state_->streams) {
+        if (stream->label == window_label && stream->events.contains(event)) return true;
+    }
+    return false;
+}
+
 void PageHost::stop() { state_->stop(); }
 
 PageHostStart start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers) {

@@ -60,6 +60,8 @@ public:
     void emit_to_all(std::string_view event, std::string_view json_payload);
     std::uint16_t port() const;
     std::size_t event_stream_count() const;
+    // Whether a page stream of the window has registered a listener of the event.
+    bool is_listening(std::string_view window_label, std::string_view event) const;
     // Ends the streams, answers waiting calls with an error and closes the
     // port. Also done by the destructor.
     void stop();

@@ -12,7 +12,9 @@
 #include "platform/standin/desktop_app.h"
 #include "platform/standin/desktop_script.h"
 #include "platform/standin/file_dialog_standin.h"
+#include "platform/standin/desktop_registry.h"
 #include "platform/standin/file_system_standin.h"
+#include "platform/standin/process_standin.h"
 #include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 #include "platform/windows_input/tray_icon.h"
@@ -202,6 +204,11 @@ PageReply read_settings(const Request&) {
     return reply(parsed.is_discarded() ? Json(nullptr) : parsed);
 }
 
+PageReply listening(const Request& request) {
+    if (request.context.pages == nullptr) return refuse("no pages are served");
+    return reply(request.context.pages->is_listening(request.text("label"), request.text("event")));
+}
+
 PageReply launch_url(const Request& request) {
     if (request.context.pages == nullptr) return refuse("no pages are served");
     const std::string url = request.context.pages->launch_url(request.text("label"));
@@ -224,6 +231,39 @@ PageReply poison_app_state(const Request&) {
     AppState& app_state = program_context().app_state;
     std::lock_guard hold(app_state.mutex);
     app_state.poisoned = true;
+    return reply(nullptr);
+}
+
+// Every later clipboard open fails ({on: false} heals the clipboard).
+PageReply fail_clipboard(const Request& request) {
+    if (request.desk().clipboard == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
+    if (request.flag("on", true)) {
+        request.desk().clipboard->fail(ClipboardCall::Open);
+    } else {
+        request.desk().clipboard->heal();
+    }
+    return reply(nullptr);
+}
+
+// Every later registry call fails with the error code ({error: 0} heals it).
+PageReply fail_registry(const Request& request) {
+    if (request.desk().registry == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
+    const auto error = request.args.find("error");
+    if (error == request.args.end() || !error->is_number_integer()) throw std::invalid_argument("needs the error code");
+    request.desk().registry->fail_with(error->get<long>());
+    return reply(nullptr);
+}
+
+// The process's elevation, and what an elevated start answers (32 or below:
+// the start failed with that code).
+PageReply elevation(const Request& request) {
+    if (request.desk().process == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
+    if (request.args.contains("elevated")) request.desk().process->set_elevated(request.flag("elevated", false));
+    const auto answer = request.args.find("startAnswer");
+    if (answer != request.args.end()) {
+        if (!answer->is_number_unsigned()) throw std::invalid_argument("startAnswer must be a number");
+        request.desk().process->answer_elevated_start(answer->get<std::uintptr_t>());
+    }
     return reply(nullptr);
 }
 
@@ -338,8 +378,12 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
         {"settings-file", settings_file},
         {"read-settings", read_settings},
         {"launch-url", launch_url},
+        {"listening", listening},
         {"fail-settings-write", fail_settings_write},
         {"poison-app-state", poison_app_state},
+        {"fail-clipboard", fail_clipboard},
+        {"fail-registry", fail_registry},
+        {"elevation", elevation},
         {"set-clipboard", set_clipboard},
         {"get-clipboard", get_clipboard},
         {"file-path", file_path},

@@ -22,6 +22,8 @@ class Desktop;
 class StandinClipboard;
 class StandinFileSystem;
 class StandinFileDialogs;
+class StandinProcess;
+class DesktopRegistry;
 
 // The stand-in parts of the desktop; each may be absent.
 struct ControlDesk {
@@ -31,6 +33,8 @@ struct ControlDesk {
     StandinClipboard* clipboard = nullptr;
     StandinFileSystem* files = nullptr;
     StandinFileDialogs* dialogs = nullptr;
+    StandinProcess* process = nullptr;
+    DesktopRegistry* registry = nullptr;
 };
 
 struct ControlContext {
