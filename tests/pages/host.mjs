@@ -13,7 +13,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after } from 'node:test';
+import { after, before } from 'node:test';
+import { launchBrowser } from './browser.mjs';
 import { startProgram } from '../app/program.mjs';
 
 // Programs a failed test left running end with the test file.
@@ -62,3 +63,19 @@ export const ERRORS = {
   // an export into a folder that is not there.
   exportNotWritten: (path) => `Failed to write export file: Could not write ${path}.tmp: The system cannot find the path specified.`,
 };
+
+// One program and one browser for the tests of a file: started before them and
+// handed to `use`, ended after them.
+export function withProgramAndBrowser(use) {
+  let host;
+  let browser;
+  before(async () => {
+    host = await startHost();
+    browser = await launchBrowser();
+    use(host, browser);
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+}

@@ -2,12 +2,12 @@
 // description the page is made of, exactly; and both pages inert without a
 // bridge.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startHost } from './host.mjs';
-import { launchBrowser, openSettings, watchErrors, SRC, MAIN_SIZE } from './browser.mjs';
+import { withProgramAndBrowser } from './host.mjs';
+import { openSettings, watchErrors, SRC, MAIN_SIZE } from './browser.mjs';
 
 const TABS = [
   ['overview', 'Tổng quan', 'Chính', 'Quản lý trạng thái và cấu hình cơ bản của Quillon.'],
@@ -105,14 +105,7 @@ async function servedMarkup(browser, host) {
 
 let host;
 let browser;
-before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-  await host.stop();
-});
+withProgramAndBrowser((started, launched) => { host = started; browser = launched; });
 
 test('the markup holds every id, text and option of the settings page exactly', async () => {
   const page = await servedMarkup(browser, host);

@@ -2,21 +2,14 @@
 // happens at once; without it the routines do run (view transitions, the
 // panel entrance). Nothing here waits for motion to play out.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost } from './host.mjs';
-import { launchBrowser, openSettings } from './browser.mjs';
+import { withProgramAndBrowser } from './host.mjs';
+import { openSettings } from './browser.mjs';
 
 let host;
 let browser;
-before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-  await host.stop();
-});
+withProgramAndBrowser((started, launched) => { host = started; browser = launched; });
 
 // Counts the view transitions the page starts and notes what its script animates.
 function countMotion() {

@@ -1,23 +1,16 @@
 // The themed drop-down: opening, placement, the keyboard model and the one
 // bubbling change it raises on the select it stands for.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost } from './host.mjs';
-import { launchBrowser, openSettings, openTab, MAIN_SIZE } from './browser.mjs';
+import { withProgramAndBrowser } from './host.mjs';
+import { openSettings, openTab, MAIN_SIZE } from './browser.mjs';
 
 const FIELD = '.select-field[data-select="conv-from-enc"]';
 
 let host;
 let browser;
-before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-  await host.stop();
-});
+withProgramAndBrowser((started, launched) => { host = started; browser = launched; });
 
 async function toolsPage(viewport = MAIN_SIZE) {
   const context = await browser.newContext({ viewport });

@@ -1,13 +1,13 @@
 // The two colour themes: their tokens as the page computes them, the theme
 // button and label, and the choice kept across a reload and a restart.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startHost } from './host.mjs';
-import { launchBrowser, launchPersistent, openSettings, openOsd, until } from './browser.mjs';
+import { startHost, withProgramAndBrowser } from './host.mjs';
+import { launchPersistent, openSettings, openOsd, until } from './browser.mjs';
 
 // Token, dark, light.
 const TOKENS = [
@@ -55,14 +55,7 @@ async function setTheme(page, theme) {
 
 let host;
 let browser;
-before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-  await host.stop();
-});
+withProgramAndBrowser((started, launched) => { host = started; browser = launched; });
 
 test('both themes compute every colour token of their table, and the page uses them', async () => {
   const context = await browser.newContext();
