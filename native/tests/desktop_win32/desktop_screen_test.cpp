@@ -1,16 +1,20 @@
 // The Windows desktop on a screen (Wine on a virtual X display): the
 // on-screen display as the keyboard side shows it, checked in screenshots of
 // the X display; the tray icon and its menu; the settings window through a
-// stand-in Edge. Skipped without a display.
+// stand-in Edge; quillon.exe itself, its language toggled through its control
+// channel. Skipped without a display.
 //
 // What Wine cannot show here: a notification area to look at (the icon is
 // added, but nothing draws it on a bare X display), Explorer restarting, a
 // real Edge, and per-pixel blending with what lies below the display (without
 // a compositing manager X shows the display's premultiplied colours over
 // black); so the pixels checked are the opaque ones.
+// The HTTP client brings in winsock2.h, which must come before windows.h.
+#include <httplib.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +34,7 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_text.h"
 #include "platform/windows_input/osd.h"
+#include "settings/settings.h"
 
 namespace quillon {
 namespace {
@@ -435,6 +440,150 @@ TEST_F(DesktopOnScreen, SettingsWindowWithoutPageHostStaysClosedAndSaysWhy) {
     const auto logs = lines(logged);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("page host"), std::string::npos) << logs[0];
+}
+
+// quillon.exe as the autostart entry starts it, with a control secret of its
+// own; its output goes to a file, where it says its page address. Ended from
+// the tray, or killed when that fails, however the test ends.
+class RunningQuillon {
+public:
+    RunningQuillon() {
+        output_path_ = L"Z:\\tmp\\quillon-program-" + std::to_wstring(GetCurrentProcessId()) + L".out";
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        HANDLE output = CreateFileW(output_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (output == INVALID_HANDLE_VALUE) return;
+        secret_ = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(&secret_));
+        std::string program = QUILLON_PROGRAM;
+        if (!program.empty() && program.front() == '/') program = "Z:" + program;
+        std::wstring line = L"\"" + to_wide(program) + L"\" --background --page-port 0 --no-browser --control-secret " +
+                            to_wide(secret_);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+        PROCESS_INFORMATION started{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+            CloseHandle(started.hThread);
+            process_ = started.hProcess;
+        }
+        CloseHandle(output);
+    }
+    ~RunningQuillon() {
+        (void)stop();
+        DeleteFileW(output_path_.c_str());
+    }
+
+    bool started() const { return process_ != nullptr; }
+    std::string output() const {
+        std::stringstream text;
+        text << std::ifstream(output_path_.c_str(), std::ios::binary).rdbuf();
+        return text.str();
+    }
+
+    // The page host's port, once the program has said its address.
+    bool await_page_host() {
+        constexpr std::string_view SAID = "Quillon settings page: http://127.0.0.1:";
+        return eventually([&] {
+            const std::string text = output();
+            const std::size_t at = text.find(SAID);
+            if (at == std::string::npos) return false;
+            port_ = std::atoi(text.c_str() + at + SAID.size());
+            return port_ > 0;
+        });
+    }
+
+    // A control request's answer, or nothing when it was refused.
+    std::optional<nlohmann::json> control(const std::string& request, const nlohmann::json& args = {}) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_connection_timeout(GENEROUS);
+        client.set_read_timeout(GENEROUS);
+        const auto answer = client.Post("/__control/" + request, {{"X-Quillon-Control", secret_}},
+                                        args.is_null() ? "{}" : args.dump(), "application/json");
+        if (!answer || answer->status != 200) return std::nullopt;
+        nlohmann::json value = nlohmann::json::parse(answer->body, nullptr, false);
+        if (value.is_discarded()) return std::nullopt;
+        return value;
+    }
+
+    // Quits from the tray and returns the exit code; kills a program that does not end.
+    std::optional<DWORD> stop() {
+        if (!process_) return std::nullopt;
+        if (port_ > 0) (void)control("tray-menu", {{"id", "quit"}});
+        if (WaitForSingleObject(process_, port_ > 0 ? 60000 : 0) != WAIT_OBJECT_0) {
+            TerminateProcess(process_, 99);
+            WaitForSingleObject(process_, 60000);
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        CloseHandle(process_);
+        process_ = nullptr;
+        return code;
+    }
+
+private:
+    std::wstring output_path_;
+    std::string secret_;
+    HANDLE process_ = nullptr;
+    int port_ = 0;
+};
+
+bool osd_visible(RunningQuillon& quillon) {
+    const auto state = quillon.control("state");
+    return state && (*state)["windows"]["osd"].value("visible", false);
+}
+
+TEST_F(DesktopOnScreen, ProgramShowsTheToggledLanguageWhereTheSettingsPlaceIt) {
+    RunningQuillon quillon;
+    ASSERT_TRUE(quillon.started()) << "cannot start " << QUILLON_PROGRAM << " (error " << GetLastError() << ")";
+    ASSERT_TRUE(quillon.await_page_host()) << quillon.output();
+
+    const auto settings = quillon.control("read-settings");
+    ASSERT_TRUE(settings);
+    const std::string position = settings->is_object() && (*settings)["osdPosition"].is_string()
+                                     ? (*settings)["osdPosition"].get<std::string>()
+                                     : default_osd_position();
+    const std::optional<Monitor> monitor = desktop->primary_monitor();
+    ASSERT_TRUE(monitor);
+    const ScreenPoint at = osd_position(*monitor, position);
+    const Box window{static_cast<int>(at.x), static_cast<int>(at.y),
+                     static_cast<int>(at.x + OSD_WIDTH * monitor->scale),
+                     static_cast<int>(at.y + OSD_HEIGHT * monitor->scale)};
+
+    // The program's display lasts about a second, which a screenshot on a busy
+    // machine may miss: each try presses the hotkey again and looks, while the
+    // display is up, for the language that press gave.
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    bool seen = false;
+    for (int press = 0; press < 10 && !seen; ++press) {
+        const auto toggled = quillon.control("press-hotkey");
+        ASSERT_TRUE(toggled && toggled->is_boolean());
+        const bool vietnamese = toggled->get<bool>();
+        const auto state = quillon.control("state");
+        ASSERT_TRUE(state);
+        EXPECT_EQ((*state)["vietnamese"], vietnamese);
+        const PillCase pill{vietnamese, true, position.c_str(), vietnamese ? 0x638CFFu : 0x5B6270u, 0xF0F0F5};
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            const bool up = osd_visible(quillon);
+            const std::optional<Screenshot> shot = take_screenshot();
+            if (shot) last = shows_pill(*shot, window, pill);
+            seen = shot && last;
+            if (!up) break;
+        }
+    }
+    EXPECT_TRUE(seen) << position << ": " << last.message();
+
+    // Folded away: no badge of either language left on the screen.
+    EXPECT_TRUE(eventually([&] {
+        const std::optional<Screenshot> shot = take_screenshot();
+        return shot && !osd_visible(quillon) && find_colour(*shot, 0x638CFF, Box{0, 0, 0, 0}, 4).outside == 0 &&
+               find_colour(*shot, 0x5B6270, Box{0, 0, 0, 0}, 4).outside == 0;
+    }));
+    EXPECT_EQ(quillon.stop(), std::optional<DWORD>(0)) << quillon.output();
 }
 
 }  // namespace
