@@ -1,6 +1,6 @@
-// The per-key path inside the keyboard hook: composing real Vietnamese text
-// key by key, rebuilding a word on Backspace, and the quick calculator over a
-// full ring. Each benchmark reports the heap allocations it made per key.
+// The per-key path inside the keyboard hook, its decision under the lock:
+// composing real Vietnamese text key by key, rebuilding a word on Backspace,
+// and the quick calculator over a full ring. Each benchmark reports the heap allocations it made per key.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,8 +9,8 @@
 #include "platform/input_codes.h"
 #include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/calculator.h"
-#include "platform/windows_input/composition.h"
 #include "platform/windows_input/hook_state.h"
+#include "platform/windows_input/key_decision.h"
 #include "platform/windows_input/word_commit.h"
 #include "telex/engine.h"
 #include "support/heap_counter.h"
@@ -34,11 +34,6 @@ constexpr std::string_view ENGLISH_TEXT =
     "Internationalization and characteristically unpredictable responsibilities "
     "are notwithstanding the administration's straightforward recommendations.\n";
 
-struct KeyPress {
-    std::uint16_t vk;
-    std::int32_t ch;
-};
-
 std::uint16_t vk_of(char32_t c) {
     // A character beyond the US layout comes from a layout's extra key.
     constexpr std::uint16_t EXTRA_KEY = 0xE2;
@@ -46,17 +41,24 @@ std::uint16_t vk_of(char32_t c) {
     return stroke ? stroke->vk : EXTRA_KEY;
 }
 
+KeyDown key_down(std::uint16_t vk, std::int32_t ch) {
+    KeyDown key;
+    key.vk = vk;
+    key.ch = ch;
+    return key;
+}
+
 // The keys that type the text in the input method: each word spelled back
 // into its keys, everything between words typed as itself.
-std::vector<KeyPress> keys_for(InputMethod method, std::string_view text) {
-    std::vector<KeyPress> keys;
+std::vector<KeyDown> keys_for(InputMethod method, std::string_view text) {
+    std::vector<KeyDown> keys;
     std::u32string chars = utf8_to_u32(text);
     std::u32string word;
     auto flush = [&] {
         if (word.empty()) return;
         auto raw = to_raw_keys(method, u32_to_utf8(word));
         for (char32_t c : utf8_to_u32(raw.value_or(u32_to_utf8(word))))
-            keys.push_back({vk_of(c), static_cast<std::int32_t>(c)});
+            keys.push_back(key_down(vk_of(c), static_cast<std::int32_t>(c)));
         word.clear();
     };
     for (char32_t c : chars) {
@@ -66,7 +68,7 @@ std::vector<KeyPress> keys_for(InputMethod method, std::string_view text) {
             continue;
         }
         flush();
-        keys.push_back({vk_of(c), c == U'\n' ? 0x0D : static_cast<std::int32_t>(c)});
+        keys.push_back(key_down(vk_of(c), c == U'\n' ? 0x0D : static_cast<std::int32_t>(c)));
     }
     flush();
     return keys;
@@ -88,16 +90,13 @@ void report_allocations(benchmark::State& bench, long allocations, std::uint64_t
 void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding encoding,
                     std::string_view text = VIETNAMESE_TEXT) {
     HookState state = make_state(method, encoding);
-    std::vector<KeyPress> keys = keys_for(method, text);
+    std::vector<KeyDown> keys = keys_for(method, text);
     // One pass first, so that every buffer has reached its working size.
-    for (const KeyPress& k : keys) benchmark::DoNotOptimize(compose_key(state, k.vk, k.ch));
+    for (const KeyDown& key : keys) benchmark::DoNotOptimize(decide_key(state, key));
     std::uint64_t typed = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        for (const KeyPress& k : keys) {
-            push_recent_char(state, static_cast<char32_t>(k.ch));
-            benchmark::DoNotOptimize(compose_key(state, k.vk, k.ch));
-        }
+        for (const KeyDown& key : keys) benchmark::DoNotOptimize(decide_key(state, key));
         typed += keys.size();
     }
     report_allocations(bench, heap_allocations.load() - before, typed);
@@ -115,12 +114,14 @@ BENCHMARK_CAPTURE(BM_ComposeText, telex_unicode_long_english_words, InputMethod:
 void BM_BackspaceRebuild(benchmark::State& bench) {
     HookState state = make_state(InputMethod::Telex, OutputEncoding::Unicode);
     state.capitals.capitalize_next = false;
-    for (char c : std::string_view("nghieeng")) compose_key(state, vk_of(static_cast<char32_t>(c)), c);
+    for (char c : std::string_view("nghieeng")) decide_key(state, key_down(vk_of(static_cast<char32_t>(c)), c));
+    const KeyDown backspace = key_down(vk::back, 0x08);
+    const KeyDown g = key_down('G', 'g');
     std::uint64_t keys = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(compose_key(state, vk::back, 0x08));
-        benchmark::DoNotOptimize(compose_key(state, 'G', 'g'));
+        benchmark::DoNotOptimize(decide_key(state, backspace));
+        benchmark::DoNotOptimize(decide_key(state, g));
         keys += 2;
     }
     report_allocations(bench, heap_allocations.load() - before, keys);

@@ -1,9 +1,8 @@
 #include "typist.h"
 
-#include "platform/windows_input/calculator.h"
 #include "platform/input_codes.h"
 #include "platform/standin/desktop_layout.h"
-#include "platform/windows_input/composition.h"
+#include "platform/windows_input/key_decision.h"
 #include "platform/windows_input/synthetic_input.h"
 #include "text/utf.h"
 
@@ -53,23 +52,16 @@ void Typist::apply(const OutputAction& action) {
 }
 
 void Typist::press(char32_t key) {
-    KeyPress k = key_for(key);
-    // The hook records the key before anything else looks at it.
-    if (k.vk == vk::back) {
-        state.recent_chars.pop_newest();
-    } else if (k.ch >= 0) {
-        push_recent_char(state, static_cast<char32_t>(k.ch));
-    }
-    if (k.ch >= 0) {
-        if (auto typed = run_quick_calc(state, k.vk, static_cast<char32_t>(k.ch))) {
-            apply(OutputAction{*typed, 0, 0, 0});
-            return;
-        }
-    }
-    if (auto action = compose_key(state, k.vk, k.ch)) {
-        apply(*action);
+    const KeyPress k = key_for(key);
+    KeyDown down;
+    down.vk = k.vk;
+    down.ch = k.ch;
+    const KeyVerdict verdict = decide_key(state, down);
+    if (verdict.kind == KeyVerdict::Kind::type_action) {
+        apply(verdict.action);
         return;
     }
+    if (verdict.kind != KeyVerdict::Kind::pass) return;
     // The key reaches the application as typed.
     if (k.vk == vk::back) {
         if (!screen.empty()) screen.pop_back();

@@ -1,7 +1,8 @@
-// A stand-in for the keyboard hook and the application behind it: keys go
-// through the calculator step and the composition driver as the hook sends
-// them, and the "screen" is the text field that receives either the key
-// itself or the action's backspaces, text and resent key.
+// A stand-in for the keyboard hook and the application behind it: each key
+// is pressed through the hook's own decision (never released, so that its
+// record stays for the tests to read), and the "screen" is the text field
+// that receives either the key itself or the action's backspaces, text and
+// resent key.
 #pragma once
 
 #include <cstdint>

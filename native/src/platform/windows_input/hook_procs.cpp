@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/calculator.h"
 #include "platform/windows_input/composition.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hotkey.h"
+#include "platform/windows_input/key_decision.h"
 #include "platform/windows_input/key_translate.h"
 #include "platform/windows_input/program_context.h"
 #include "platform/windows_input/synthetic_input.h"
@@ -36,103 +36,38 @@ std::intptr_t pass_on(int code, std::uintptr_t message, const KeyHookEvent& even
     return ports().hooks->pass_key_event(0, code, message, event);
 }
 
-// What the decision under the lock leaves to do once the lock is released.
-struct KeyVerdict {
-    enum class Kind { pass, swallow, type_action, reinject_down, reinject_up };
-    Kind kind = Kind::pass;
-    OutputAction action;
-    bool browser = false;
-    // Characters of a calculation's result already in the ring of recent
-    // characters, which must go again if the result is never typed.
-    std::size_t result_chars = 0;
-    // A language toggle made by this key, announced once the lock is released.
-    ModeEffects toggle;
-};
-
-KeyVerdict verdict_of(KeyVerdict::Kind kind) {
-    KeyVerdict verdict;
-    verdict.kind = kind;
-    return verdict;
-}
-
-KeyVerdict pass_verdict() { return {}; }
-KeyVerdict swallow_verdict() { return verdict_of(KeyVerdict::Kind::swallow); }
-
-KeyVerdict type_verdict(OutputAction action, bool browser, std::size_t result_chars) {
-    KeyVerdict verdict = verdict_of(KeyVerdict::Kind::type_action);
-    verdict.action = std::move(action);
-    verdict.browser = browser;
-    verdict.result_chars = result_chars;
-    return verdict;
-}
-
-// A key-up gets the treatment of its hold's key-downs. An up must reach the
-// application whenever any down of this hold did, or the key sticks there:
-// behind a re-injected down (so that it cannot overtake it), else directly.
-// Whatever happens, the key's record ends with its hold.
-KeyVerdict decide_key_up(HookState& state, std::uint16_t vk) {
-    track_modifiers(state, vk, false);
-    ModeEffects toggle = hotkey_key_up(state, vk);
-    const bool was_passed = state.passed.remove(vk);
-    const bool was_swallowed = state.swallowed.remove(vk);
-    const bool was_deferred = state.deferred.remove(vk);
-    KeyVerdict verdict = pass_verdict();
-    if (was_deferred) {
-        verdict.kind = KeyVerdict::Kind::reinject_up;
-    } else if (!was_passed && was_swallowed) {
-        verdict = swallow_verdict();
-    }
-    verdict.toggle = std::move(toggle);
-    return verdict;
-}
-
-// Ctrl and Alt released while the hook did not see it (a secure desktop, a
-// hook timeout) would block composition for good; the real keyboard tells.
-void resync_modifiers(HookState& state) {
+// The system's side of a key-down, read before the lock is taken so that the
+// decision under it asks the system nothing. A modifier needs none of it.
+KeyDown read_key_down(const KeyHookEvent& event) {
+    KeyDown key;
+    key.vk = static_cast<std::uint16_t>(event.vk_code);
+    key.injected = (event.flags & key_flag::injected) != 0;
+    if (is_modifier_key(key.vk)) return key;
+    if (key.vk != vk::packet) key.ch = vk_to_char(key.vk, event.scan_code);
     KeyStatePort& keys = *ports().key_state;
-    if (state.ctrl_down && !async_down(keys, vk::control)) track_modifiers(state, vk::control, false);
-    if (state.alt_down && !async_down(keys, vk::menu)) track_modifiers(state, vk::menu, false);
+    if (!key.injected) {
+        key.ctrl_held = async_down(keys, vk::control);
+        key.alt_held = async_down(keys, vk::menu);
+    }
+    key.win_held = async_down(keys, vk::lwin) || async_down(keys, vk::rwin);
+    key.own_input_in_flight = injection_in_flight();
+    return key;
 }
 
-KeyVerdict decide_key_down(HookState& state, std::uint16_t vk, const KeyHookEvent& event) {
-    const bool modifier = is_modifier_key(vk);
-    const std::int32_t ch = (modifier || vk == vk::packet) ? NO_KEY_CHAR : vk_to_char(vk, event.scan_code);
-    if (vk == vk::back) {
-        state.recent_chars.pop_newest();
-    } else if (ch != NO_KEY_CHAR) {
-        push_recent_char(state, static_cast<char32_t>(ch));
-    }
-
-    if (ch != NO_KEY_CHAR) {
-        if (auto text = run_quick_calc(state, vk, static_cast<char32_t>(ch))) {
-            const std::size_t result_chars = text->size() - 1;  // ASCII after the "="
-            return type_verdict(OutputAction{std::move(*text), 0, 0, 0}, false, result_chars);
+// A fault while reading the key is one in the decision: the event passes and
+// the state, which may no longer match the screen, is marked damaged.
+KeyDown read_key_down_or_mark(const KeyHookEvent& event) {
+    try {
+        return read_key_down(event);
+    } catch (...) {
+        try {
+            HookStateGuard guard = lock_hook_state();
+            if (guard.exists()) guard.mark_damaged();
+        } catch (...) {
+            // The event still goes on.
         }
+        throw;
     }
-
-    track_modifiers(state, vk, true);
-    if (std::optional<ModeEffects> toggle = hotkey_key_down(state, vk)) {
-        state.swallowed.insert(vk);
-        KeyVerdict verdict = swallow_verdict();
-        verdict.toggle = std::move(*toggle);
-        return verdict;
-    }
-    if (modifier) return pass_verdict();
-
-    if ((event.flags & key_flag::injected) == 0) resync_modifiers(state);
-    KeyStatePort& keys = *ports().key_state;
-    state.win_down = async_down(keys, vk::lwin) || async_down(keys, vk::rwin);
-
-    if (auto action = compose_key(state, vk, ch)) {
-        if (!state.passed.contains(vk)) state.swallowed.insert(vk);
-        return type_verdict(std::move(*action), state.app_class.browser, 0);
-    }
-    if (injection_in_flight()) {
-        state.deferred.insert(vk);
-        return verdict_of(KeyVerdict::Kind::reinject_down);
-    }
-    state.passed.insert(vk);
-    return pass_verdict();
 }
 
 // When the system refused the whole correction, the key itself goes to the
@@ -209,6 +144,8 @@ std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t mess
 
 std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEvent& event) {
     const auto vk = static_cast<std::uint16_t>(event.vk_code);
+    const bool key_down = is_key_down_message(message);
+    const KeyDown key = key_down ? read_key_down_or_mark(event) : KeyDown{};
     KeyVerdict verdict;
     ModeEffects followed_foreground;
     {
@@ -222,19 +159,17 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         if (state.app_class.pass_through) {
             // The application gets the event untouched, but the key's record
             // still follows its hold, so that nothing sticks after leaving.
-            if (is_key_down_message(message)) {
+            if (key_down) {
                 state.passed.insert(vk);
-                verdict = pass_verdict();
             } else {
                 state.passed.remove(vk);
                 state.swallowed.remove(vk);
                 // A press injected again may still be on its way behind own
                 // input: its release goes the same way, or it would overtake it.
-                verdict = state.deferred.remove(vk) ? verdict_of(KeyVerdict::Kind::reinject_up)
-                                                    : pass_verdict();
+                if (state.deferred.remove(vk)) verdict.kind = KeyVerdict::Kind::reinject_up;
             }
         } else {
-            verdict = is_key_down_message(message) ? decide_key_down(state, vk, event) : decide_key_up(state, vk);
+            verdict = key_down ? decide_key(state, key) : decide_key_up(state, vk);
         }
     }
     // Rarely anything: most keys change neither the mode nor the foreground.
@@ -243,7 +178,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
     try {
         return carry_out(verdict, code, message, event);
     } catch (...) {
-        recover_from_failed_send(vk, is_key_down_message(message));
+        recover_from_failed_send(vk, key_down);
         throw;
     }
 }

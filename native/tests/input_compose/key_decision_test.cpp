@@ -1,0 +1,128 @@
+// The hook's decision for one key, answered from a key value and the state
+// alone: no desktop and no ports, only what the hook read before the lock.
+#include <gtest/gtest.h>
+
+#include "platform/input_codes.h"
+#include "platform/windows_input/key_decision.h"
+#include "typist.h"
+
+namespace quillon::testing {
+namespace {
+
+using Kind = KeyVerdict::Kind;
+
+KeyDown letter(char c) {
+    KeyDown key;
+    key.vk = static_cast<std::uint16_t>(c - 'a' + 'A');
+    key.ch = c;
+    return key;
+}
+
+KeyDown with(KeyDown key, bool KeyDown::*field) {
+    key.*field = true;
+    return key;
+}
+
+KeyDown equals_key() {
+    KeyDown key;
+    key.vk = vk::oem_plus;
+    key.ch = '=';
+    return key;
+}
+
+KeyDown space_key() {
+    KeyDown key;
+    key.vk = vk::space;
+    key.ch = ' ';
+    return key;
+}
+
+KeyDown shift_key() {
+    KeyDown key;
+    key.vk = vk::lshift;
+    return key;
+}
+
+void nothing(HookState&) {}
+void ctrl_seen_down(HookState& state) { state.ctrl_down = true; }
+void english_mode(HookState& state) { state.vietnamese_mode = false; }
+void ctrl_space_hotkey(HookState& state) {
+    state.hotkey_mode = HotkeyMode::CtrlSpace;
+    state.ctrl_down = true;
+}
+
+struct Row {
+    const char* what;
+    const char* typed_before;
+    void (*set_up)(HookState&);
+    KeyDown key;
+    Kind kind;
+    OutputAction action = {};
+    bool toggles = false;
+};
+
+TEST(KeyDecision, AnswersEachKeyFromTheStateAndTheKeyAlone) {
+    const Row rows[] = {
+        {"a plain letter passes", "", nothing, letter('a'), Kind::pass},
+        {"a mark key retypes the letter", "a", nothing, letter('a'), Kind::type_action, {"â", 1, 0, 0}},
+        {"a mark key in English mode passes", "a", english_mode, letter('a'), Kind::pass},
+        {"\"=\" after an expression types the result", "12x3", nothing, equals_key(), Kind::type_action,
+         {"=36", 0, 0, 0}},
+        {"a modifier passes", "a", nothing, shift_key(), Kind::pass},
+        {"Ctrl held ends the word and the key passes", "a", ctrl_seen_down,
+         with(letter('a'), &KeyDown::ctrl_held), Kind::pass},
+        {"Ctrl released unseen is read back up", "a", ctrl_seen_down, letter('a'), Kind::type_action,
+         {"â", 1, 0, 0}},
+        {"an injected key keeps the Ctrl the hook saw", "a", ctrl_seen_down,
+         with(letter('a'), &KeyDown::injected), Kind::pass},
+        {"a Windows key held lets the key pass", "a", nothing, with(letter('a'), &KeyDown::win_held), Kind::pass},
+        {"a passing key waits behind own input", "", nothing, with(letter('b'), &KeyDown::own_input_in_flight),
+         Kind::reinject_down},
+        {"a composed key does not wait behind own input", "a", nothing,
+         with(letter('a'), &KeyDown::own_input_in_flight), Kind::type_action, {"â", 1, 0, 0}},
+        {"Ctrl+Space toggles the language and is swallowed", "", ctrl_space_hotkey,
+         with(space_key(), &KeyDown::ctrl_held), Kind::swallow, {}, true},
+    };
+    for (const Row& row : rows) {
+        QuillonSettings settings = settings_for(InputMethod::Telex, OutputEncoding::Unicode);
+        settings.autoCapitalize = false;
+        Typist typist(settings);
+        typist.type(row.typed_before);
+        row.set_up(typist.state);
+        const KeyVerdict verdict = decide_key(typist.state, row.key);
+        EXPECT_EQ(verdict.kind, row.kind) << row.what;
+        EXPECT_EQ(verdict.action, row.action) << row.what;
+        EXPECT_EQ(verdict.toggle.shows_anything(), row.toggles) << row.what;
+    }
+}
+
+// A release follows its press: behind it when the press was injected again,
+// swallowed when only swallowed, else to the application.
+TEST(KeyDecision, ReleaseFollowsItsPress) {
+    const struct {
+        const char* what;
+        KeySet HookState::*sets[2];
+        Kind kind;
+    } rows[] = {
+        {"never seen", {nullptr, nullptr}, Kind::pass},
+        {"passed", {&HookState::passed, nullptr}, Kind::pass},
+        {"swallowed", {&HookState::swallowed, nullptr}, Kind::swallow},
+        {"passed once, swallowed once", {&HookState::passed, &HookState::swallowed}, Kind::pass},
+        {"held back", {&HookState::deferred, nullptr}, Kind::reinject_up},
+        {"held back and swallowed", {&HookState::deferred, &HookState::swallowed}, Kind::reinject_up},
+    };
+    const std::uint16_t key = 'A';
+    for (const auto& row : rows) {
+        Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
+        for (KeySet HookState::*set : row.sets) {
+            if (set != nullptr) (typist.state.*set).insert(key);
+        }
+        EXPECT_EQ(decide_key_up(typist.state, key).kind, row.kind) << row.what;
+        EXPECT_FALSE(typist.state.passed.contains(key) || typist.state.swallowed.contains(key) ||
+                     typist.state.deferred.contains(key))
+            << row.what;
+    }
+}
+
+}  // namespace
+}  // namespace quillon::testing
