@@ -60,6 +60,10 @@ if [ $need_download = 1 ]; then
      compgen -G "${s#*:}-*/" >/dev/null && continue
      apt-get source --download-only -qq "$package" 2>&1 | grep -v unsandboxed || true
      tarball=$(ls "${package}"_*.orig.tar.* | head -n 1)
-     tar -xf "$tarball"
+     # Unpacked under the folder name the build looks for (prefix-version), as
+     # some tarballs name their top folder otherwise.
+     version=$(basename "$tarball" | sed -E 's/^[^_]+_(.*)\.orig\.tar\..*$/\1/')
+     folder="${s#*:}-$version"
+     mkdir -p "$folder" && tar -xf "$tarball" -C "$folder" --strip-components=1
    done)
 fi
