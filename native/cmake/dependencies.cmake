@@ -1,6 +1,6 @@
 # Third-party libraries. On Linux they come from Debian's packages. For Windows
 # the C libraries are compiled here from the sources of Debian's source packages,
-# which scripts/setup.sh unpacks into QUILLON_WINDOWS_DEPS (never into the repository).
+# which scripts/setup.sh --windows unpacks into QUILLON_WINDOWS_DEPS (never into the repository).
 
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
@@ -35,7 +35,7 @@ if(NOT WIN32)
 else()
   set(QUILLON_WINDOWS_DEPS "" CACHE PATH "Unpacked Debian source packages for the Windows build")
   if(NOT IS_DIRECTORY "${QUILLON_WINDOWS_DEPS}")
-    message(FATAL_ERROR "QUILLON_WINDOWS_DEPS must name the folder that scripts/setup.sh fills")
+    message(FATAL_ERROR "QUILLON_WINDOWS_DEPS must name the folder that scripts/setup.sh --windows fills")
   endif()
 
   file(GLOB UTF8PROC_DIR LIST_DIRECTORIES true "${QUILLON_WINDOWS_DEPS}/utf8proc-*")

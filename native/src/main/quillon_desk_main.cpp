@@ -56,7 +56,7 @@ int run(const DeskOptions& options) {
     desk_ports.environment = machine.environment;
     desk_ports.files = machine.files;
     ScopedProgramContext context(desk_ports);
-    const std::string toggle = hotkey_script(settings.hotkey.toggleLanguage);
+    const std::string toggle_language = settings.hotkey.toggleLanguage;
     install_hook(std::move(settings));
     if (!desktop.wait_until_hooked()) {
         std::fputs("quillon-desk: the keyboard hook could not be installed\n", stderr);
@@ -69,7 +69,7 @@ int run(const DeskOptions& options) {
         play_desk_script(desktop, steps);
         std::printf("%s\n", desktop.foreground_text().c_str());
     } else {
-        status = run_desk_pad(desktop, toggle);
+        status = run_desk_pad(desktop, [&] { return toggle_language; });
     }
     desktop.end_message_loop();
     wait_for_hook_thread_end();

@@ -43,10 +43,11 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-// The configured language hotkey, for the pad's Ctrl+Space.
-std::string configured_hotkey_script() {
+// The language hotkey as now configured (the page may change it), for the
+// pad's Ctrl+Space.
+std::string configured_toggle_language() {
     HookStateGuard guard = lock_hook_state();
-    return guard.exists() ? hotkey_script(guard.state().settings.hotkey.toggleLanguage) : "{Ctrl+Shift}";
+    return guard.exists() ? guard.state().settings.hotkey.toggleLanguage : default_toggle_language();
 }
 
 std::string chromium_path() {
@@ -153,7 +154,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
             std::printf("%s\n", desk.foreground_text().c_str());
             std::fflush(stdout);
         } else if (desk_pad_available()) {
-            run_desk_pad(desk, configured_hotkey_script(), &desk_lock);
+            run_desk_pad(desk, configured_toggle_language, &desk_lock);
             app.exit(0);
         }
     });

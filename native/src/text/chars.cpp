@@ -82,4 +82,10 @@ char32_t to_upper(char32_t c) {
     return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
 }
 
+int display_width(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return 1;
+    if (!is_codepoint(c)) return 1;
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+}
+
 }  // namespace quillon

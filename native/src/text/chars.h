@@ -18,6 +18,10 @@ bool is_alphanumeric(char32_t c);
 bool is_whitespace(char32_t c);
 char32_t to_lower(char32_t c);
 char32_t to_upper(char32_t c);
+// Columns a terminal gives `c`: none for combining marks and other
+// characters drawn over their neighbour (and for control characters, which
+// draw nothing), two for wide East Asian characters, else one.
+int display_width(char32_t c);
 
 // ASCII alone: raw keys, file names and settings words, where a letter
 // beyond ASCII must not count.

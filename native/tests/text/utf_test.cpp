@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/chars.h"
 #include "text/utf.h"
@@ -153,6 +154,16 @@ TEST(Chars, PropertiesAndCaseMappings) {
     EXPECT_EQ(to_lower(U'\u1EA0'), U'\u1EA1');
     EXPECT_EQ(to_upper(U'\u0111'), U'\u0110');
     EXPECT_EQ(to_lower(char32_t{0x110000}), char32_t{0x110000});
+}
+
+// Columns on a terminal: a precomposed Vietnamese letter is one, a
+// combining tone mark none, a CJK character two.
+TEST(Chars, DisplayWidths) {
+    const std::pair<char32_t, int> CASES[] = {
+        {U'a', 1}, {U'\u1EC7', 1} /* ệ */, {U'\u0111', 1} /* đ */, {U'\u01B0', 1} /* ư */,
+        {U'\u0301', 0}, {U'\u0323', 0}, {U'\u200B', 0}, {U'\u4E2D', 2}, {U'\n', 0},
+    };
+    for (const auto& [c, columns] : CASES) EXPECT_EQ(display_width(c), columns) << std::hex << std::uint32_t{c};
 }
 
 }  // namespace
