@@ -1,35 +1,55 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine (run as root), and
-# unpacks the sources of the C libraries that the Windows build compiles itself.
-# Idempotent: a second run installs and downloads nothing.
+# Installs what building, testing and running need on a Debian machine (run as
+# root). Idempotent: a second run installs and downloads nothing.
+#   setup.sh [--windows] [--pages]
+#   (no option)  the Linux build, its tests and the program (scripts/run.sh)
+#   --windows    also the cross compiler, Wine, the virtual X display, and the
+#                sources of the C libraries the Windows build compiles itself
+#   --pages      also Node.js and npm, for the browser tests of the pages
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake ninja-build g++ pkg-config dpkg-dev
+windows=0
+pages=0
+for option in "$@"; do
+  case $option in
+    --windows) windows=1 ;;
+    --pages) pages=1 ;;
+    *) echo "setup: unknown option $option (setup.sh [--windows] [--pages])" >&2; exit 2 ;;
+  esac
+done
+
+packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
   libbrotli-dev libcpp-httplib-dev
-  g++-mingw-w64-x86-64-posix wine64 wine
-  chromium fonts-dejavu-core
-  xvfb xauth x11-apps imagemagick curl)
+  chromium fonts-dejavu-core curl)
+if [ $windows = 1 ]; then
+  packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth x11-apps imagemagick)
+fi
+
+# Installs the packages, showing apt's progress: a first run takes minutes.
+install_packages() {
+  echo "setup: installing $*"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  install_packages "${missing[@]}"
 fi
 
 # The page tests run on Node.js with npm; machine images usually bring a newer
 # Node.js, so Debian's is installed only when there is none.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "setup: installing nodejs npm"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+if [ $pages = 1 ] && { ! command -v node >/dev/null || ! command -v npm >/dev/null; }; then
+  install_packages nodejs npm
 fi
+
+[ $windows = 1 ] || exit 0
 
 # Sources of the libraries that Debian ships only for Linux, for the Windows build.
 deps="$root/build/windows-deps"
@@ -53,11 +73,13 @@ if [ $need_download = 1 ]; then
       done | { grep -v -- '-security' || true; } | sed -e 's/^deb /deb-src /' \
         > /etc/apt/sources.list.d/quillon-deb-src.list
     fi
-    apt-get update -qq
+    echo "setup: reading the lists of Debian source packages"
+    apt-get update -q
   fi
   (cd "$deps" && for s in "${sources[@]}"; do
      package=${s%%:*}
      compgen -G "${s#*:}-*/" >/dev/null && continue
+     echo "setup: fetching the source of $package for the Windows build"
      apt-get source --download-only -qq "$package" 2>&1 | grep -v unsandboxed || true
      tarball=$(ls "${package}"_*.orig.tar.* | head -n 1)
      # Unpacked under the folder name the build looks for (prefix-version), as

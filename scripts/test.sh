@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/setup.sh
+echo "== Packages and the Windows build's library sources (a first run installs them)"
+bash scripts/setup.sh --windows --pages
 
 jobs=$(nproc)
 echo "== Linux build"

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --pages
 cd "$root/tests/${1:-pages}"
 if [ ! -d node_modules/playwright-core ] || ! npm ls --silent playwright-core >/dev/null 2>&1; then
   npm ci --no-audit --no-fund --loglevel=error
