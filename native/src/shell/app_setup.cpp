@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "app_config/app_context.h"
-#include "platform/windows_input/app_handle.h"
-#include "platform/windows_input/tray_icon.h"
+#include "platform/windows_input/keyboard_side.h"
 
 namespace quillon {
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/desktop_shell.h"
-#include "platform/windows_input/osd.h"
-#include "platform/windows_input/tray_icon.h"
+#include "platform/windows_input/keyboard_side.h"
 
 namespace quillon {
 

@@ -16,8 +16,6 @@
 #include "platform/standin/file_system_standin.h"
 #include "platform/standin/process_standin.h"
 #include "platform/windows_input/keyboard_side.h"
-#include "platform/windows_input/program_context.h"
-#include "platform/windows_input/tray_icon.h"
 #include "settings/settings_store.h"
 #include "text/utf.h"
 

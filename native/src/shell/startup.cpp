@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/program_context.h"
 #include "settings/settings_store.h"
 #include "main/commands.h"
+#include "platform/windows_input/keyboard_side.h"
 
 namespace quillon {
 

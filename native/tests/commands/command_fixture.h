@@ -19,7 +19,7 @@
 #include "platform/standin/desktop_registry.h"
 #include "platform/standin/file_dialog_standin.h"
 #include "platform/standin/process_standin.h"
-#include "input_state/keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 #include "settings/settings_store.h"
 
 namespace quillon {

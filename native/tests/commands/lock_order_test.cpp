@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "input_hook/keyboard_side.h"
+#include "support/keyboard_fixture.h"
 #include "main/commands.h"
 #include "platform/standin/file_dialog_standin.h"
 #include "platform/standin/file_system_standin.h"

@@ -32,23 +32,14 @@ void Typist::apply(const OutputAction& action) {
     ++actions_sent;
     std::vector<KeyInputRecord> batch;
     build_output_batch(batch, action.backspaces, action.text, action.resend_key, action.vk, browser);
-    std::u16string units;
-    auto flush_units = [&] {
-        screen += utf16_to_u32(units);
-        units.clear();
-    };
     for (const KeyInputRecord& record : batch) {
         if (record.flags & input_flag::key_up) continue;
         if (record.flags & input_flag::unicode) {
-            units.push_back(static_cast<char16_t>(record.scan));
-            continue;
+            press_unicode_unit(screen, static_cast<char16_t>(record.scan));
+        } else {
+            press_key(screen, record.vk, us_layout_char(record.vk, false, false, false));
         }
-        flush_units();
-        if (record.vk == vk::back && !screen.empty()) screen.pop_back();
-        if (record.vk == vk::enter) screen.push_back(U'\n');
-        if (record.vk == vk::space) screen.push_back(U' ');
     }
-    flush_units();
 }
 
 void Typist::press(char32_t key) {
@@ -61,14 +52,9 @@ void Typist::press(char32_t key) {
         apply(verdict.action);
         return;
     }
-    if (verdict.kind != KeyVerdict::Kind::pass) return;
     // The key reaches the application as typed.
-    if (k.vk == vk::back) {
-        if (!screen.empty()) screen.pop_back();
-    } else if (k.vk == vk::enter) {
-        screen.push_back(U'\n');
-    } else if (k.ch >= 0 && k.vk != vk::escape) {
-        screen.push_back(static_cast<char32_t>(k.ch));
+    if (verdict.kind == KeyVerdict::Kind::pass) {
+        press_key(screen, k.vk, k.ch >= 0 ? std::optional<char32_t>(static_cast<char32_t>(k.ch)) : std::nullopt);
     }
 }
 
@@ -78,7 +64,7 @@ void Typist::type(std::u32string_view keys) {
 
 void Typist::type(std::string_view utf8_keys) { type(utf8_to_u32(utf8_keys)); }
 
-std::string Typist::screen_utf8() const { return u32_to_utf8(screen); }
+std::string Typist::screen_utf8() const { return field_text_utf8(screen); }
 
 QuillonSettings settings_for(InputMethod method, OutputEncoding encoding) {
     QuillonSettings settings = default_settings();

@@ -1,8 +1,8 @@
 // A stand-in for the keyboard hook and the application behind it: each key
 // is pressed through the hook's own decision (never released, so that its
-// record stays for the tests to read), and the "screen" is the text field
-// that receives either the key itself or the action's backspaces, text and
-// resent key.
+// record stays for the tests to read), and the "screen" is the stand-in
+// desktop's edit box, which receives either the key itself or the action's
+// backspaces, text and resent key.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/standin/desktop_field.h"
 #include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/output_action.h"
 #include "settings/settings.h"
@@ -33,7 +34,7 @@ KeyPress key_for(char32_t key);
 
 struct Typist {
     HookState state;
-    std::u32string screen;
+    EditField screen;
     // Actions are sent the browser's way: a narrow no-break space before
     // the backspaces, and one backspace more to take it away.
     bool browser = false;

@@ -2,7 +2,7 @@
 // browsers, terminals, games (by name, by folder, by the system's list, in
 // full screen) with and without the in-game override, excluded applications,
 // virtual-machine hosts and processes it cannot open.
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
 #include "platform/windows_input/foreground.h"

@@ -5,18 +5,16 @@
 
 #include <string>
 
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 #include "platform/standin/manual_clock.h"
 #include "platform/windows_input/foreground.h"
 
 namespace quillon {
 namespace {
 
-class ForegroundTest : public DesktopTest {
+class ForegroundTest : public KeyboardTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        open_context();
         now_ms();  // the clock starts here; a refresh at 0 would count as 1
         desk.advance_ms(10);
     }

@@ -1,5 +1,5 @@
 // The language hotkeys and mouse clicks, typed through the stand-in desktop.
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
 

@@ -1,7 +1,7 @@
 // The input method's own input on its way: keys held back behind it and
 // injected again in order, the 250 ms rule, refused and partial sends, and
 // keys that must never stay down in an application.
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
 #include "platform/windows_input/debug_log.h"

@@ -1,6 +1,6 @@
 // Single steps of a key's road through the hook: the ring of recent
 // characters, modifiers the hook did not see released, auto-repeat.
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
 

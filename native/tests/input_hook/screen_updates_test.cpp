@@ -1,7 +1,7 @@
 // What the keyboard side shows on screen from the hook thread: a tray refresh
 // when a change of window changes the effective mode, and the toggle's
 // event, tray picture and on-screen display after the hotkey.
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 
 #include <algorithm>
 

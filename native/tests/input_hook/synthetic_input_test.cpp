@@ -1,7 +1,7 @@
 // The batches of synthetic input and their in-flight accounting.
 #include <gtest/gtest.h>
 
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 #include "platform/input_codes.h"
 #include "platform/windows_input/key_translate.h"
 #include "platform/windows_input/synthetic_input.h"
@@ -9,11 +9,9 @@
 namespace quillon {
 namespace {
 
-class SyntheticInputTest : public DesktopTest {
+class SyntheticInputTest : public KeyboardTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
-        open_context();
         desk.hold_injected(true);  // nothing comes back: the counts stay visible
     }
 

@@ -1,6 +1,6 @@
 // Whole sentences typed through the stand-in desktop in each input method and
 // output encoding, with the keys that end, edit and leave words.
-#include "keyboard_side.h"
+#include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
 

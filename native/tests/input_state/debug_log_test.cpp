@@ -1,4 +1,4 @@
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 
 namespace quillon::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 
 namespace quillon::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 #include "platform/input_codes.h"
 
 namespace quillon::testing {

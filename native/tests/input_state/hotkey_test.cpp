@@ -1,7 +1,7 @@
 #include <map>
 #include <sstream>
 
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 #include "platform/input_codes.h"
 #include "platform/windows_input/hook_procs.h"
 #include "platform/windows_input/hotkey.h"

@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 #include "platform/windows_input/osd.h"
 
 namespace quillon::testing {

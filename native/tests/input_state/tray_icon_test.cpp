@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 #include "platform/windows_input/tray_icon.h"
 
 namespace quillon::testing {

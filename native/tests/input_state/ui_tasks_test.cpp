@@ -2,7 +2,7 @@
 #include <future>
 #include <thread>
 
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 #include "platform/windows_input/tray_icon.h"
 #include "platform/windows_input/ui_tasks.h"
 

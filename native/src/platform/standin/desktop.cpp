@@ -299,28 +299,13 @@ void Desktop::apply_to_desktop(const StreamEvent& event) {
 }
 
 void Desktop::apply_to_field(DesktopWindow& window, const StreamEvent& event) {
-    EditField& field = window.field;
     if (event.vk == vk::packet) {
-        // The unit reaches the box as a typed character; a backspace
-        // character deletes as the key does.
-        const auto unit = static_cast<char16_t>(event.scan);
-        if (unit == u'\b') {
-            erase_last_char(field);
-        } else {
-            type_unit(field, unit);
-        }
+        press_unicode_unit(window.field, static_cast<char16_t>(event.scan));
         return;
     }
     // Shortcuts type nothing into an edit box.
     if (held(vk::control) || held(vk::menu)) return;
-    switch (event.vk) {
-    case vk::back: erase_last_char(field); return;
-    case vk::enter: type_unit(field, u'\n'); return;
-    case vk::tab: type_unit(field, u'\t'); return;
-    case vk::escape: return;
-    default: break;
-    }
-    if (auto ch = us_layout_char(event.vk, held(vk::shift), caps_lock_, false)) type_unit(field, *ch);
+    press_key(window.field, event.vk, us_layout_char(event.vk, held(vk::shift), caps_lock_, false));
 }
 
 void Desktop::trace(const std::string& line) {

@@ -1,5 +1,6 @@
 #include "platform/standin/desktop_field.h"
 
+#include "platform/input_codes.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -36,6 +37,28 @@ void type_unit(EditField& field, char16_t unit) {
 void erase_last_char(EditField& field) {
     field.pending_high_surrogate = 0;
     if (!field.text.empty()) field.text.pop_back();
+}
+
+void press_key(EditField& field, std::uint16_t vk, std::optional<char32_t> typed) {
+    switch (vk) {
+    case vk::back: erase_last_char(field); return;
+    case vk::enter: type_unit(field, u'\n'); return;
+    case vk::tab: type_unit(field, u'\t'); return;
+    case vk::escape: return;
+    default: break;
+    }
+    if (!typed) return;
+    std::u16string units;
+    append_utf16(units, *typed);
+    for (char16_t unit : units) type_unit(field, unit);
+}
+
+void press_unicode_unit(EditField& field, char16_t unit) {
+    if (unit == u'\b') {
+        erase_last_char(field);
+    } else {
+        type_unit(field, unit);
+    }
 }
 
 std::string field_text_utf8(const EditField& field) { return u32_to_utf8(field.text); }

@@ -1,14 +1,17 @@
 // The keyboard side as the rest of the program reaches it: the program
 // context it runs in, its start (install_hook), the entry points the commands
-// call, the application handle through which it shows the mode, and the debug
-// log (debug_log, take_debug_logs).
+// call, the application handle through which it shows the mode, the tray
+// icon and on-screen display that show it, and the debug log (debug_log,
+// take_debug_logs).
 #pragma once
 
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
 #include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/hook_thread.h"
+#include "platform/windows_input/osd.h"
 #include "platform/windows_input/program_context.h"
+#include "platform/windows_input/tray_icon.h"
 #include "settings/settings.h"
 
 namespace quillon {
