@@ -8,6 +8,7 @@
 
 #include "encoding/conversion_tables.h"
 #include "encoding/normalization.h"
+#include "encoding/output_tables.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -23,6 +24,9 @@ struct Utf8Piece {
     static Utf8Piece of(std::u32string_view text) {
         std::string utf8;
         for (char32_t c : text) append_utf8(utf8, c);
+        return of_utf8(utf8);
+    }
+    static Utf8Piece of_utf8(std::string_view utf8) {
         Utf8Piece piece;
         if (utf8.size() > piece.bytes.size()) return piece;  // longer than any pair's text
         std::memcpy(piece.bytes.data(), utf8.data(), utf8.size());
@@ -63,28 +67,27 @@ private:
 
 constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Each letter outside ASCII of a keyboard's output table, as the keyboard types it.
+template <typename Visit>
+void for_each_typed_letter(LegacyTable keyboard, Visit visit) {
+    const OutputTable& rows = output_table(keyboard);
+    for (std::size_t row = 0; row < OUTPUT_LETTER_ROWS; ++row) {
+        if (rows[row].character >= 0x80) visit(rows[row].character, typed_form(keyboard, row));
+    }
+}
+
 // Legacy text to Unicode: the pairs keyed by their first character (below
 // U+0100), and by their second one for the two-character pairs.
 class LegacyReader {
 public:
-    explicit LegacyReader(const auto& table) {
+    // Text that the keyboard typed reads back too: where its form of a letter
+    // is no pair's legacy text (VNI's single-byte Ỵ ỵ), that form is read as well.
+    LegacyReader(const auto& table, LegacyTable keyboard) {
         slot_.fill(-1);
-        for (const ConversionPair& pair : table) {
-            const char32_t first = pair.legacy[0];
-            // Both tables keep to Latin-1 characters (tested); nothing else could be indexed here.
-            if (first >= 0x100 || (pair.legacy.size() == 2 && pair.legacy[1] >= 0x100)) continue;
-            stops_[first < 0x80 ? first : 0xC0 | (first >> 6)] = true;
-            const Utf8Piece unicode = Utf8Piece::of(std::u32string_view(&pair.unicode, 1));
-            if (pair.legacy.size() == 1) {
-                single_[first] = unicode;
-                continue;
-            }
-            if (slot_[first] < 0) {
-                slot_[first] = static_cast<std::int16_t>(second_.size());
-                second_.emplace_back();
-            }
-            second_[static_cast<std::size_t>(slot_[first])][pair.legacy[1]] = unicode;
-        }
+        for (const ConversionPair& pair : table) add(pair.legacy, pair.unicode);
+        for_each_typed_letter(keyboard, [this](char32_t letter, std::string_view typed) {
+            add(utf8_to_u32(typed), letter);
+        });
     }
 
     std::string read(std::string_view text) const {
@@ -124,6 +127,30 @@ public:
     }
 
 private:
+    // Keeps the first letter given for a legacy text.
+    void add(std::u32string_view legacy, char32_t letter) {
+        // Legacy text keeps to Latin-1 characters (tested); nothing else could be indexed here.
+        if (legacy.empty() || legacy.size() > 2) return;
+        for (char32_t c : legacy) {
+            if (c >= 0x100) return;
+        }
+        const char32_t first = legacy[0];
+        const Utf8Piece unicode = Utf8Piece::of(std::u32string_view(&letter, 1));
+        Utf8Piece* target = nullptr;
+        if (legacy.size() == 1) {
+            target = &single_[first];
+        } else {
+            if (slot_[first] < 0) {
+                slot_[first] = static_cast<std::int16_t>(second_.size());
+                second_.emplace_back();
+            }
+            target = &second_[static_cast<std::size_t>(slot_[first])][legacy[1]];
+        }
+        if (target->length != 0) return;
+        *target = unicode;
+        stops_[first < 0x80 ? first : 0xC0 | (first >> 6)] = true;
+    }
+
     // The character below U+0100 at `pos` (which must lie inside the text),
     // advancing past it; -1 (and no advance) for anything else.
     static int latin1_at(const unsigned char* src, std::size_t n, std::size_t& pos) {
@@ -149,14 +176,13 @@ private:
 // Unicode to legacy text: the legacy text of each letter, already in UTF-8.
 class LegacyWriter {
 public:
-    explicit LegacyWriter(const auto& table) {
-        for (const ConversionPair& pair : table) {
-            Utf8Piece* slot = find(pair.unicode);
-            if (slot == nullptr || slot->length != 0) continue;
-            *slot = Utf8Piece::of(pair.legacy);
-            const Utf8Piece unicode = Utf8Piece::of(std::u32string_view(&pair.unicode, 1));
-            stops_[static_cast<unsigned char>(unicode.bytes[0])] = true;
-        }
+    // A letter that no pair holds is written as the keyboard types it: TCVN3's
+    // toned capitals, with their small letter's byte.
+    LegacyWriter(const auto& table, LegacyTable keyboard) {
+        for (const ConversionPair& pair : table) add(pair.unicode, Utf8Piece::of(pair.legacy));
+        for_each_typed_letter(keyboard, [this](char32_t letter, std::string_view typed) {
+            add(letter, Utf8Piece::of_utf8(typed));
+        });
     }
 
     std::string write(std::string_view text) const {
@@ -193,6 +219,15 @@ public:
     }
 
 private:
+    // Keeps the first legacy text given for a letter.
+    void add(char32_t letter, Utf8Piece legacy) {
+        Utf8Piece* slot = find(letter);
+        if (slot == nullptr || slot->length != 0 || legacy.length == 0) return;
+        *slot = legacy;
+        const Utf8Piece unicode = Utf8Piece::of(std::u32string_view(&letter, 1));
+        stops_[static_cast<unsigned char>(unicode.bytes[0])] = true;
+    }
+
     static constexpr char32_t LATIN_END = 0x200, VIETNAMESE_BEGIN = 0x1E00, VIETNAMESE_END = 0x1F00;
 
     const Utf8Piece* find(char32_t c) const {
@@ -208,19 +243,19 @@ private:
 };
 
 const LegacyReader& vni_reader() {
-    static const LegacyReader reader(VNI_CONVERSION_TABLE);
+    static const LegacyReader reader(VNI_CONVERSION_TABLE, LegacyTable::VniWindows);
     return reader;
 }
 const LegacyReader& tcvn3_reader() {
-    static const LegacyReader reader(TCVN3_CONVERSION_TABLE);
+    static const LegacyReader reader(TCVN3_CONVERSION_TABLE, LegacyTable::Tcvn3);
     return reader;
 }
 const LegacyWriter& vni_writer() {
-    static const LegacyWriter writer(VNI_CONVERSION_TABLE);
+    static const LegacyWriter writer(VNI_CONVERSION_TABLE, LegacyTable::VniWindows);
     return writer;
 }
 const LegacyWriter& tcvn3_writer() {
-    static const LegacyWriter writer(TCVN3_CONVERSION_TABLE);
+    static const LegacyWriter writer(TCVN3_CONVERSION_TABLE, LegacyTable::Tcvn3);
     return writer;
 }
 

@@ -10,7 +10,9 @@ namespace quillon {
 
 // Converts `text` from the encoding named `from` to the one named `to`:
 // "UNICODE", "COMPOSITE", "VNI" or "TCVN3", exactly; any other name acts as
-// "UNICODE". Never fails: characters that no pair holds pass unchanged.
+// "UNICODE". Never fails: characters that no pair holds pass unchanged. Besides
+// the pairs, each legacy direction knows every letter as the keyboard types it:
+// VNI's single-byte Ỵ ỵ read back, and TCVN3 writes a toned capital as its small letter.
 std::string convert_text(std::string_view text, std::string_view from, std::string_view to);
 
 // One pass each; a character made by a step is never read again, and bytes that

@@ -106,7 +106,7 @@ CommandReply import_abbreviations_command(CommandContext& context, CommandArgs& 
     if (!was_chosen(context.chosen_files.opened, path)) return reply_error(std::string(UNCHOSEN_FILE_TEXT));
     FileText content = read_utf8_file(*context.ports.files, path);
     if (!content.ok) return reply_error("Failed to read import file: " + content.error);
-    JsonRead<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(content.text);
+    JsonRead<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(without_byte_order_mark(content.text));
     if (!read.ok()) return reply_error("JSON parsing error (invalid format): " + read.error);
     AppStateGuard guard(context.app_state);
     if (guard.poisoned()) return lock_error();

@@ -305,6 +305,12 @@ JsonRead<OutputEncoding> deserialize_output_encoding(const Value& value) {
 }
 template JsonRead<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
 
+std::string_view without_byte_order_mark(std::string_view file_text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (file_text.starts_with(mark)) file_text.remove_prefix(mark.size());
+    return file_text;
+}
+
 JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text) {
     return read_whole_text<std::vector<AbbreviationEntry>>(json_text, [](auto& s) { return read_entries(s); });
 }

@@ -125,6 +125,11 @@ JsonRead<OutputEncoding> deserialize_output_encoding(const Value& value);
 std::string serialize_input_method(InputMethod method);
 std::string serialize_output_encoding(OutputEncoding encoding);
 
+// A settings or import file's text as the text readers take it: without the
+// UTF-8 byte-order mark that older editors put at its start. The readers
+// themselves refuse the mark (it is no JSON whitespace), and no writer adds it.
+std::string_view without_byte_order_mark(std::string_view file_text);
+
 // Lists of abbreviations: the import file's text (whitespace, one array of
 // entries, whitespace) or a parsed array; and the content of an export file.
 JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text);

@@ -144,6 +144,8 @@ TEST_F(SettingsCommandsTest, ImportReplacesTheListWithTheFilesEntries) {
         {"[{\"trigger\":\"a\",\"replacement\":\"x\"},{\"trigger\":\"a\",\"replacement\":\"x\"}]  \n",
          {AbbreviationEntry::make("a", "x"), AbbreviationEntry::make("a", "x")}},
         {"[]", {}},
+        // Older editors begin a UTF-8 file with a byte-order mark.
+        {"\xEF\xBB\xBF[{\"trigger\":\"a\",\"replacement\":\"x\"}]", {AbbreviationEntry::make("a", "x")}},
     };
     for (const Case& c : cases) {
         files.put_file(list, c.content);
@@ -165,7 +167,9 @@ TEST_F(SettingsCommandsTest, ImportOfABadFileChangesNothing) {
     const std::vector<Case> cases = {
         {std::nullopt, "Failed to read import file: The system cannot find the file specified."},
         {"[\"caf\xE9\"]", "Failed to read import file: the file is not UTF-8 text (invalid byte at offset 5)"},
-        {"\xEF\xBB\xBF[]", parse + "expected value at line 1 column 1"},
+        // Only one mark, and only at the start.
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[]", parse + "expected value at line 1 column 1"},
+        {" \xEF\xBB\xBF[]", parse + "expected value at line 1 column 2"},
         {"", parse + "EOF while parsing a value at line 1 column 0"},
         {R"({"trigger":"a","replacement":"b"})", parse + "invalid type: map, expected a sequence at line 1 column 1"},
         {R"([{"trigger":"a"}])", parse + "missing field `replacement` at line 1 column 16"},

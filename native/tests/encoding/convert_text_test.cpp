@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"ÔÙ", "VNI", "UNICODE", "Ớ"},
         ConvertCase{"Ô", "VNI", "UNICODE", "Ơ"},
         ConvertCase{"Ỵ ỵ", "UNICODE", "VNI", "YÏ yï"},
-        ConvertCase{"Î î", "VNI", "UNICODE", "Î î"},
+        // The keyboard and the VNI fonts write Ỵ ỵ as the single bytes Î î too.
+        ConvertCase{"Î î", "VNI", "UNICODE", "Ỵ ỵ"},
+        ConvertCase{"MYÎ Kyî", "VNI", "UNICODE", "MYỴ Kyỵ"},
         ConvertCase{"Vieät Nam ñeïp", "VNI", "UNICODE", "Việt Nam đẹp"},
         ConvertCase{"Người đẹp", "UNICODE", "VNI", "Ngöôøi ñeïp"},
         // A character made by a step is not read again: "ô" + "ù" is ớ, and
@@ -55,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"\u00CA", "TCVN3", "UNICODE", "ấ"},
         ConvertCase{"ViÖt Nam", "TCVN3", "UNICODE", "Việt Nam"},
         ConvertCase{"ư", "UNICODE", "TCVN3", "\u00AD"},
-        ConvertCase{"Ấ", "UNICODE", "TCVN3", "Ấ"},
+        // TCVN3 has no toned capitals: each is written with its small letter's byte.
+        ConvertCase{"Ấ", "UNICODE", "TCVN3", "\u00CA"},
+        ConvertCase{"ẤN ĐỘ É Ỹ", "UNICODE", "TCVN3", "\u00CAN \u00A7\u00E9 \u00D0 \u00FC"},
         ConvertCase{"ĐĂÂÊÔƠƯ", "UNICODE", "TCVN3", "\u00A7\u00A1\u00A2\u00A3\u00A4\u00A5\u00A6"},
         ConvertCase{"ệ", "UNICODE", "COMPOSITE", "e\u0323\u0302"},
         ConvertCase{"e\u0302\u0301", "COMPOSITE", "UNICODE", "ế"},
@@ -154,24 +159,11 @@ TEST(ConvertTextRoundTrip, VniKeepsEveryLetter) {
     EXPECT_EQ(round_trip(text, "VNI"), text);
 }
 
-TEST(ConvertTextRoundTrip, TcvnKeepsEveryLetterButTonedCapitals) {
-    // A toned capital has no TCVN3 byte and leaves as itself. Those that are
-    // Latin-1 characters then read back as the TCVN3 letter of that byte.
-    const std::map<std::string, std::string> one_way = {
-        {"É", "ẫ"}, {"È", "ẩ"}, {"Ì", "è"}, {"Ó", "ể"}, {"Ò", "ề"}, {"Õ", "ế"}, {"Ý", "í"}};
-    for (std::size_t row = 0; row < OUTPUT_LETTER_ROWS; ++row) {
-        const std::string letter = utf8_of(TCVN3_OUTPUT_TABLE[row].character);
-        const auto found = one_way.find(letter);
-        EXPECT_EQ(round_trip(letter, "TCVN3"), found == one_way.end() ? letter : found->second) << letter;
-    }
-    EXPECT_EQ(convert_text("Ấ", "UNICODE", "TCVN3"), "Ấ");
-    EXPECT_EQ(round_trip("“Tiếng Việt” — 100 €; Ấn Độ 中 😀", "TCVN3"), "“Tiếng Việt” — 100 €; Ấn Độ 中 😀");
-}
-
 TEST(ConvertTextRoundTrip, LatinLettersThatLookLikeLegacyTextDoNotSurvive) {
     // Legacy text is read as Windows-1252 characters, so a Latin-1 letter with
     // no pair of its own is taken for the legacy letter it looks like.
     EXPECT_EQ(round_trip("ñ", "VNI"), "đ");
+    EXPECT_EQ(round_trip("Îî", "VNI"), "Ỵỵ");
     EXPECT_EQ(round_trip("ç", "TCVN3"), "ỗ");
     EXPECT_EQ(round_trip("ç", "VNI"), "ç");
 }
@@ -183,17 +175,87 @@ TEST(ConvertTextRoundTrip, CompositeKeepsEveryLetter) {
     EXPECT_EQ(convert_text(decomposed, "COMPOSITE", "UNICODE"), text);
 }
 
-TEST(ConvertTextOneWay, VniYWithDotTypedAsOneByteIsNotRead) {
-    // The keyboard types Ỵ ỵ as the single bytes Î î; the converter knows them
-    // only as YÏ yï, so text typed that way does not convert back.
-    const std::string typed = encode_output("Ỵỵ", OutputEncoding::VniWindows);
-    EXPECT_EQ(convert_text(typed, "VNI", "UNICODE"), typed);
-    EXPECT_EQ(convert_text("YÏyï", "VNI", "UNICODE"), "Ỵỵ");
+TEST(ConvertTextKeyboard, ReadsVniAndWritesTcvn3AsTheKeyboardTypesThem) {
+    for (std::size_t row = 0; row < OUTPUT_LETTER_ROWS; ++row) {
+        const std::string letter = utf8_of(TCVN3_OUTPUT_TABLE[row].character);
+        EXPECT_EQ(convert_text(encode_output(letter, OutputEncoding::VniWindows), "VNI", "UNICODE"), letter) << letter;
+        EXPECT_EQ(convert_text(letter, "UNICODE", "TCVN3"), encode_output(letter, OutputEncoding::Tcvn3)) << letter;
+    }
 }
 
-TEST(ConvertTextOneWay, TcvnTonedCapitalTypedByTheKeyboardReadsAsSmall) {
+TEST(ConvertTextKeyboard, TcvnTonedCapitalTypedByTheKeyboardReadsAsSmall) {
     const std::string typed = encode_output("ẤN", OutputEncoding::Tcvn3);
     EXPECT_EQ(convert_text(typed, "TCVN3", "UNICODE"), "ấN");
+}
+
+// A long Vietnamese text, the same on every run: words of every letter with
+// every tone in both cases, and beside it the text as a TCVN3 round trip
+// gives it back, every toned capital made small.
+struct GeneratedText {
+    std::string text;
+    std::string tcvn3_round_trip;
+};
+
+GeneratedText generate_vietnamese_text(std::size_t words) {
+    // Each vowel plain, then with sắc, huyền, hỏi, ngã and nặng.
+    constexpr std::u32string_view small_vowels = U"aáàảãạăắằẳẵặâấầẩẫậeéèẻẽẹêếềểễệiíìỉĩịoóòỏõọôốồổỗộơớờởỡợuúùủũụưứừửữựyýỳỷỹỵ";
+    constexpr std::u32string_view capital_vowels = U"AÁÀẢÃẠĂẮẰẲẴẶÂẤẦẨẪẬEÉÈẺẼẸÊẾỀỂỄỆIÍÌỈĨỊOÓÒỎÕỌÔỐỒỔỖỘƠỚỜỞỠỢUÚÙỦŨỤƯỨỪỬỮỰYÝỲỶỸỴ";
+    constexpr std::u32string_view small_consonants = U"bcdđghklmnpqrstvx";
+    constexpr std::u32string_view capital_consonants = U"BCDĐGHKLMNPQRSTVX";
+    constexpr std::array<std::string_view, 9> separators = {" ", " ", " ", ", ", ". ", "\n", " “", "” ", " — 100 € "};
+    std::uint32_t seed = 20260101;
+    auto next = [&seed](std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(seed >> 8) % bound;
+    };
+    GeneratedText out;
+    auto add = [&out](char32_t letter, char32_t after_tcvn3) {
+        append_utf8(out.text, letter);
+        append_utf8(out.tcvn3_round_trip, after_tcvn3);
+    };
+    auto add_consonant = [&](bool capital) {
+        const std::size_t i = next(small_consonants.size());
+        add((capital ? capital_consonants : small_consonants)[i], (capital ? capital_consonants : small_consonants)[i]);
+    };
+    auto add_vowel = [&](std::size_t i, bool capital) {
+        const bool toned = i % 6 != 0;
+        add((capital ? capital_vowels : small_vowels)[i], (capital && !toned ? capital_vowels : small_vowels)[i]);
+    };
+    for (std::size_t word = 0; word < words; ++word) {
+        // Every vowel in both cases in turn, and others at random around it.
+        const std::size_t vowel = word % small_vowels.size();
+        const bool capital = word / small_vowels.size() % 2 == 1;
+        const bool all_capitals = next(8) == 0;
+        if (next(4) != 0) add_consonant(capital || all_capitals);
+        if (next(3) == 0) add_vowel(next(small_vowels.size()), all_capitals);
+        add_vowel(vowel, capital || all_capitals);
+        if (next(2) == 0) add_consonant(all_capitals);
+        const std::string_view separator = separators[next(separators.size())];
+        out.text += separator;
+        out.tcvn3_round_trip += separator;
+    }
+    return out;
+}
+
+// Empty when the texts are equal; else where they part, briefly: a long text's
+// whole difference would bury the report.
+std::string first_difference(std::string_view got, std::string_view wanted) {
+    const auto [g, w] = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end());
+    if (g == got.end() && w == wanted.end()) return "";
+    const auto at = static_cast<std::size_t>(g - got.begin());
+    return "at byte " + std::to_string(at) + ": \"" + std::string(got.substr(at, 24)) + "\" instead of \"" +
+           std::string(wanted.substr(at, 24)) + "\"";
+}
+
+TEST(ConvertTextRoundTrip, LongVietnameseTextSurvivesBothLegacyEncodings) {
+    const GeneratedText generated = generate_vietnamese_text(40000);
+    ASSERT_GT(generated.text.size(), 300000u);
+    ASSERT_NE(generated.text, generated.tcvn3_round_trip);
+
+    EXPECT_EQ(first_difference(round_trip(generated.text, "VNI"), generated.text), "");
+    const std::string typed_vni = encode_output(generated.text, OutputEncoding::VniWindows);
+    EXPECT_EQ(first_difference(convert_text(typed_vni, "VNI", "UNICODE"), generated.text), "");
+    EXPECT_EQ(first_difference(round_trip(generated.text, "TCVN3"), generated.tcvn3_round_trip), "");
 }
 
 }  // namespace

@@ -78,6 +78,21 @@ TEST(StoreRoundTrip, WhatIsWrittenLoadsEqual) {
     }
 }
 
+TEST(LoadSettings, ReadsAFileSavedWithAByteOrderMark) {
+    // Older editors begin a UTF-8 file with the mark; the next save leaves it out.
+    StandinFileSystem files;
+    files.put_file(OURS, "\xEF\xBB\xBF" + unusual_settings().serialize(JsonStyle::Pretty));
+    SettingsLoad load = load_settings_reporting(files);
+    EXPECT_EQ(load.settings, unusual_settings());
+    EXPECT_THAT(load.problem, IsEmpty());
+
+    SettingsWrite write = write_settings(english_start(), files);
+    ASSERT_TRUE(write.ok) << write.error;
+    EXPECT_THAT(write.backup_note, IsEmpty());
+    EXPECT_FALSE(files.file_content(OURS + ".bak").has_value());
+    EXPECT_EQ(files.file_content(OURS), english_start().serialize(JsonStyle::Pretty));
+}
+
 TEST(LoadSettings, CopiesTheEarlierProductsFileOnceWritable) {
     StandinFileSystem files;
     std::string earlier_text = R"({"enabled": false, "theme": "dark"})";
@@ -155,7 +170,7 @@ TEST(LoadSettings, FallsBackToTheDefaultsWholeForAnyUnusableFile) {
     const std::string contents[] = {
         "",
         " \n\t ",
-        "\xEF\xBB\xBF{}",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{}",
         R"({"autoCorrect": false, "enabled": "yes"})",
         R"({"autoCorrect": false, "inputMethod": "VNI"})",
         "{\"osdPosition\": \"\xC0\xAF\"}",
