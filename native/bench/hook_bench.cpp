@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/input_codes.h"
@@ -16,6 +18,7 @@
 #include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hook_procs.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 
 namespace quillon {
@@ -149,6 +152,34 @@ void BM_ForegroundChange(benchmark::State& state) {
     report(state, worst);
 }
 BENCHMARK(BM_ForegroundChange)->ArgsProduct({{0, 4096}, {0, 1}})->ArgNames({"entries", "overdue"})->UseManualTime();
+
+// Key-downs while the settings change again and again with 100 000
+// abbreviations, as an import of a long list does. Each change builds an
+// engine for them; the worst key shows whether a key ever waited for one.
+void BM_KeyDuringSettingsChange(benchmark::State& state) {
+    BenchSide side;
+    QuillonSettings settings = default_settings();
+    for (int i = 0; i < 100'000; ++i) {
+        const std::string number = std::to_string(i);
+        settings.abbreviations.push_back(AbbreviationEntry::make("abbreviation " + number, "its long form " + number));
+    }
+    std::atomic<bool> stop{false};
+    std::thread changes([&] {
+        while (!stop.load()) update_keyboard_settings(settings.clone());
+    });
+    std::size_t next = 0;
+    std::chrono::nanoseconds worst{0};
+    for (auto _ : state) {
+        const auto elapsed = side.press(side.keys[next]);
+        next = (next + 1) % side.keys.size();
+        worst = std::max(worst, elapsed);
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    stop.store(true);
+    changes.join();
+    report(state, worst);
+}
+BENCHMARK(BM_KeyDuringSettingsChange)->UseManualTime();
 
 }  // namespace
 }  // namespace quillon
