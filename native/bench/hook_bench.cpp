@@ -81,8 +81,8 @@ void report(benchmark::State& state, std::chrono::nanoseconds worst) {
     state.counters["worst_us"] = static_cast<double>(worst.count()) / 1000.0;
 }
 
-void BM_KeyDownDecision(benchmark::State& state) {
-    BenchSide side;
+// Types the paragraph over and over, one timed key-down an iteration.
+void time_typing(benchmark::State& state, BenchSide& side) {
     std::size_t next = 0;
     std::chrono::nanoseconds worst{0};
     for (auto _ : state) {
@@ -92,6 +92,11 @@ void BM_KeyDownDecision(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
     report(state, worst);
+}
+
+void BM_KeyDownDecision(benchmark::State& state) {
+    BenchSide side;
+    time_typing(state, side);
 }
 BENCHMARK(BM_KeyDownDecision)->UseManualTime();
 
@@ -167,17 +172,9 @@ void BM_KeyDuringSettingsChange(benchmark::State& state) {
     std::thread changes([&] {
         while (!stop.load()) update_keyboard_settings(settings.clone());
     });
-    std::size_t next = 0;
-    std::chrono::nanoseconds worst{0};
-    for (auto _ : state) {
-        const auto elapsed = side.press(side.keys[next]);
-        next = (next + 1) % side.keys.size();
-        worst = std::max(worst, elapsed);
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-    }
+    time_typing(state, side);
     stop.store(true);
     changes.join();
-    report(state, worst);
 }
 BENCHMARK(BM_KeyDuringSettingsChange)->UseManualTime();
 
