@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/input_codes.h"
@@ -15,6 +18,7 @@
 #include "platform/standin/desktop_layout.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/hook_procs.h"
+#include "platform/windows_input/keyboard_side.h"
 #include "platform/windows_input/program_context.h"
 
 namespace quillon {
@@ -77,8 +81,8 @@ void report(benchmark::State& state, std::chrono::nanoseconds worst) {
     state.counters["worst_us"] = static_cast<double>(worst.count()) / 1000.0;
 }
 
-void BM_KeyDownDecision(benchmark::State& state) {
-    BenchSide side;
+// Types the paragraph over and over, one timed key-down an iteration.
+void time_typing(benchmark::State& state, BenchSide& side) {
     std::size_t next = 0;
     std::chrono::nanoseconds worst{0};
     for (auto _ : state) {
@@ -88,6 +92,11 @@ void BM_KeyDownDecision(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
     report(state, worst);
+}
+
+void BM_KeyDownDecision(benchmark::State& state) {
+    BenchSide side;
+    time_typing(state, side);
 }
 BENCHMARK(BM_KeyDownDecision)->UseManualTime();
 
@@ -117,35 +126,57 @@ void BM_HeldKeyDecision(benchmark::State& state) {
 }
 BENCHMARK(BM_HeldKeyDecision)->UseManualTime();
 
-// A key-down that finds another window in front, with 4 096 games in the
-// system's list. With `refresh` set the list is due to be read again (the
-// worst case, at most once per five minutes); otherwise it is looked up.
+// A key-down that finds another window in front, with `entries` games in the
+// system's list as read at the start. With `overdue` set the list is more than
+// five minutes old: the hook still only looks it up (the refresher, a thread
+// of its own, reads it again), so the cost is the same either way.
 void BM_ForegroundChange(benchmark::State& state) {
-    const bool refresh = state.range(0) != 0;
+    const auto entries = state.range(0);
+    const bool overdue = state.range(1) != 0;
     BenchSide side;
-    for (int i = 0; i < 4096; ++i) {
+    for (std::int64_t i = 0; i < entries; ++i) {
         const std::string number = std::to_string(i);
         const std::u16string digits(number.begin(), number.end());
         side.desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + digits + u"_0123456789abcdef",
                                       GAME_CONFIG_PATH_VALUE,
                                       u"D:\\Library\\Some Long Game Folder " + digits + u"\\bin\\game.exe");
     }
+    refresh_game_list(side.scoped->context());
+    if (overdue) side.desk.advance_ms(GAME_CONFIG_REFRESH_MS + 1);
     const WindowHandle first = side.desk.foreground();
     const WindowHandle second = side.desk.open_app("writer.exe");
-    GameConfigCache& cache = side.scoped->context().game_config_cache;
     std::chrono::nanoseconds worst{0};
     bool on_first = false;
     for (auto _ : state) {
         side.desk.focus(on_first ? second : first);
         on_first = !on_first;
-        if (refresh) cache.refreshed_ms = 0;
         const auto elapsed = side.press('A');
         worst = std::max(worst, elapsed);
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
     report(state, worst);
 }
-BENCHMARK(BM_ForegroundChange)->Arg(0)->Arg(1)->ArgName("refresh")->UseManualTime();
+BENCHMARK(BM_ForegroundChange)->ArgsProduct({{0, 4096}, {0, 1}})->ArgNames({"entries", "overdue"})->UseManualTime();
+
+// Key-downs while the settings change again and again with 100 000
+// abbreviations, as an import of a long list does. Each change builds an
+// engine for them; the worst key shows whether a key ever waited for one.
+void BM_KeyDuringSettingsChange(benchmark::State& state) {
+    BenchSide side;
+    QuillonSettings settings = default_settings();
+    for (int i = 0; i < 100'000; ++i) {
+        const std::string number = std::to_string(i);
+        settings.abbreviations.push_back(AbbreviationEntry::make("abbreviation " + number, "its long form " + number));
+    }
+    std::atomic<bool> stop{false};
+    std::thread changes([&] {
+        while (!stop.load()) update_keyboard_settings(settings.clone());
+    });
+    time_typing(state, side);
+    stop.store(true);
+    changes.join();
+}
+BENCHMARK(BM_KeyDuringSettingsChange)->UseManualTime();
 
 }  // namespace
 }  // namespace quillon

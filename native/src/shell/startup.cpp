@@ -115,7 +115,10 @@ int run_program(ProgramStart& start) {
         report_fatal(start, std::string(SETUP_FAILED_TEXT) + set_up.error.value_or(""));
         desktop.shell.exit(EXIT_START_FAILED);
     });
-    return desktop.shell.run_event_loop();
+    const int status = desktop.shell.run_event_loop();
+    // A read of the game list under way is finished rather than cut off.
+    stop_game_list_refresher(program_context());
+    return status;
 }
 
 }  // namespace quillon

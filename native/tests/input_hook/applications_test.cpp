@@ -7,6 +7,7 @@
 #include "platform/input_codes.h"
 #include "platform/windows_input/foreground.h"
 #include "platform/windows_input/synthetic_input.h"
+#include "support/eventually.h"
 
 namespace quillon {
 namespace {
@@ -94,12 +95,45 @@ INSTANTIATE_TEST_SUITE_P(
                       GameCase{"ShippingBuild", "C:\\Program Files\\Ace\\Ace-Win64-Shipping.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KeyboardSideTest, GameFromTheSystemList) {
-    desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\0a1b", GAME_CONFIG_PATH_VALUE,
-                             u"C:\\Tools\\Quest\\Launcher.exe");
+// A key waits for the system's list of games on no change of window: the
+// list is read at the start and then by the refresher, never by the hook.
+class SystemGameListTest : public KeyboardSideTest {
+protected:
+    void register_game(std::u16string_view subkey, std::u16string_view path) {
+        desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + std::u16string(subkey),
+                                 GAME_CONFIG_PATH_VALUE, path);
+    }
+};
+
+TEST_F(SystemGameListTest, HookUsesTheListReadAtTheStartAndReadsNothing) {
+    register_game(u"0a1b", u"C:\\Tools\\Quest\\Launcher.exe");
     start(default_settings(), "C:\\Tools\\Quest\\Launcher.exe");
+    EXPECT_EQ(desk.registry().open_calls(), 1u);
     EXPECT_EQ(type("vieetj"), "vieetj");
+    // More than five minutes later, with no refresher to read it again, the
+    // hook still only looks the old list up.
+    stop_game_list_refresher(context());
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS * 2);
+    desk.open_app(EDITOR_EXE);
+    EXPECT_EQ(type("vieetj"), "việt");
+    desk.open_app("C:\\Tools\\Quest\\Launcher.exe");
+    EXPECT_EQ(type("vieetj"), "vieetj");
+    EXPECT_EQ(desk.registry().open_calls(), 1u);
     EXPECT_EQ(desk.registry().open_key_count(), 0u);
+}
+
+TEST_F(SystemGameListTest, RefresherReadsTheListAgainAfterFiveMinutes) {
+    start();
+    register_game(u"0a1b", u"C:\\Tools\\Quest\\Launcher.exe");
+    // The read at the start ended at 0, which is stamped 1.
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS + 2);
+    check_game_list_now(context());
+    ASSERT_TRUE(testing::eventually([&] {
+        return in_system_game_list(context().game_config_cache, "c:\\tools\\quest\\launcher.exe");
+    }));
+    desk.open_app("C:\\Tools\\Quest\\Launcher.exe");
+    EXPECT_EQ(type("vieetj"), "vieetj");
+    EXPECT_EQ(desk.registry().open_calls(), 2u);
 }
 
 TEST_F(KeyboardSideTest, FullScreenProgramCountsAsAGame) {

@@ -3,10 +3,13 @@
 // full-screen state.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 #include "support/keyboard_fixture.h"
 #include "platform/standin/manual_clock.h"
+#include "platform/standin/registry_relay.h"
 #include "platform/windows_input/foreground.h"
 
 namespace quillon {
@@ -84,54 +87,61 @@ TEST_F(ForegroundTest, FullScreenMakesAnyApplicationAGame) {
 TEST_F(ForegroundTest, SystemListMakesALauncherAGame) {
     register_game(u"1", u"C:\\Games\\Foo\\Launcher.exe");
     register_game(u"2", u"C:\\Other\\thing.exe");
+    refresh_game_list(context());
     EXPECT_TRUE(classify("C:\\GAMES\\Foo\\launcher.exe").in_game);
     EXPECT_FALSE(classify("C:\\Games\\Bar\\launcher.exe").in_game);
     EXPECT_EQ(desk.registry().open_key_count(), 0u);
 }
 
-TEST_F(ForegroundTest, SystemListIsReadAgainOnlyAfterFiveMinutes) {
+// The hook classifies; the list is read elsewhere, however old it is.
+TEST_F(ForegroundTest, ClassificationNeverReadsTheSystemList) {
     register_game(u"1", u"C:\\Tools\\one.exe");
-    EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
-    EXPECT_EQ(desk.registry().open_calls(), 1u);
+    EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
+    refresh_game_list(context());
     register_game(u"2", u"C:\\Tools\\two.exe");
-    desk.advance_ms(300'000);
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS + 1);
+    EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
     EXPECT_FALSE(classify("C:\\Tools\\two.exe").in_game);
     EXPECT_EQ(desk.registry().open_calls(), 1u);
+}
+
+TEST(GameListDue, AfterMoreThanFiveMinutesFromTheEndOfTheLastRead) {
+    struct Case {
+        std::uint64_t refreshed_ms, now, until_due;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{0, 5, 0}, Case{1, 1, 300'001}, Case{1000, 301'000, 1},
+                          Case{1000, 301'001, 0}, Case{1000, 900'000, 0}, Case{1000, 500, 300'501}}) {
+        EXPECT_EQ(ms_until_game_list_due(c.refreshed_ms, c.now), c.until_due) << c.refreshed_ms << " " << c.now;
+        EXPECT_EQ(game_list_due(c.refreshed_ms, c.now), c.until_due == 0) << c.refreshed_ms << " " << c.now;
+    }
+}
+
+TEST_F(ForegroundTest, RefresherReadsTheListAgainOnlyAfterFiveMinutes) {
+    register_game(u"1", u"C:\\Tools\\one.exe");
+    EXPECT_EQ(refresh_game_list_when_due(context()), GAME_CONFIG_REFRESH_MS + 1);
+    EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
+    register_game(u"2", u"C:\\Tools\\two.exe");
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS);
+    EXPECT_EQ(refresh_game_list_when_due(context()), 1u);
+    EXPECT_FALSE(classify("C:\\Tools\\two.exe").in_game);
     desk.advance_ms(1);
+    refresh_game_list_when_due(context());
     EXPECT_TRUE(classify("C:\\Tools\\two.exe").in_game);
     EXPECT_EQ(desk.registry().open_calls(), 2u);
 }
 
 // The desktop's registry, taking a millisecond for every subkey it lists, as
 // a long list on a busy system does.
-class SlowRegistry final : public RegistryPort {
+class SlowRegistry final : public RegistryRelay {
 public:
-    SlowRegistry(RegistryPort& inner, ManualClock& clock) : inner_(inner), clock_(clock) {}
-    long open_user_key(std::u16string_view path, bool writable, RegistryKey& key) override {
-        return inner_.open_user_key(path, writable, key);
-    }
-    long create_user_key(std::u16string_view path, RegistryKey& key) override {
-        return inner_.create_user_key(path, key);
-    }
+    SlowRegistry(RegistryPort& inner, ManualClock& clock) : RegistryRelay(inner), clock_(clock) {}
     long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
                      std::uint32_t& length) override {
         clock_.advance_ms(1);
-        return inner_.enum_subkey(key, index, name, length);
+        return RegistryRelay::enum_subkey(key, index, name, length);
     }
-    long get_text_value(RegistryKey key, std::u16string_view subkey, std::u16string_view value,
-                        std::span<char16_t> buffer, std::uint32_t& size) override {
-        return inner_.get_text_value(key, subkey, value, buffer, size);
-    }
-    long set_text_value(RegistryKey key, std::u16string_view value, std::u16string_view text) override {
-        return inner_.set_text_value(key, value, text);
-    }
-    long delete_value(RegistryKey key, std::u16string_view value) override {
-        return inner_.delete_value(key, value);
-    }
-    void close_key(RegistryKey key) override { inner_.close_key(key); }
 
 private:
-    RegistryPort& inner_;
     ManualClock& clock_;
 };
 
@@ -141,33 +151,60 @@ TEST_F(ForegroundTest, FiveMinutesCountFromTheEndOfARead) {
     SlowRegistry slow(desk.registry(), desk.clock());
     context().ports.registry = &slow;
     for (char16_t i = u'0'; i < u'5'; ++i) register_game(std::u16string(1, i), u"C:\\Tools\\one.exe");
-    classify("C:\\Tools\\one.exe");  // five subkeys and the end of the list: 6 ms
-    EXPECT_EQ(desk.registry().open_calls(), 1u);
-    desk.advance_ms(300'000);
-    classify("C:\\Tools\\one.exe");
-    EXPECT_EQ(desk.registry().open_calls(), 1u);
-    desk.advance_ms(1);
-    classify("C:\\Tools\\one.exe");
-    EXPECT_EQ(desk.registry().open_calls(), 2u);
+    // Five subkeys and the end of the list: 6 ms, after which the five minutes start.
+    EXPECT_EQ(refresh_game_list_when_due(context()), GAME_CONFIG_REFRESH_MS + 1);
     context().ports.registry = &desk.registry();
 }
 
 TEST_F(ForegroundTest, FailedReadIsRememberedLikeASuccessfulOne) {
     desk.registry().fail_with(REGISTRY_ACCESS_DENIED);
     register_game(u"1", u"C:\\Tools\\one.exe");
+    refresh_game_list_when_due(context());
     EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
     desk.registry().fail_with(0);
+    refresh_game_list_when_due(context());
     EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
-    desk.advance_ms(300'001);
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS + 1);
+    refresh_game_list_when_due(context());
     EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
+}
+
+// A registry whose listing throws while `broken` is set, as a failed
+// allocation in the middle of a read does.
+class BreakingRegistry final : public RegistryRelay {
+public:
+    using RegistryRelay::RegistryRelay;
+    bool broken = false;
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
+                     std::uint32_t& length) override {
+        if (broken) throw std::bad_alloc();
+        return RegistryRelay::enum_subkey(key, index, name, length);
+    }
+};
+
+TEST_F(ForegroundTest, ReadThatFailsKeepsTheLastCompleteList) {
+    BreakingRegistry breaking(desk.registry());
+    context().ports.registry = &breaking;
+    register_game(u"1", u"C:\\Tools\\one.exe");
+    refresh_game_list_when_due(context());
+    register_game(u"2", u"C:\\Tools\\two.exe");
+    breaking.broken = true;
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS + 1);
+    EXPECT_EQ(refresh_game_list_when_due(context()), GAME_CONFIG_REFRESH_MS + 1);
+    EXPECT_TRUE(classify("C:\\Tools\\one.exe").in_game);
+    EXPECT_FALSE(classify("C:\\Tools\\two.exe").in_game);
+    breaking.broken = false;
+    desk.advance_ms(GAME_CONFIG_REFRESH_MS + 1);
+    refresh_game_list_when_due(context());
+    EXPECT_TRUE(classify("C:\\Tools\\two.exe").in_game);
+    context().ports.registry = &desk.registry();
 }
 
 TEST_F(ForegroundTest, SkipsValuesThatAreNotTextOrTooLong) {
     desk.registry().put_number(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\1", GAME_CONFIG_PATH_VALUE, 5);
     register_game(u"2", u"C:\\" + std::u16string(1100, u'x') + u".exe");
     register_game(u"3", u"C:\\Tools\\three.exe");
-    EXPECT_TRUE(classify("C:\\Tools\\three.exe").in_game);
-    EXPECT_EQ(context().game_config_cache.game_paths.size(), 1u);
+    EXPECT_EQ(read_game_list(desk.registry()), std::vector<std::string>{"c:\\tools\\three.exe"});
 }
 
 TEST_F(ForegroundTest, ReadsAtMost4096Subkeys) {
@@ -176,14 +213,9 @@ TEST_F(ForegroundTest, ReadsAtMost4096Subkeys) {
         const std::u16string digits(number.begin(), number.end());
         register_game(u"k" + digits, u"C:\\G\\" + digits + u".exe");
     }
+    refresh_game_list(context());
     EXPECT_TRUE(classify("C:\\G\\4095.exe").in_game);
     EXPECT_FALSE(classify("C:\\G\\4096.exe").in_game);
-}
-
-TEST_F(ForegroundTest, DamagedCacheAnswersNoGame) {
-    register_game(u"1", u"C:\\Tools\\one.exe");
-    context().game_config_cache.damaged = true;
-    EXPECT_FALSE(classify("C:\\Tools\\one.exe").in_game);
 }
 
 TEST_F(ForegroundTest, ProcessPathOfTheGivenWindow) {

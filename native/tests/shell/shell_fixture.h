@@ -23,19 +23,9 @@
 #include "platform/windows_input/keyboard_side.h"
 #include "settings/settings_store.h"
 #include "shell/startup.h"
+#include "support/eventually.h"
 
 namespace quillon::testing {
-
-// Waits for the condition, checking it again and again for at most ten seconds.
-template <class Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class ShellTest : public ::testing::Test {
 protected:

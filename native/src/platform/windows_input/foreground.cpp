@@ -93,46 +93,6 @@ bool is_game_by_folder(std::string_view lower_path) {
     });
 }
 
-void refresh_game_config_cache(GameConfigCache& cache) {
-    RegistryPort& registry = *ports().registry;
-    std::vector<std::string> paths;
-    RegistryKey key = 0;
-    if (registry.open_user_key(GAME_CONFIG_STORE_KEY, false, key) == REGISTRY_OK) {
-        std::array<char16_t, 128> name{};
-        std::array<char16_t, 1024> value{};  // 2048 bytes
-        for (std::uint32_t index = 0; index < GAME_CONFIG_MAX_SUBKEYS; ++index) {
-            std::uint32_t length = static_cast<std::uint32_t>(name.size());
-            if (registry.enum_subkey(key, index, name, length) != REGISTRY_OK) break;
-            value.fill(u'\0');
-            std::uint32_t size = static_cast<std::uint32_t>(value.size() * sizeof(char16_t));
-            const long status = registry.get_text_value(key, std::u16string_view(name.data(), length),
-                                                        GAME_CONFIG_PATH_VALUE, value, size);
-            if (status != REGISTRY_OK || size < 2) continue;
-            const std::size_t units = std::min<std::size_t>(size / 2 - 1, value.size());
-            paths.push_back(to_lower_ascii(utf16_to_utf8(std::u16string_view(value.data(), units))));
-        }
-        registry.close_key(key);
-    }
-    // Sorted for a binary search at each change of window.
-    std::ranges::sort(paths);
-    cache.game_paths = std::move(paths);
-    // A long list takes a while to read; the five minutes start after it.
-    const std::uint64_t now = now_ms();
-    cache.refreshed_ms = now == 0 ? 1 : now;
-}
-
-bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, std::uint64_t now) {
-    if (cache.damaged) return false;
-    try {
-        const std::uint64_t age = now > cache.refreshed_ms ? now - cache.refreshed_ms : 0;
-        if (cache.refreshed_ms == 0 || age > GAME_CONFIG_REFRESH_MS) refresh_game_config_cache(cache);
-        return std::ranges::binary_search(cache.game_paths, lower_path, std::less<>{});
-    } catch (...) {
-        cache.damaged = true;
-        throw;
-    }
-}
-
 AppClass classify_process(const std::optional<std::string>& path, const QuillonSettings& settings) {
     AppClass app;
     if (path) {
@@ -143,12 +103,7 @@ AppClass classify_process(const std::optional<std::string>& path, const QuillonS
         app.browser = is_browser_exe(file_name);
         app.terminal = is_terminal_exe(file_name);
         bool game_by_list = is_game_by_folder(lower_path);
-        if (!game_by_list) {
-            GameConfigCache& cache = program_context().game_config_cache;
-            const std::uint64_t now = now_ms();
-            std::lock_guard lock(cache.mutex);
-            game_by_list = in_system_game_list(cache, lower_path, now);
-        }
+        if (!game_by_list) game_by_list = in_system_game_list(program_context().game_config_cache, lower_path);
         app.in_game = game_by_name || game_by_list;
     }
     if (!app.in_game) {

@@ -3,8 +3,8 @@
 // application behind the new window is sorted into the flags of AppClass
 // (pass-through, browser, terminal, in game) from its executable's name and
 // folder, the user's excluded applications, the system's own list of games
-// (read through a cache refreshed at most every five minutes) and whether a
-// full-screen Direct3D program is running.
+// (as last read off the hook thread: "game_list.h") and whether a full-screen
+// Direct3D program is running.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/windows_input/game_list.h"
 #include "platform/windows_input/hook_state.h"
 
 namespace quillon {
 
-struct GameConfigCache;
-
-// The registry key whose subkeys describe the games the system knows.
-inline constexpr std::u16string_view GAME_CONFIG_STORE_KEY = u"System\\GameConfigStore\\Children";
-inline constexpr std::u16string_view GAME_CONFIG_PATH_VALUE = u"MatchedExeFullPath";
-inline constexpr std::uint32_t GAME_CONFIG_MAX_SUBKEYS = 4096;
-// The system's list is read again only after this many milliseconds.
-inline constexpr std::uint64_t GAME_CONFIG_REFRESH_MS = 300'000;
 // Longest executable path read from a process, in UTF-16 units.
 inline constexpr std::size_t PROCESS_PATH_CAPACITY = 1024;
 
@@ -39,13 +32,6 @@ bool is_excluded_app(std::string_view file_name, const std::vector<std::string>&
 // is a launcher's.
 bool is_game_by_folder(std::string_view lower_path);
 bool is_launcher_path(std::string_view lower_path);
-
-// Reads the system's list again when it was never read or is older than
-// GAME_CONFIG_REFRESH_MS; then whether it holds the lower-cased path. The
-// caller holds the cache's lock. A damaged cache answers false.
-bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path, std::uint64_t now);
-// Reads the list and stamps it with the time the read ended.
-void refresh_game_config_cache(GameConfigCache& cache);
 
 // The class of an application from its executable's full path (none when the
 // process could not be read); the full-screen test included.

@@ -65,13 +65,21 @@ std::u32string_view RecentChars::copy_to(std::span<char32_t, RECENT_CHARS_CAPACI
     return std::u32string_view(out.data(), count);
 }
 
-HookState HookState::create(QuillonSettings settings, ModifiersHeld held) {
+PreparedSettings prepare_settings(QuillonSettings settings) {
     TypingEngine engine = TypingEngine::create(settings.clone());
-    const bool enabled = settings.enabled;
-    const HotkeyMode hotkey = parse_hotkey_mode(settings.hotkey.toggleLanguage);
+    return PreparedSettings{std::move(settings), std::move(engine)};
+}
+
+HookState HookState::create(QuillonSettings settings, ModifiersHeld held) {
+    return create(prepare_settings(std::move(settings)), held);
+}
+
+HookState HookState::create(PreparedSettings prepared, ModifiersHeld held) {
+    const bool enabled = prepared.settings.enabled;
+    const HotkeyMode hotkey = parse_hotkey_mode(prepared.settings.hotkey.toggleLanguage);
     HookState state;
-    state.settings = std::move(settings);
-    state.engine = std::move(engine);
+    state.settings = std::move(prepared.settings);
+    state.engine = std::move(prepared.engine);
     state.vietnamese_mode = enabled;
     state.hotkey_mode = hotkey;
     state.ctrl_down = held.ctrl;
@@ -104,13 +112,23 @@ HookState& HookStateGuard::create_if_absent(QuillonSettings settings, ModifiersH
     return *lock_.state;
 }
 
-void apply_settings(HookState& state, QuillonSettings settings) {
-    if (settings.enabled != state.settings.enabled) state.vietnamese_mode = settings.enabled;
-    state.engine = TypingEngine::create(settings.clone());
-    state.hotkey_mode = parse_hotkey_mode(settings.hotkey.toggleLanguage);
-    state.settings = std::move(settings);
+HookState& HookStateGuard::create_if_absent(PreparedSettings prepared, ModifiersHeld held) {
+    if (!lock_.state) lock_.state.emplace(HookState::create(std::move(prepared), held));
+    return *lock_.state;
+}
+
+void apply_settings(HookState& state, PreparedSettings& prepared) {
+    if (prepared.settings.enabled != state.settings.enabled) state.vietnamese_mode = prepared.settings.enabled;
+    std::swap(state.engine, prepared.engine);
+    state.hotkey_mode = parse_hotkey_mode(prepared.settings.hotkey.toggleLanguage);
+    std::swap(state.settings, prepared.settings);
     state.last_foreground = 0;
     clear_current_word(state);
+}
+
+void apply_settings(HookState& state, QuillonSettings settings) {
+    PreparedSettings prepared = prepare_settings(std::move(settings));
+    apply_settings(state, prepared);
 }
 
 ModeEffects toggle_mode(HookState& state) {
@@ -130,9 +148,9 @@ ModeEffects toggle_mode(HookState& state) {
     return language_toggled_effects(effective_vietnamese_mode(state), state.settings.osdPosition);
 }
 
-ModeEffects apply_saved_settings(HookState& state, QuillonSettings settings) {
+ModeEffects apply_saved_settings(HookState& state, PreparedSettings& prepared) {
     const bool before = effective_vietnamese_mode(state);
-    apply_settings(state, std::move(settings));
+    apply_settings(state, prepared);
     return settings_applied_effects(before, effective_vietnamese_mode(state), state.settings.osdPosition);
 }
 

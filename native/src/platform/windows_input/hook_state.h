@@ -152,6 +152,18 @@ struct ScratchBuffers {
     void reserve();
 };
 
+// A settings copy with the engine built from it. Building the engine takes
+// time on a long abbreviation table (a second and more for a million
+// entries), so it is made before HOOK_STATE is taken, and the pair it
+// replaces is dropped after the lock is released: keys never wait for either.
+struct PreparedSettings {
+    QuillonSettings settings;
+    TypingEngine engine;  // built from a copy of `settings`
+};
+
+// Takes the settings over and builds their engine; takes no lock.
+PreparedSettings prepare_settings(QuillonSettings settings);
+
 // Fields in the order the keyboard side documents them; see each user for
 // who changes what.
 struct HookState {
@@ -182,6 +194,7 @@ struct HookState {
 
     // Takes the settings over; the engine is built from a copy.
     static HookState create(QuillonSettings settings, ModifiersHeld held);
+    static HookState create(PreparedSettings prepared, ModifiersHeld held);
 };
 
 // HOOK_STATE: the one lock around the one HookState of the process. The state
@@ -218,6 +231,7 @@ public:
     HookState* repaired_state();
     // Creates the state when it does not exist yet; returns it.
     HookState& create_if_absent(QuillonSettings settings, ModifiersHeld held);
+    HookState& create_if_absent(PreparedSettings prepared, ModifiersHeld held);
 
 private:
     HookStateLock& lock_;
@@ -227,18 +241,23 @@ private:
 
 // ---- Operations on a state whose lock the caller holds ----
 
-// Replaces the settings copy, rebuilds the engine and the hotkey, forces a
-// new classification at the next key and empties the current word. The mode
-// follows the new `enabled` only when it differs from the previous copy's.
+// Puts the prepared settings copy and engine in place, parses the hotkey,
+// forces a new classification at the next key and empties the current word.
+// The mode follows the new `enabled` only when it differs from the previous
+// copy's. `prepared` comes back holding the replaced copy and engine, for
+// the caller to drop once the lock is released.
+void apply_settings(HookState& state, PreparedSettings& prepared);
+// The same, building the engine here: only where nobody waits for the lock.
 void apply_settings(HookState& state, QuillonSettings settings);
 
 // Flips the language as the hotkey does (or the in-game override) and resets
 // the word; returns the toggle's effects, the effective mode among them.
 ModeEffects toggle_mode(HookState& state);
 
-// Applies settings saved by a command (apply_settings); returns what to show:
-// the tray picture, and the on-screen display when the effective mode changed.
-ModeEffects apply_saved_settings(HookState& state, QuillonSettings settings);
+// Applies settings saved by a command (apply_settings, `prepared` exchanged
+// alike); returns what to show: the tray picture, and the on-screen display
+// when the effective mode changed.
+ModeEffects apply_saved_settings(HookState& state, PreparedSettings& prepared);
 
 // Clears the current word and the memory of the previous one; leaves the
 // mode, the flags, the key sets and the recent characters alone.

@@ -25,16 +25,24 @@ ModifiersHeld modifiers_held_now() {
 void install_hook(QuillonSettings settings) {
     debug_log("Installing hook on dedicated thread...");
     start_file_logger_once();
+    // As for a settings change, the engine is built before HOOK_STATE is
+    // taken and the one replaced is dropped after: the hook may run already.
+    PreparedSettings prepared = prepare_settings(std::move(settings));
     {
         HookStateGuard guard = lock_hook_state();
-        if (!guard.exists()) guard.create_if_absent(settings.clone(), modifiers_held_now());
-        apply_settings(*guard.repaired_state(), std::move(settings));
+        if (guard.exists()) {
+            apply_settings(*guard.repaired_state(), prepared);
+        } else {
+            guard.create_if_absent(std::move(prepared), modifiers_held_now());
+        }
     }
     ProgramContext& context = program_context();
     if (context.keyboard_hook.load() != 0) {
         debug_log("Hook already installed");
         return;
     }
+    // The hook finds the system's list of games read and never reads it itself.
+    start_game_list_refresher(context);
     std::lock_guard lock(context.hook_thread.mutex);
     try {
         std::thread started(hook_thread_main);

@@ -8,9 +8,10 @@
 namespace quillon {
 
 // Creates the state (or applies the settings to the existing one, repairing
-// it first when damaged) and starts the hook thread once; a second call only
-// applies the settings. A thread that
-// cannot be started stops the program with "failed to spawn thread".
+// it first when damaged), reads the system's list of games and starts its
+// refresher, and starts the hook thread once; a second call only applies the
+// settings. A hook thread that cannot be started stops the program with
+// "failed to spawn thread".
 void install_hook(QuillonSettings settings);
 
 // The hook thread's body: both hooks, then the message loop until it ends.

@@ -21,12 +21,14 @@ bool toggle_keyboard_language() {
 
 void update_keyboard_settings(QuillonSettings settings) {
     debug_log("update_keyboard_settings called");
+    // Built before the lock and, once exchanged, dropped after it: see PreparedSettings.
+    PreparedSettings prepared = prepare_settings(std::move(settings));
     ModeEffects applied;
     {
         HookStateGuard guard = lock_hook_state();
         HookState* state = guard.repaired_state();
         if (state == nullptr) return;
-        applied = apply_saved_settings(*state, std::move(settings));
+        applied = apply_saved_settings(*state, prepared);
     }
     announce(applied);
 }

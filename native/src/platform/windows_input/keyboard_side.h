@@ -26,7 +26,8 @@ bool toggle_keyboard_language();
 
 // Settings saved by a command: applied, then the tray picture is set and the
 // on-screen display shown when the effective mode changed. The commands call
-// it while they hold AppState, which is taken before HOOK_STATE.
+// it while they hold AppState, which is taken before HOOK_STATE. The new
+// engine is built before HOOK_STATE is taken, so keys never wait for it.
 void update_keyboard_settings(QuillonSettings settings);
 
 // The plain mode (not the effective one); true before the keyboard side

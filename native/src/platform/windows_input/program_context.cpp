@@ -30,8 +30,9 @@ ScopedProgramContext::~ScopedProgramContext() {
     current_context.store(previous_, std::memory_order_release);
 }
 
-std::uint64_t now_ms() {
-    ProgramContext& context = program_context();
+std::uint64_t now_ms() { return now_ms(program_context()); }
+
+std::uint64_t now_ms(ProgramContext& context) {
     const Clock& clock = *context.ports.clock;
     std::call_once(context.start_once, [&] { context.start_ns = clock.monotonic_ns(); });
     const std::uint64_t now = clock.monotonic_ns();

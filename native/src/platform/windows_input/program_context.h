@@ -1,11 +1,12 @@
 // The program's process-wide values, gathered in one ProgramContext so that
 // each test can start from a fresh one: the ports, the commands' AppState, the
 // keyboard side (HOOK_STATE, the hook handles and the hook thread, the
-// counters of the system's own input, the game-list cache), START and now_ms,
-// APP_HANDLE, TRAY_ICONS and the debug log.
+// counters of the system's own input, the game-list cache and the thread that
+// refreshes it), START and now_ms, APP_HANDLE, TRAY_ICONS and the debug log.
 //
 // The locks are declared in the order they are taken: AppState, HOOK_STATE,
-// GAME_CONFIG_CACHE, then the debug log's buffer, which takes no other.
+// GAME_CONFIG_CACHE, then the debug log's buffer, which takes no other. The
+// game list refresher takes GAME_CONFIG_CACHE only, and only to exchange the list.
 //
 // The program has one context, created on first use with the system's ports
 // and never destroyed. A test installs its own, on the ports it scripts, with
@@ -22,21 +23,12 @@
 #include "platform/ports.h"
 #include "platform/windows_input/app_handle.h"
 #include "platform/windows_input/debug_log.h"
+#include "platform/windows_input/game_list.h"
 #include "platform/windows_input/hook_state.h"
 #include "platform/windows_input/tray_icon.h"
 #include "settings/app_state.h"
 
 namespace quillon {
-
-// GAME_CONFIG_CACHE: the system's list of game executables, refreshed at most
-// every five minutes. Taken after HOOK_STATE. Like HOOK_STATE it carries a
-// damaged mark, which is never cleared.
-struct GameConfigCache {
-    std::mutex mutex;
-    std::uint64_t refreshed_ms = 0;  // now_ms of the last refresh; 0: never
-    std::vector<std::string> game_paths;  // lower-cased full paths
-    bool damaged = false;
-};
 
 // The hook thread of the context. The program's runs for the life of the
 // process; a context that goes while its thread still runs leaves the thread
@@ -82,6 +74,7 @@ struct ProgramContext {
     DebugLog log;  // LOG_BUFFER, LOG_SENDER, LOG_INIT and the writer
 
     HookThread hook_thread;
+    GameListRefresher game_list_refresher;  // ended and joined before the log goes
 
     AppHandleSlot app_handle;  // APP_HANDLE
     TrayIcons tray_icons;      // TRAY_ICONS and the tray stamps
@@ -113,6 +106,9 @@ inline Ports& ports() { return program_context().ports; }
 // Whole milliseconds since the first call of now_ms in this context; the
 // first call returns 0.
 std::uint64_t now_ms();
+// The same for a given context, for a thread that must not depend on which
+// context is current (the game list refresher, while its context goes).
+std::uint64_t now_ms(ProgramContext& context);
 
 // Takes HOOK_STATE of the current context.
 inline HookStateGuard lock_hook_state() { return HookStateGuard(program_context().hook_state); }
