@@ -1,7 +1,7 @@
 // A change of settings while keys are being decided: the new engine is built
 // before HOOK_STATE is taken, so that a long abbreviation table keeps no key
 // waiting.
-#include "keyboard_fixture.h"
+#include "support/keyboard_fixture.h"
 
 #include <string>
 #include <thread>
