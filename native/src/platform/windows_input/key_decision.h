@@ -43,8 +43,8 @@ struct KeyVerdict {
     ModeEffects toggle;
 };
 
-// A key-down as the system showed it to the hook. Every field but the
-// in-flight one is read only for keys that are not modifiers themselves.
+// A key-down as the system showed it to the hook. For Shift, Ctrl and Alt
+// themselves only `vk`, `injected` and the in-flight field are read.
 struct KeyDown {
     std::uint16_t vk = 0;
     // The layout's character for the key, or NO_KEY_CHAR.
