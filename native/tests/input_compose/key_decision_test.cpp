@@ -23,6 +23,17 @@ KeyDown with(KeyDown key, bool KeyDown::*field) {
     return key;
 }
 
+// The W key typed while own input is in flight, read with the keyboard's
+// Shift (`shift_held`) and with the other one.
+KeyDown w_behind_own_input(bool shift_held) {
+    KeyDown key = letter('w');
+    key.own_input_in_flight = true;
+    key.shift_held = shift_held;
+    key.ch = shift_held ? 'W' : 'w';
+    key.ch_shift_flipped = shift_held ? 'w' : 'W';
+    return key;
+}
+
 KeyDown equals_key() {
     KeyDown key;
     key.vk = vk::oem_plus;
@@ -46,6 +57,13 @@ KeyDown shift_key() {
 void nothing(HookState&) {}
 void ctrl_seen_down(HookState& state) { state.ctrl_down = true; }
 void english_mode(HookState& state) { state.vietnamese_mode = false; }
+void shift_seen_down(HookState& state) { state.shift_down = true; }
+void one_of_two_ctrl_keys_released(HookState& state) {
+    decide_key(state, KeyDown{.vk = vk::lcontrol});
+    decide_key(state, KeyDown{.vk = vk::rcontrol});
+    decide_key_up(state, KeyUp{vk::rcontrol});
+}
+
 void ctrl_space_hotkey(HookState& state) {
     state.hotkey_mode = HotkeyMode::CtrlSpace;
     state.ctrl_down = true;
@@ -80,6 +98,16 @@ TEST(KeyDecision, AnswersEachKeyFromTheStateAndTheKeyAlone) {
          Kind::reinject_down},
         {"a composed key does not wait behind own input", "a", nothing,
          with(letter('a'), &KeyDown::own_input_in_flight), Kind::type_action, {"â", 1, 0, 0}},
+        {"a modifier waits behind own input", "a", nothing, with(shift_key(), &KeyDown::own_input_in_flight),
+         Kind::reinject_down},
+        {"Ctrl still on its way is not read back up", "a", ctrl_seen_down,
+         with(letter('a'), &KeyDown::own_input_in_flight), Kind::reinject_down},
+        {"behind a Shift press not yet in the keyboard state, the key is shifted", "", shift_seen_down,
+         w_behind_own_input(false), Kind::type_action, {"Ư", 0, 0, 0}},
+        {"behind a Shift release not yet in the keyboard state, the key is not", "", nothing,
+         w_behind_own_input(true), Kind::type_action, {"ư", 0, 0, 0}},
+        {"Ctrl+A with the other Ctrl still held passes", "a", one_of_two_ctrl_keys_released,
+         with(letter('a'), &KeyDown::ctrl_held), Kind::pass},
         {"Ctrl+Space toggles the language and is swallowed", "", ctrl_space_hotkey,
          with(space_key(), &KeyDown::ctrl_held), Kind::swallow, {}, true},
     };
@@ -117,10 +145,30 @@ TEST(KeyDecision, ReleaseFollowsItsPress) {
         for (KeySet HookState::*set : row.sets) {
             if (set != nullptr) (typist.state.*set).insert(key);
         }
-        EXPECT_EQ(decide_key_up(typist.state, key).kind, row.kind) << row.what;
+        EXPECT_EQ(decide_key_up(typist.state, KeyUp{key}).kind, row.kind) << row.what;
         EXPECT_FALSE(typist.state.passed.contains(key) || typist.state.swallowed.contains(key) ||
                      typist.state.deferred.contains(key))
             << row.what;
+    }
+}
+
+// The release of a modifier waits behind own input like its press; the
+// release of another key only follows its press.
+TEST(KeyDecision, ModifierReleaseWaitsBehindOwnInput) {
+    const struct {
+        const char* what;
+        KeyUp key;
+        Kind kind;
+    } rows[] = {
+        {"Shift released behind own input", {vk::rshift, true}, Kind::reinject_up},
+        {"Shift released with nothing in flight", {vk::rshift, false}, Kind::pass},
+        {"Alt released behind own input", {vk::lmenu, true}, Kind::reinject_up},
+        {"a letter released behind own input", {'A', true}, Kind::pass},
+    };
+    for (const auto& row : rows) {
+        Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
+        typist.state.passed.insert('A');
+        EXPECT_EQ(decide_key_up(typist.state, row.key).kind, row.kind) << row.what;
     }
 }
 

@@ -30,6 +30,18 @@ TEST_P(HotkeyTest, TogglesTheLanguageBackAndForth) {
     EXPECT_EQ(type(std::string(" ") + hotkey.other + "vieetj"), "việt vieetj việt việt");
 }
 
+// Typed while own input is still on its way, the hotkey's keys wait in line
+// with the others and it toggles as it does otherwise.
+TEST_P(HotkeyTest, TogglesWhenTypedBehindOwnInput) {
+    const HotkeyCase& hotkey = GetParam();
+    start(with_hotkey(hotkey.setting));
+    desk.hold_injected(true);
+    play(std::string("aa") + hotkey.toggle + "aa");
+    desk.hold_injected(false);
+    EXPECT_EQ(desk.foreground_text(), "âaa");
+    EXPECT_FALSE(state().vietnamese_mode);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachHotkey, HotkeyTest,
     ::testing::Values(HotkeyCase{"CtrlShift", "Ctrl+Shift", "{Ctrl+Shift}", "{Alt+Shift}"},

@@ -35,6 +35,42 @@ TEST_F(KeyboardSideTest, KeysTypedBehindOwnInputAreInjectedAgainInOrder) {
     EXPECT_EQ(in_flight(), 0u);
 }
 
+// Shift, Ctrl and Alt typed behind own input wait in line with the other
+// keys: the application gets everything in the order it was typed, and a
+// letter injected again gets the Shift it was typed with. The text comes out
+// as it does when typed with nothing on its way.
+TEST_F(KeyboardSideTest, ModifiersTypedBehindOwnInputKeepTheirPlaceInLine) {
+    start();
+    for (const char* script : {"aaN", "aa(", "aa DD", "aa Ddd", "vieetJ", "Nguyeenx Vaan Aan"}) {
+        desk.open_app(EDITOR_EXE);
+        play(script);
+        const std::string unhurried = desk.foreground_text();
+        desk.open_app(EDITOR_EXE);
+        desk.hold_injected(true);
+        play(script);
+        desk.hold_injected(false);
+        EXPECT_EQ(desk.foreground_text(), unhurried) << script;
+    }
+}
+
+// Ctrl or Alt pressed before the backspaces of a correction have arrived
+// must not reach the application ahead of them (Ctrl+Backspace deletes a
+// whole word, Alt+Backspace undoes).
+TEST_F(KeyboardSideTest, CtrlOrAltPressedBehindACorrectionComesAfterIt) {
+    start();
+    for (const std::uint16_t modifier : {vk::lcontrol, vk::rcontrol, vk::lmenu, vk::rmenu}) {
+        desk.open_app(EDITOR_EXE);
+        play("a");
+        desk.hold_injected(true);
+        play("a");
+        desk.key_down(modifier);
+        desk.hold_injected(false);
+        EXPECT_TRUE(desk.key_is_down(modifier));
+        desk.key_up(modifier);
+        EXPECT_EQ(desk.foreground_text(), "â") << modifier;
+    }
+}
+
 TEST_F(KeyboardSideTest, KeyWithin250MsOfTheLastSendIsHeldBack) {
     start();
     desk.hold_injected(true);

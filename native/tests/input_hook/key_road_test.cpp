@@ -21,6 +21,22 @@ TEST_F(KeyboardSideTest, CtrlReleasedUnseenIsCorrectedByTheNextRealKey) {
     EXPECT_EQ(type("vieetj"), "việt");
 }
 
+// With both keys of a pair held, releasing one leaves the modifier down: the
+// shortcuts typed with the other stay shortcuts.
+TEST_F(KeyboardSideTest, ReleasingOneOfTwoHeldCtrlOrAltKeysKeepsTheModifierDown) {
+    start();
+    for (const auto& [kept, released] : {std::pair{vk::lcontrol, vk::rcontrol}, std::pair{vk::rcontrol, vk::lcontrol},
+                                         std::pair{vk::lmenu, vk::rmenu}, std::pair{vk::rmenu, vk::lmenu}}) {
+        desk.key_down(kept);
+        desk.key_down(released);
+        desk.key_up(released);
+        desk.tap('A');
+        desk.tap('A');
+        desk.key_up(kept);
+        EXPECT_EQ(desk.foreground_text(), "") << kept;
+    }
+}
+
 TEST_F(KeyboardSideTest, RepeatThatChangesTheWordIsSwallowedButTheKeyUpPasses) {
     start();
     desk.key_down('A');  // passes

@@ -84,6 +84,11 @@ TEST_F(HotkeyTest, TogglesOncePerCleanHoldOfItsKeys) {
         {"Ctrl+Shift", "+Alt +Shift -Shift -Alt", 0, {}},
         {"Ctrl+Shift", "+LCtrl +RShift -RShift -LCtrl +RCtrl +LShift -LCtrl -LShift", 2, {}},
         {"Ctrl+Shift", "+Ctrl +Shift -Shift -Ctrl +Ctrl +Shift -Shift -Ctrl", 2, {}},
+        // One key of a pair released while the other is still held.
+        {"Ctrl+Shift", "+LShift +RShift -RShift +LCtrl -LCtrl -LShift", 1, {}},
+        {"Ctrl+Shift", "+LCtrl +RCtrl -LCtrl +Shift -Shift -RCtrl", 1, {}},
+        {"Alt+Shift", "+RAlt +LAlt -RAlt +Shift -Shift -LAlt", 1, {}},
+        {"Ctrl+Space", "+LCtrl +RCtrl -RCtrl +Space -Space -LCtrl", 1, {"+Space"}},
         {"None", "+Ctrl +Shift -Shift -Ctrl", 1, {}},
         // Alt+Shift.
         {"Alt+Shift", "+RAlt +LShift -LShift -RAlt", 1, {}},

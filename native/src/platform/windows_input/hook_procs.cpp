@@ -37,28 +37,43 @@ std::intptr_t pass_on(int code, std::uintptr_t message, const KeyHookEvent& even
 }
 
 // The system's side of a key-down, read before the lock is taken so that the
-// decision under it asks the system nothing. A modifier needs none of it.
+// decision under it asks the system nothing. A modifier needs only whether
+// own input is in flight.
 KeyDown read_key_down(const KeyHookEvent& event) {
     KeyDown key;
     key.vk = static_cast<std::uint16_t>(event.vk_code);
     key.injected = (event.flags & key_flag::injected) != 0;
+    key.own_input_in_flight = injection_in_flight();
     if (is_modifier_key(key.vk)) return key;
-    if (key.vk != vk::packet) key.ch = vk_to_char(key.vk, event.scan_code);
     KeyStatePort& keys = *ports().key_state;
+    if (key.vk != vk::packet) {
+        key.shift_held = async_down(keys, vk::shift);
+        key.ch = vk_to_char_with_shift(key.vk, event.scan_code, key.shift_held);
+        if (key.own_input_in_flight) {
+            key.ch_shift_flipped = vk_to_char_with_shift(key.vk, event.scan_code, !key.shift_held);
+        }
+    }
     if (!key.injected) {
         key.ctrl_held = async_down(keys, vk::control);
         key.alt_held = async_down(keys, vk::menu);
     }
     key.win_held = async_down(keys, vk::lwin) || async_down(keys, vk::rwin);
-    key.own_input_in_flight = injection_in_flight();
+    return key;
+}
+
+KeyUp read_key_up(const KeyHookEvent& event) {
+    KeyUp key;
+    key.vk = static_cast<std::uint16_t>(event.vk_code);
+    key.own_input_in_flight = is_modifier_key(key.vk) && injection_in_flight();
     return key;
 }
 
 // A fault while reading the key is one in the decision: the event passes and
 // the state, which may no longer match the screen, is marked damaged.
-KeyDown read_key_down_or_mark(const KeyHookEvent& event) {
+template <typename Read>
+auto read_key_or_mark(Read read, const KeyHookEvent& event) {
     try {
-        return read_key_down(event);
+        return read(event);
     } catch (...) {
         try {
             HookStateGuard guard = lock_hook_state();
@@ -145,7 +160,8 @@ std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t mess
 std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEvent& event) {
     const auto vk = static_cast<std::uint16_t>(event.vk_code);
     const bool key_down = is_key_down_message(message);
-    const KeyDown key = key_down ? read_key_down_or_mark(event) : KeyDown{};
+    const KeyDown down = key_down ? read_key_or_mark(read_key_down, event) : KeyDown{};
+    const KeyUp up = key_down ? KeyUp{} : read_key_or_mark(read_key_up, event);
     KeyVerdict verdict;
     ModeEffects followed_foreground;
     {
@@ -169,7 +185,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
                 if (state.deferred.remove(vk)) verdict.kind = KeyVerdict::Kind::reinject_up;
             }
         } else {
-            verdict = key_down ? decide_key(state, key) : decide_key_up(state, vk);
+            verdict = key_down ? decide_key(state, down) : decide_key_up(state, up);
         }
     }
     // Rarely anything: most keys change neither the mode nor the foreground.

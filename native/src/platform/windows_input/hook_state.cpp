@@ -85,6 +85,9 @@ HookState HookState::create(PreparedSettings prepared, ModifiersHeld held) {
     state.ctrl_down = held.ctrl;
     state.shift_down = held.shift;
     state.alt_down = held.alt;
+    state.ctrl_keys.unknown_side = held.ctrl;
+    state.shift_keys.unknown_side = held.shift;
+    state.alt_keys.unknown_side = held.alt;
     state.word.reserve();
     state.previous.reserve();
     state.scratch.reserve();

@@ -87,6 +87,19 @@ struct RecentChars {
     std::u32string_view copy_to(std::span<char32_t, RECENT_CHARS_CAPACITY> out) const;
 };
 
+// The keys of one modifier pair that the hook saw go down and not yet up:
+// the modifier is down while either is. The unspecific code (vk::shift and
+// the like, as other programs may send it) counts as the left key. A key
+// already held when the state was created, on a side not known, counts until
+// the first release of either key of the pair.
+struct PairKeysDown {
+    bool left = false;
+    bool right = false;
+    bool unknown_side = false;
+
+    bool any() const { return left || right || unknown_side; }
+};
+
 // Which modifiers the keyboard reports held when the state is created.
 struct ModifiersHeld {
     bool ctrl = false;
@@ -185,6 +198,11 @@ struct HookState {
     bool ctrl_down = false;
     bool shift_down = false;
     bool alt_down = false;
+    // The keys behind the three flags above, which track_modifiers keeps
+    // in step with them.
+    PairKeysDown ctrl_keys;
+    PairKeysDown shift_keys;
+    PairKeysDown alt_keys;
     bool win_down = false;
     bool word_broken_by_backspace = false;
     bool word_rebuilt_by_backspace = false;

@@ -20,13 +20,15 @@ bool releases_combo(HotkeyMode mode, std::uint16_t key) {
     return false;
 }
 
-}  // namespace
+// Records one key of a pair going down or up; returns whether the pair is
+// still down.
+bool follow_key(PairKeysDown& keys, bool right, bool down) {
+    (right ? keys.right : keys.left) = down;
+    if (!down) keys.unknown_side = false;
+    return keys.any();
+}
 
-void track_modifiers(HookState& state, std::uint16_t key, bool down) {
-    if (is_shift_key(key)) state.shift_down = down;
-    if (is_ctrl_key(key)) state.ctrl_down = down;
-    if (is_alt_key(key)) state.alt_down = down;
-
+void follow_hotkey_hold(HookState& state) {
     const bool pair_held =
         (state.hotkey_mode == HotkeyMode::CtrlShift && state.ctrl_down && state.shift_down) ||
         (state.hotkey_mode == HotkeyMode::AltShift && state.alt_down && state.shift_down);
@@ -38,6 +40,26 @@ void track_modifiers(HookState& state, std::uint16_t key, bool down) {
     if (all_modifiers_up(state)) {
         state.hotkey_hold.clear();
     }
+}
+
+}  // namespace
+
+void track_modifiers(HookState& state, std::uint16_t key, bool down) {
+    if (is_shift_key(key)) state.shift_down = follow_key(state.shift_keys, key == vk::rshift, down);
+    if (is_ctrl_key(key)) state.ctrl_down = follow_key(state.ctrl_keys, key == vk::rcontrol, down);
+    if (is_alt_key(key)) state.alt_down = follow_key(state.alt_keys, key == vk::rmenu, down);
+    follow_hotkey_hold(state);
+}
+
+void release_modifier_pair(HookState& state, std::uint16_t key) {
+    auto release = [](PairKeysDown& keys, bool& flag) {
+        keys = {};
+        flag = false;
+    };
+    if (is_shift_key(key)) release(state.shift_keys, state.shift_down);
+    if (is_ctrl_key(key)) release(state.ctrl_keys, state.ctrl_down);
+    if (is_alt_key(key)) release(state.alt_keys, state.alt_down);
+    follow_hotkey_hold(state);
 }
 
 std::optional<ModeEffects> hotkey_key_down(HookState& state, std::uint16_t key) {

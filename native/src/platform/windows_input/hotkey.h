@@ -13,7 +13,14 @@
 
 namespace quillon {
 
+// A Shift, Ctrl or Alt key went down or up: its modifier is down while
+// either key of its pair is. Any other key changes no flag, but may start a
+// new hold of the hotkey.
 void track_modifiers(HookState& state, std::uint16_t vk, bool down);
+
+// The keyboard reports neither key of this key's pair down, though the hook
+// saw no release (a secure desktop, a hook timeout): the modifier goes up.
+void release_modifier_pair(HookState& state, std::uint16_t vk);
 
 // The toggle's effects when the Ctrl+Space toggle fired on this key: the
 // caller swallows it and announces them.

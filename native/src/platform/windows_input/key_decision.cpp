@@ -58,13 +58,22 @@ std::optional<KeyVerdict> language_hotkey(HookState& state, const KeyDown& key) 
 }
 
 // Ctrl and Alt released while the hook did not see it (a secure desktop, a
-// hook timeout) would block composition for good; the real keyboard tells.
+// hook timeout) would block composition for good; the real keyboard tells,
+// except while own input is in flight: a press held back behind it has not
+// reached the keyboard state yet.
 void resync_modifiers(HookState& state, const KeyDown& key) {
-    if (!key.injected) {
-        if (state.ctrl_down && !key.ctrl_held) track_modifiers(state, vk::control, false);
-        if (state.alt_down && !key.alt_held) track_modifiers(state, vk::menu, false);
+    if (!key.injected && !key.own_input_in_flight) {
+        if (state.ctrl_down && !key.ctrl_held) release_modifier_pair(state, vk::control);
+        if (state.alt_down && !key.alt_held) release_modifier_pair(state, vk::menu);
     }
     state.win_down = key.win_held;
+}
+
+// The key's character with the Shift the hook has seen: behind own input in
+// flight, the keyboard state may not show a Shift event held back yet.
+KeyDown with_shift_as_seen(const HookState& state, KeyDown key) {
+    if (key.own_input_in_flight && key.shift_held != state.shift_down) key.ch = key.ch_shift_flipped;
+    return key;
 }
 
 std::optional<KeyVerdict> composition(HookState& state, const KeyDown& key) {
@@ -75,24 +84,27 @@ std::optional<KeyVerdict> composition(HookState& state, const KeyDown& key) {
 }
 
 // A key that would pass while own input is still on its way would overtake
-// it: it is held back and injected again behind it.
+// it: it is held back and injected again behind it. A modifier passing at
+// once is recorded in no set.
 KeyVerdict pass_or_hold_back(HookState& state, const KeyDown& key) {
     if (key.own_input_in_flight) {
         state.deferred.insert(key.vk);
         return verdict_of(KeyVerdict::Kind::reinject_down);
     }
-    state.passed.insert(key.vk);
+    if (!is_modifier_key(key.vk)) state.passed.insert(key.vk);
     return pass_verdict();
 }
 
 }  // namespace
 
-KeyVerdict decide_key(HookState& state, const KeyDown& key) {
+KeyVerdict decide_key(HookState& state, const KeyDown& typed) {
+    const KeyDown key = with_shift_as_seen(state, typed);
     record_character(state, key);
     if (auto verdict = quick_calculation(state, key)) return std::move(*verdict);
     if (auto verdict = language_hotkey(state, key)) return std::move(*verdict);
-    // A modifier only changes what the next keys mean; the application sees it.
-    if (is_modifier_key(key.vk)) return pass_verdict();
+    // A modifier only changes what the next keys mean; the application sees
+    // it in its place among them.
+    if (is_modifier_key(key.vk)) return pass_or_hold_back(state, key);
     resync_modifiers(state, key);
     if (auto verdict = composition(state, key)) return std::move(*verdict);
     return pass_or_hold_back(state, key);
@@ -100,15 +112,18 @@ KeyVerdict decide_key(HookState& state, const KeyDown& key) {
 
 // An up must reach the application whenever any down of this hold did, or
 // the key sticks there: behind a re-injected down (so that it cannot overtake
-// it), else directly. Whatever happens, the key's record ends with its hold.
-KeyVerdict decide_key_up(HookState& state, std::uint16_t vk) {
+// it), else directly. The release of a modifier waits behind own input in
+// flight like its press, so that the keys typed before it keep it. Whatever
+// happens, the key's record ends with its hold.
+KeyVerdict decide_key_up(HookState& state, const KeyUp& key) {
+    const std::uint16_t vk = key.vk;
     track_modifiers(state, vk, false);
     ModeEffects toggle = hotkey_key_up(state, vk);
     const bool was_passed = state.passed.remove(vk);
     const bool was_swallowed = state.swallowed.remove(vk);
     const bool was_deferred = state.deferred.remove(vk);
     KeyVerdict verdict = pass_verdict();
-    if (was_deferred) {
+    if (was_deferred || (is_modifier_key(vk) && key.own_input_in_flight)) {
         verdict.kind = KeyVerdict::Kind::reinject_up;
     } else if (!was_passed && was_swallowed) {
         verdict = swallow_verdict();

@@ -5,6 +5,13 @@
 // is released. The steps run in order, each answering "not mine" or the
 // verdict: record the character, the quick calculator, the language hotkey,
 // the composition driver, own input in flight.
+//
+// While own input is on its way, every key event that would reach the
+// application at once is held back and injected again behind it, Shift, Ctrl
+// and Alt included, so that the application gets everything in the order it
+// was typed. The hook's own record of the modifiers follows the keys as typed;
+// the keyboard state the system reports catches up only once the held-back
+// events have come back.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +31,7 @@ struct KeyVerdict {
         swallow,        // the application never sees the key
         type_action,    // the key is swallowed and `action` typed in its place
         reinject_down,  // the key is swallowed and sent again behind own input
-        reinject_up,    // the release is swallowed and sent again behind its press
+        reinject_up,    // the release is swallowed and sent again behind its press or own input
     };
     Kind kind = Kind::pass;
     OutputAction action;
@@ -36,25 +43,40 @@ struct KeyVerdict {
     ModeEffects toggle;
 };
 
-// A key-down as the system showed it to the hook. The modifier and in-flight
-// fields are read only for keys that are not modifiers themselves.
+// A key-down as the system showed it to the hook. For Shift, Ctrl and Alt
+// themselves only `vk`, `injected` and the in-flight field are read.
 struct KeyDown {
     std::uint16_t vk = 0;
     // The layout's character for the key, or NO_KEY_CHAR.
     std::int32_t ch = NO_KEY_CHAR;
     // Sent by another program rather than typed.
     bool injected = false;
+    // The keyboard state's Shift, as `ch` was read with it.
+    bool shift_held = false;
     // The physical keyboard's Ctrl, Alt and either Windows key.
     bool ctrl_held = false;
     bool alt_held = false;
     bool win_held = false;
     // Own input sent lately has not all come back yet.
     bool own_input_in_flight = false;
+    // The character with Shift the other way round, read only while own input
+    // is in flight: a Shift event held back behind it has not reached the
+    // keyboard state yet, and the key types with the Shift the hook has seen.
+    std::int32_t ch_shift_flipped = NO_KEY_CHAR;
+};
+
+// A key-up as the system showed it to the hook.
+struct KeyUp {
+    std::uint16_t vk = 0;
+    // Own input sent lately has not all come back yet; read only for Shift,
+    // Ctrl and Alt, whose releases change what the keys after them mean.
+    bool own_input_in_flight = false;
 };
 
 KeyVerdict decide_key(HookState& state, const KeyDown& key);
 
-// A key-up gets the treatment of its hold's key-downs.
-KeyVerdict decide_key_up(HookState& state, std::uint16_t vk);
+// A key-up gets the treatment of its hold's key-downs; the release of a
+// modifier also waits behind own input in flight.
+KeyVerdict decide_key_up(HookState& state, const KeyUp& key);
 
 }  // namespace quillon

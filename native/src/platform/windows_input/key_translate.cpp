@@ -3,14 +3,19 @@
 #include <array>
 
 #include "platform/input_codes.h"
+#include "platform/key_state.h"
 #include "platform/windows_input/program_context.h"
 
 namespace quillon {
 
 std::int32_t vk_to_char(std::uint32_t vk, std::uint32_t scan) {
+    return vk_to_char_with_shift(vk, scan, async_down(*ports().key_state, vk::shift));
+}
+
+std::int32_t vk_to_char_with_shift(std::uint32_t vk, std::uint32_t scan, bool shift) {
     KeyStatePort& keys = *ports().key_state;
     KeyboardState state{};
-    if (keys.async_key_state(vk::shift) & KEY_STATE_DOWN) state[vk::shift] = 0x80;
+    if (shift) state[vk::shift] = 0x80;
     if (keys.key_state(vk::capital) & KEY_STATE_TOGGLED) state[vk::capital] = 0x01;
     if (vk < 256) state[vk] |= 0x80;
     std::array<char16_t, 8> buffer{};

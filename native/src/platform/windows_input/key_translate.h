@@ -11,4 +11,7 @@ namespace quillon {
 // a surrogate.
 std::int32_t vk_to_char(std::uint32_t vk, std::uint32_t scan);
 
+// The same with Shift as given rather than as the keyboard reports it.
+std::int32_t vk_to_char_with_shift(std::uint32_t vk, std::uint32_t scan, bool shift);
+
 }  // namespace quillon
