@@ -53,8 +53,12 @@ void send_key(WORD vk, bool up) {
 }
 
 void press(WORD vk) {
-    send_key(vk, false);
-    send_key(vk, true);
+    INPUT records[2] = {};
+    records[0].type = INPUT_KEYBOARD;
+    records[0].ki.wVk = vk;
+    records[1] = records[0];
+    records[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, records, sizeof(INPUT));
 }
 
 // What the hook has made of the keys so far.
