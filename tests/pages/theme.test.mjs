@@ -118,6 +118,8 @@ test('the theme button switches, and the choice survives a reload and a restart 
   page = await openSettings(context, second);
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
   assert.equal(await page.textContent('#theme-label'), 'Giao diện sáng');
+  // The program restarted dark; the page tells it the theme it keeps.
+  await until(async () => (await second.control('state')).osdTheme, 'light', 'the kept theme reported');
 
   await page.click('#theme-toggle');
   await until(() => page.evaluate(() => localStorage.getItem('quillon-theme')), 'dark', 'the dark theme stored');
@@ -125,4 +127,25 @@ test('the theme button switches, and the choice survives a reload and a restart 
   assert.equal(await page.textContent('#theme-label'), 'Giao diện tối');
   await context.close();
   await second.stop();
+});
+
+// The on-screen display is drawn by the program itself: the settings page
+// tells it the theme it keeps when it loads and whenever the button changes it.
+test('the program hears the theme of the settings page at load and at every switch', async () => {
+  const osdTheme = async () => (await host.control('state')).osdTheme;
+  const stored = await browser.newContext();
+  const light = await openSettings(stored, host, { theme: 'light' });
+  await until(osdTheme, 'light', 'the stored light theme reported at load');
+  assert.deepEqual(light.errors, []);
+  await stored.close();
+
+  const context = await browser.newContext();
+  const page = await openSettings(context, host);
+  await until(osdTheme, 'dark', 'the dark theme of an empty storage reported at load');
+  for (const theme of ['light', 'dark', 'light']) {
+    await page.click('#theme-toggle');
+    await until(osdTheme, theme, `the switch to ${theme} reported`);
+  }
+  assert.deepEqual(page.errors, []);
+  await context.close();
 });

@@ -28,11 +28,13 @@ constexpr WindowConfig OSD_WINDOW{
     .shown_in_taskbar = false,
 };
 
-// Only what the pages use: events for both, and the one own-window operation
-// each page needs (the display hides itself after its fade, the settings
-// page's exit button closes its window, which the shell turns into hiding).
-constexpr std::string_view MAIN_OPERATIONS[] = {"listen", "unlisten", "window.close"};
-constexpr std::string_view OSD_OPERATIONS[] = {"listen", "unlisten", "window.hide"};
+// Only what the pages use: events for both, the theme that both read from
+// the settings page's storage (the desktop draws the display in it), and the
+// one own-window operation each page needs (the display hides itself after
+// its fade, the settings page's exit button closes its window, which the
+// shell turns into hiding).
+constexpr std::string_view MAIN_OPERATIONS[] = {"listen", "unlisten", "theme", "window.close"};
+constexpr std::string_view OSD_OPERATIONS[] = {"listen", "unlisten", "theme", "window.hide"};
 constexpr PagePermissions PERMISSIONS[] = {
     {"main", MAIN_OPERATIONS},
     {"osd", OSD_OPERATIONS},

@@ -64,8 +64,8 @@ struct EmbeddedAsset {
 };
 
 // The host's own page operations a window's page may use. Operation names:
-// "listen", "unlisten" (events) and "window.<name>" (the page's own window,
-// for example "window.hide").
+// "listen", "unlisten" (events), "theme" (the colour theme the page keeps)
+// and "window.<name>" (the page's own window, for example "window.hide").
 struct PagePermissions {
     std::string_view label;
     std::span<const std::string_view> operations;

@@ -98,6 +98,40 @@ const std::string_view NATIVE_BRIDGE_SCRIPT = R"JS((() => {
     return Object.freeze(operations);
   }
 
+  // The desktop draws some windows itself (the on-screen display) in the
+  // theme that the settings page keeps in its storage: it hears of the theme
+  // at load and whenever the storage changes it. Reports go one at a time,
+  // so that the last one is the one that stays.
+  const THEME_KEY = "quillon-theme";
+  let storage = null;
+  try { storage = window.localStorage; } catch { /* no storage: the theme stays dark */ }
+  let reportedTheme = null;
+  let themeReports = Promise.resolve();
+
+  function reportStoredTheme() {
+    let stored = null;
+    try { stored = storage && storage.getItem(THEME_KEY); } catch { stored = null; }
+    const theme = stored === "light" ? "light" : "dark";
+    if (theme === reportedTheme) return;
+    reportedTheme = theme;
+    themeReports = themeReports
+      .then(() => post("/__bridge/theme", { theme }))
+      .catch((error) => console.error("The theme did not reach the program: " + String(error)));
+  }
+  if (storage) {
+    for (const name of ["setItem", "removeItem", "clear"]) {
+      const original = Storage.prototype[name];
+      Storage.prototype[name] = function (...args) {
+        try {
+          return original.apply(this, args);
+        } finally {
+          if (this === storage) reportStoredTheme();
+        }
+      };
+    }
+  }
+  reportStoredTheme();
+
   // The pages never leave the program's own origin.
   function isForeign(url) {
     try { return new URL(url, location.href).origin !== origin; } catch { return true; }

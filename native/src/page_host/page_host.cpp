@@ -371,6 +371,20 @@ struct PageHost::State {
                    }));
     }
 
+    void serve_theme(const httplib::Request& request, httplib::Response& response) {
+        const auto call = bridge_call(request, response);
+        if (!call) return;
+        const auto& label = call->window;
+        if (!check_grant(label, "theme", response)) return;
+        const auto theme = call->body.find("theme");
+        const bool known = theme != call->body.end() && (*theme == "dark" || *theme == "light");
+        if (!known) return reply_text(response, 400, R"(The theme is "dark" or "light")");
+        send_reply(response, run_on_ui([theme_handler = handlers.theme, label, dark = *theme == "dark"] {
+                       if (!theme_handler) return PageReply{false, "The program keeps no theme"};
+                       return theme_handler(label, dark);
+                   }));
+    }
+
     void serve_control(const httplib::Request& request, httplib::Response& response) {
         const std::string name(target_path(request).substr(std::string_view("/__control/").size()));
         const std::string args = request.body.empty() ? "{}" : request.body;
@@ -506,6 +520,7 @@ struct PageHost::State {
         server.Post("/__bridge/listen", [this](Rq rq, Rs rs) { serve_subscription(rq, rs, true); });
         server.Post("/__bridge/unlisten", [this](Rq rq, Rs rs) { serve_subscription(rq, rs, false); });
         server.Post("/__bridge/window", [this](Rq rq, Rs rs) { serve_own_window(rq, rs); });
+        server.Post("/__bridge/theme", [this](Rq rq, Rs rs) { serve_theme(rq, rs); });
         server.Post(R"(/__control/[A-Za-z0-9_.\-]+)", [this](Rq rq, Rs rs) { serve_control(rq, rs); });
         server.Get(R"(/.*)", [this](Rq rq, Rs rs) { serve_asset(rq, rs); });
     }

@@ -36,11 +36,14 @@ struct PageHostOptions {
 struct PageHostHandlers {
     // Queues a task on the UI loop (never runs it inline).
     std::function<void(std::function<void()>)> post_to_ui;
-    // The three below run on the UI loop, one at a time; one reply per call.
+    // The four below run on the UI loop, one at a time; one reply per call.
     std::function<PageReply(std::string_view window_label, std::string_view command, std::string_view args_json)>
         invoke;
     // "hide" or "close", only once the permission table granted it.
     std::function<PageReply(std::string_view window_label, std::string_view operation)> own_window;
+    // The colour theme the page keeps ("dark" or "light", nothing else), once
+    // the permission table granted "theme".
+    std::function<PageReply(std::string_view window_label, bool dark)> theme;
     std::function<PageReply(std::string_view request, std::string_view args_json)> control;
 };
 

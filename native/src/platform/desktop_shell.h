@@ -84,6 +84,11 @@ public:
     // Creates the tray icon with its menu; the menu opens when the left or the
     // right button is released over the icon.
     virtual DesktopOutcome add_tray_icon(TrayIconSpec spec) = 0;
+
+    // The colour theme of the windows the desktop draws itself (the on-screen
+    // display), as the settings page keeps it: dark until told otherwise.
+    // Takes effect at the next display.
+    virtual void set_osd_theme(bool dark) = 0;
 };
 
 }  // namespace quillon

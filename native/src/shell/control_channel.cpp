@@ -183,8 +183,13 @@ PageReply window(const Request& request) { return reply(window_state(request, re
 PageReply state(const Request& request) {
     Json windows = Json::object();
     for (std::string_view label : {MAIN_WINDOW, OSD_WINDOW_LABEL}) windows[std::string(label)] = window_state(request, label);
-    Json tray = request.desk().desktop != nullptr ? tray_state(request) : Json(nullptr);
-    return reply(Json{{"windows", windows}, {"tray", tray}, {"vietnamese", current_vietnamese_mode()}});
+    StandinDesktopApp* standin = request.desk().desktop;
+    Json tray = standin != nullptr ? tray_state(request) : Json(nullptr);
+    Json osd_theme = standin != nullptr ? Json(standin->osd_theme_dark() ? "dark" : "light") : Json(nullptr);
+    return reply(Json{{"windows", windows},
+                      {"tray", tray},
+                      {"osdTheme", osd_theme},
+                      {"vietnamese", current_vietnamese_mode()}});
 }
 
 PageReply settings_file(const Request&) {

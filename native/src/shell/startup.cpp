@@ -61,6 +61,10 @@ PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, Con
     handlers.own_window = [desktop](std::string_view label, std::string_view operation) {
         return own_window_operation(desktop, label, operation);
     };
+    handlers.theme = [desktop](std::string_view, bool dark) {
+        desktop.shell.set_osd_theme(dark);
+        return PageReply{true, "null"};
+    };
     handlers.control = [&control](std::string_view request, std::string_view args_json) {
         return handle_control(control, request, args_json);
     };

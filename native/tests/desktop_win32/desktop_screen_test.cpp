@@ -2,7 +2,8 @@
 // on-screen display as the keyboard side shows it, checked in screenshots of
 // the X display; the tray icon and its menu; the settings window through a
 // stand-in Edge; quillon.exe itself, its language toggled through its control
-// channel. Skipped without a display.
+// channel and its theme reported as the settings page reports it. Skipped
+// without a display.
 //
 // What Wine cannot show here: a notification area to look at (the icon is
 // added, but nothing draws it on a bare X display), Explorer restarting, a
@@ -26,6 +27,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -280,12 +282,15 @@ TEST_F(DesktopOnScreen, DisplayShowsThePillWhereTheKeyboardSidePlacesItAndFoldsA
     // Long enough to look at on a busy machine.
     desktop->set_osd_timings({600000, 380});
     const AppHandle app{desktop.get()};
+    // Each language in each theme; dark is the theme until one is set.
     constexpr PillCase CASES[] = {
         {false, true, "bottom-right", 0x5B6270, 0xF0F0F5},
         {true, false, "center", 0x3B69E6, 0x111827},
+        {false, false, "top-right", 0x8A909C, 0x111827},
+        {true, true, "top-center", 0x638CFF, 0xF0F0F5},
     };
     for (const PillCase& pill : CASES) {
-        SCOPED_TRACE(pill.position);
+        SCOPED_TRACE(std::string(pill.position) + (pill.dark ? " dark" : " light"));
         desktop->set_osd_theme(pill.dark);
         show_osd(app, pill.vietnamese, pill.position);
         const ScreenPoint at = osd_position(*monitor, pill.position);
@@ -307,7 +312,7 @@ TEST_F(DesktopOnScreen, DisplayShowsThePillWhereTheKeyboardSidePlacesItAndFoldsA
     show_osd(app, true, "center");
     EXPECT_TRUE(eventually([&] {
         const std::optional<Screenshot> shot = take_screenshot();
-        return shot && find_colour(*shot, 0x3B69E6, Box{0, 0, 0, 0}, 4).outside == 0 &&
+        return shot && find_colour(*shot, 0x638CFF, Box{0, 0, 0, 0}, 4).outside == 0 &&
                !desktop->window_visible("osd");
     }));
     EXPECT_EQ(GetForegroundWindow(), typing);
@@ -509,6 +514,29 @@ public:
         return value;
     }
 
+    // Reports the theme as the settings page's bridge does: with the session
+    // that the page's launch address gives and the window token in the page.
+    bool report_theme(const std::string& theme) {
+        const auto address = control("launch-url", {{"label", "main"}});
+        if (!address || !address->is_string()) return false;
+        const std::string url = address->get<std::string>();
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(GENEROUS);
+        const auto launched = client.Get(url.substr(url.find("/__launch")));
+        if (!launched || launched->status != 303) return false;
+        const std::string set_cookie = launched->get_header_value("Set-Cookie");
+        const std::string cookie = set_cookie.substr(0, set_cookie.find(';'));
+        const auto page = client.Get("/index.html", {{"Cookie", cookie}});
+        static const std::regex TOKEN(R"re(const windowToken = "([0-9a-f]+)")re");
+        std::smatch token;
+        if (!page || !std::regex_search(page->body, token, TOKEN)) return false;
+        const auto reported = client.Post(
+            "/__bridge/theme",
+            {{"Cookie", cookie}, {"Origin", "http://127.0.0.1:" + std::to_string(port_)}, {"X-Quillon-Window", token[1]}},
+            nlohmann::json{{"theme", theme}}.dump(), "application/json");
+        return reported && reported->status == 200;
+    }
+
     // Quits from the tray and returns the exit code; kills a program that does not end.
     std::optional<DWORD> stop() {
         if (!process_) return std::nullopt;
@@ -536,10 +564,11 @@ bool osd_visible(RunningQuillon& quillon) {
     return state && (*state)["windows"]["osd"].value("visible", false);
 }
 
-TEST_F(DesktopOnScreen, ProgramShowsTheToggledLanguageWhereTheSettingsPlaceIt) {
+TEST_F(DesktopOnScreen, ProgramShowsTheToggledLanguageWhereTheSettingsPlaceItInThePagesTheme) {
     RunningQuillon quillon;
     ASSERT_TRUE(quillon.started()) << "cannot start " << QUILLON_PROGRAM << " (error " << GetLastError() << ")";
     ASSERT_TRUE(quillon.await_page_host()) << quillon.output();
+    ASSERT_TRUE(quillon.report_theme("light"));
 
     const auto settings = quillon.control("read-settings");
     ASSERT_TRUE(settings);
@@ -565,7 +594,7 @@ TEST_F(DesktopOnScreen, ProgramShowsTheToggledLanguageWhereTheSettingsPlaceIt) {
         const auto state = quillon.control("state");
         ASSERT_TRUE(state);
         EXPECT_EQ((*state)["vietnamese"], vietnamese);
-        const PillCase pill{vietnamese, true, position.c_str(), vietnamese ? 0x638CFFu : 0x5B6270u, 0xF0F0F5};
+        const PillCase pill{vietnamese, false, position.c_str(), vietnamese ? 0x3B69E6u : 0x8A909Cu, 0x111827};
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!seen && std::chrono::steady_clock::now() < deadline) {
             const bool up = osd_visible(quillon);
@@ -580,8 +609,8 @@ TEST_F(DesktopOnScreen, ProgramShowsTheToggledLanguageWhereTheSettingsPlaceIt) {
     // Folded away: no badge of either language left on the screen.
     EXPECT_TRUE(eventually([&] {
         const std::optional<Screenshot> shot = take_screenshot();
-        return shot && !osd_visible(quillon) && find_colour(*shot, 0x638CFF, Box{0, 0, 0, 0}, 4).outside == 0 &&
-               find_colour(*shot, 0x5B6270, Box{0, 0, 0, 0}, 4).outside == 0;
+        return shot && !osd_visible(quillon) && find_colour(*shot, 0x3B69E6, Box{0, 0, 0, 0}, 4).outside == 0 &&
+               find_colour(*shot, 0x8A909C, Box{0, 0, 0, 0}, 4).outside == 0;
     }));
     EXPECT_EQ(quillon.stop(), std::optional<DWORD>(0)) << quillon.output();
 }

@@ -41,6 +41,17 @@ constexpr auto KEY_WITHDRAWN_AFTER = std::chrono::seconds(15);
 // A word typed again after the environment disturbed it; more would be a fault.
 constexpr int MAX_ATTEMPTS = 5;
 
+// Keys held down before the hook is known to hear them; more would be a fault.
+constexpr int MAX_PROBES = 5;
+
+void send_key(WORD vk, bool up) {
+    INPUT record = {};
+    record.type = INPUT_KEYBOARD;
+    record.ki.wVk = vk;
+    record.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &record, sizeof(INPUT));
+}
+
 void press(WORD vk) {
     INPUT records[2] = {};
     records[0].type = INPUT_KEYBOARD;
@@ -55,13 +66,29 @@ struct HookView {
     std::string word;
     std::size_t keys_taken = 0;   // characters it recorded; far fewer than its ring holds
     WindowHandle foreground = 0;  // the window whose application it classified last
+    bool shift_down = false;
 };
 
 HookView hook_view(ProgramContext& context) {
     HookStateGuard guard(context.hook_state);
     if (!guard.exists()) return {};
     const HookState& state = guard.state();
-    return {state.word.on_screen, state.recent_chars.size(), state.last_foreground};
+    return {state.word.on_screen, state.recent_chars.size(), state.last_foreground, state.shift_down};
+}
+
+// Holds Shift, which types nothing, until the hook has seen it, then lets it
+// go: proof that keys reach the hook before a key of the word is typed. On a
+// busy machine the first keys after installing may go by before the hook's
+// thread runs; a probe that went by is sent again. Returns the probes sent,
+// or none when the hook never heard one.
+std::optional<int> probe_hook(ProgramContext& context) {
+    for (int probe = 1; probe <= MAX_PROBES; ++probe) {
+        send_key(VK_LSHIFT, false);
+        const bool held = eventually([&] { return hook_view(context).shift_down; }, KEY_WITHDRAWN_AFTER);
+        send_key(VK_LSHIFT, true);
+        if (held && eventually([&] { return !hook_view(context).shift_down; }, KEY_WITHDRAWN_AFTER)) return probe;
+    }
+    return std::nullopt;
 }
 
 // Types the keys one by one, each only once the hook took the one before;
@@ -95,9 +122,10 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     scoped.emplace(win32_ports());
     ProgramContext& context = scoped->context();
     install_hook(default_settings());
-    // Installed is enough: keys typed before the hook thread pumps its
-    // messages wait for it.
     ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }));
+    const std::optional<int> probes = probe_hook(context);
+    ASSERT_TRUE(probes) << "the hook heard none of " << MAX_PROBES << " Shift presses";
+    RecordProperty("probes", *probes);
 
     std::optional<std::string> word;
     int attempts = 0;

@@ -49,6 +49,7 @@ TEST(AppContext, PermissionsGrantOnlyWhatThePagesUse) {
     const std::tuple<std::string_view, std::string_view, bool> rows[] = {
         {"main", "listen", true},          {"osd", "listen", true},
         {"main", "unlisten", true},        {"osd", "unlisten", true},
+        {"main", "theme", true},           {"osd", "theme", true},
         {"main", "window.close", true},    {"osd", "window.hide", true},
         {"main", "window.hide", false},    {"osd", "window.close", false},
         {"main", "window.minimize", false}, {"osd", "window.show", false},

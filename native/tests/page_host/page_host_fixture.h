@@ -211,6 +211,10 @@ protected:
             record(window, operation, "");
             return PageReply{true, "null"};
         };
+        h.theme = [this](std::string_view window, bool dark) {
+            record(window, "theme", dark ? "dark" : "light");
+            return PageReply{true, "null"};
+        };
         h.control = [this](std::string_view request, std::string_view args) {
             record("control", request, args);
             return PageReply{true, "{\"done\":true}"};

@@ -161,6 +161,43 @@ TEST_F(PageHostTest, PagesMayUseOnlyTheOwnWindowOperationsGrantedToThem) {
     EXPECT_EQ(calls[1].window + " " + calls[1].name, "main close");
 }
 
+// Both pages read the theme that the settings page keeps and report it; only
+// the two themes reach the program, and only from the page itself.
+TEST_F(PageHostTest, PagesReportTheirThemeAndNothingElse) {
+    const auto main_page = open_page("main");
+    const auto osd_page = open_page("osd");
+    auto without_token = bridge_headers(main_page);
+    without_token.erase("X-Quillon-Window");
+    struct Row {
+        httplib::Headers headers;
+        std::string body;
+        int status;
+        std::string error;
+    };
+    const std::string unknown = R"(The theme is "dark" or "light")";
+    const Row rows[] = {
+        {bridge_headers(main_page), R"({"theme":"light"})", 200, ""},
+        {bridge_headers(osd_page), R"({"theme":"dark"})", 200, ""},
+        {bridge_headers(main_page), R"({"theme":"Light"})", 400, unknown},
+        {bridge_headers(main_page), R"({"theme":"blue"})", 400, unknown},
+        {bridge_headers(main_page), R"({"theme":true})", 400, unknown},
+        {bridge_headers(main_page), R"({})", 400, unknown},
+        {bridge_headers(main_page), R"("light")", 400, "The request is not a JSON object"},
+        {without_token, R"({"theme":"light"})", 403, "Forbidden"},
+    };
+    for (const auto& row : rows) {
+        const auto result = post("/__bridge/theme", row.headers, row.body);
+        ASSERT_TRUE(result) << row.body;
+        EXPECT_EQ(result->status, row.status) << row.body;
+        if (row.status != 200) EXPECT_EQ(result->body, row.error) << row.body;
+    }
+    const auto calls = recorded();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].window + " " + calls[0].args, "main light");
+    EXPECT_EQ(calls[1].window + " " + calls[1].args, "osd dark");
+    EXPECT_EQ(off_loop_calls, 0);
+}
+
 TEST_F(PageHostTest, EventsReachTheStreamsThatListenToThem) {
     const auto main_page = open_page("main");
     const auto osd_page = open_page("osd");

@@ -102,6 +102,18 @@ TEST_F(ShellTest, PagesOwnWindowOperationsHideTheWindow) {
     EXPECT_FALSE(on_ui([&] { return handlers->own_window("main", "minimize"); }).ok);
 }
 
+// The theme the pages report is the one the on-screen display is drawn in;
+// dark until they report.
+TEST_F(ShellTest, PagesReportTheDisplaysTheme) {
+    start_and_set_up();
+    EXPECT_EQ(Json::parse(control("state").body)["osdTheme"], "dark");
+    for (const bool dark : {false, true}) {
+        const PageReply reply = on_ui([&] { return handlers->theme("main", dark); });
+        EXPECT_TRUE(reply.ok) << reply.body;
+        EXPECT_EQ(Json::parse(control("state").body)["osdTheme"], dark ? "dark" : "light");
+    }
+}
+
 // The control channel acts as the person at the desk would and reads back
 // the windows, the tray and the mode.
 TEST_F(ShellTest, ControlChannelDrivesTheTrayTheWindowsAndTheHotkey) {

@@ -268,6 +268,12 @@ DesktopOutcome StandinDesktopApp::add_tray_icon(TrayIconSpec spec) {
     return outcome;
 }
 
+void StandinDesktopApp::set_osd_theme(bool dark) {
+    std::lock_guard hold(mutex_);
+    calls_.push_back(std::string("set_osd_theme ") + (dark ? "dark" : "light"));
+    osd_dark_ = dark;
+}
+
 void StandinDesktopApp::post_window_event(std::string_view label, WindowEvent::Kind kind) {
     post_to_ui([this, event = WindowEvent{std::string(label), kind}] {
         std::function<CloseAnswer(const WindowEvent&)> handler;
@@ -402,6 +408,11 @@ std::optional<std::vector<TrayMenuItem>> StandinDesktopApp::tray_menu(std::strin
     const auto found = tray_specs_.find(id);
     if (found == tray_specs_.end()) return std::nullopt;
     return found->second.menu;
+}
+
+bool StandinDesktopApp::osd_theme_dark() const {
+    std::lock_guard hold(mutex_);
+    return osd_dark_;
 }
 
 std::size_t StandinDesktopApp::tray_menu_opens() const {

@@ -94,6 +94,8 @@ public:
     DesktopOutcome close_window(std::string_view label) override;
     void set_window_event_handler(std::function<CloseAnswer(const WindowEvent&)> handler) override;
     DesktopOutcome add_tray_icon(TrayIconSpec spec) override;
+    // Recorded as "set_osd_theme dark" or "set_osd_theme light".
+    void set_osd_theme(bool dark) override;
 
     // ---- Arranging the desktop ----
     void set_arguments(std::vector<std::string> arguments);
@@ -137,6 +139,8 @@ public:
     std::optional<std::vector<TrayMenuItem>> tray_menu(std::string_view id) const;
     // How often the tray menu has opened.
     std::size_t tray_menu_opens() const;
+    // The on-screen display's theme as last set: dark at start.
+    bool osd_theme_dark() const;
     std::optional<StandinWindow> window(std::string_view label) const;
     std::vector<std::string> window_labels() const;
     // Whether run_event_loop is running.
@@ -166,6 +170,7 @@ private:
     std::map<std::string, Picture, std::less<>> tray_pictures_;
     std::map<std::string, TrayIconSpec, std::less<>> tray_specs_;
     std::size_t tray_menu_opens_ = 0;
+    bool osd_dark_ = true;
     std::map<std::string, StandinWindow, std::less<>> windows_;
     std::optional<Monitor> monitor_;
     std::map<DesktopOperation, std::string> failures_;

@@ -88,10 +88,8 @@ public:
     DesktopOutcome close_window(std::string_view label) override;
     void set_window_event_handler(std::function<CloseAnswer(const WindowEvent&)> handler) override;
     DesktopOutcome add_tray_icon(TrayIconSpec spec) override;
+    void set_osd_theme(bool dark) override;
 
-    // The colour theme of the on-screen display, as the settings page keeps
-    // it: dark until told otherwise. Takes effect at the next display.
-    void set_osd_theme(bool dark);
     // Takes effect at the next display.
     void set_osd_timings(OsdTimings timings);
 
