@@ -189,7 +189,9 @@ TEST_F(PageHostTest, PagesReportTheirThemeAndNothingElse) {
         const auto result = post("/__bridge/theme", row.headers, row.body);
         ASSERT_TRUE(result) << row.body;
         EXPECT_EQ(result->status, row.status) << row.body;
-        if (row.status != 200) EXPECT_EQ(result->body, row.error) << row.body;
+        if (row.status != 200) {
+            EXPECT_EQ(result->body, row.error) << row.body;
+        }
     }
     const auto calls = recorded();
     ASSERT_EQ(calls.size(), 2u);
