@@ -115,8 +115,13 @@ test('the on-screen display in both languages and themes', async () => {
       const vietnamese = await host.control('press-hotkey');
       const name = vietnamese ? 'Tiếng Việt' : 'English';
       await osd.waitForFunction((n) => document.getElementById('name').textContent === n, name);
-      await osd.clock.runFor(50);
-      await osd.waitForSelector('#pill.show');
+      // The page starts out naming Tiếng Việt, so the name alone does not prove the event
+      // has arrived: keep the paused clock moving until its frame shows the pill.
+      const deadline = Date.now() + 20000;
+      do {
+        assert.ok(Date.now() < deadline, `the pill for ${name} never showed`);
+        await osd.clock.runFor(50);
+      } while (!(await osd.$('#pill.show')));
       await screenshot(osd, `osd-${theme}-${vietnamese ? 'vi' : 'en'}`);
     }
     await context.close();
