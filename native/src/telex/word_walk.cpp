@@ -156,7 +156,8 @@ private:
 
     bool valid() {
         if (!s_.validity_known) {
-            s_.valid = is_valid_syllable(s_.word.view());
+            s_.valid = size() <= MAX_SYLLABLE_LENGTH &&
+                       is_valid_syllable_codes(std::span<const LetterCode>(s_.codes.data(), size()), s_.vowel_codes);
             s_.validity_known = true;
         }
         return s_.valid;
@@ -164,7 +165,17 @@ private:
 
     void count(std::size_t i, bool in) {
         const char32_t c = s_.word[i];
-        const std::size_t vowel = is_vowel(c) ? 1 : 0;
+        const LetterCode code = syllable_letter_code(c);
+        const std::size_t vowel = is_vowel_code(code) ? 1 : 0;
+        if (i < MAX_SYLLABLE_LENGTH) {
+            const std::uint32_t bit = std::uint32_t{1} << i;
+            if (in) {
+                s_.codes[i] = code;
+                s_.vowel_codes |= vowel != 0 ? bit : 0;
+            } else {
+                s_.vowel_codes &= ~bit;
+            }
+        }
         const std::size_t non_ascii = c >= 0x80 ? 1 : 0;
         const std::size_t loose = i > s_.undo_index && is_loose_vowel(c) ? 1 : 0;
         if (in) {
@@ -181,6 +192,7 @@ private:
     // After a mark written straight into the word (a word of at most 16 characters).
     void recount() {
         s_.vowels = 0;
+        s_.vowel_codes = 0;
         s_.non_ascii = 0;
         s_.loose_vowels_after_undo = 0;
         for (std::size_t i = 0; i < size(); ++i) count(i, true);
