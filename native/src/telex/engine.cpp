@@ -61,9 +61,7 @@ void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
 }
 
 // The finished word is `keys` itself: all of it given back, or nothing changed.
-bool finished_as_keys(const WalkState& shown, const FinishedWord& finished, std::u32string_view keys) {
-    return finished.gives_back_raw_keys || same_chars(shown.word.view(), keys);
-}
+bool finished_as_keys(const FinishedWord& finished) { return finished.gives_back_raw_keys || finished.word_is_keys; }
 
 }  // namespace
 
@@ -120,7 +118,7 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
 
     const FinishedWord finished =
         finish_word(shown, keys, settings.modernTonePlacement, settings.autoEnglish);
-    const bool unchanged = finished_as_keys(shown, finished, keys);
+    const bool unchanged = finished_as_keys(finished);
     if (keeps_short_english(engine, word_raw, unchanged, prev_word_language)) {
         out.assign(raw);
     } else if (unchanged && walk.extendable) {

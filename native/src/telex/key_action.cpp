@@ -60,7 +60,7 @@ char32_t from_table(const std::array<char32_t, N>& table, char32_t first, char32
 
 }  // namespace
 
-char32_t action_of_key(InputMethod method, char32_t key) {
+char32_t action_of_key_beyond_letters(InputMethod method, char32_t key) {
     switch (method) {
         case InputMethod::Telex:
             return letter_action(key);

@@ -39,8 +39,14 @@ inline constexpr char32_t ACTION_INSERT_O_HORN = U'['; // Telex 2: inserts ơ
 inline constexpr char32_t ACTION_INSERT_U_HORN = U']'; // Telex 2: inserts ư
 
 std::optional<char32_t> key_action(InputMethod method, char32_t key);
-// The same with NO_ACTION for none: the word walk asks it for every key.
-char32_t action_of_key(InputMethod method, char32_t key);
+// The same with NO_ACTION for none: the word walk asks it for every key,
+// and the ASCII letters of Telex and Telex 2 (themselves) answer inline.
+char32_t action_of_key_beyond_letters(InputMethod method, char32_t key);
+inline char32_t action_of_key(InputMethod method, char32_t key) {
+    const bool telex = method == InputMethod::Telex || method == InputMethod::Telex2;
+    if (telex && ((key >= U'a' && key <= U'z') || (key >= U'A' && key <= U'Z'))) return key | 0x20;
+    return action_of_key_beyond_letters(method, key);
+}
 std::optional<Tone> tone_of_action(char32_t action);
 
 }  // namespace quillon

@@ -134,7 +134,8 @@ public:
         finished.valid = s_.valid;
         open_final_uo(finished);
         place_tone(finished, old_style);
-        finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys);
+        finished.word_is_keys = same_chars(s_.word.view(), keys);
+        finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
 
@@ -463,8 +464,8 @@ private:
     // The word stands as the rules made it: it is what a repeat left, it is
     // the keys themselves, the keys hold more than printable ASCII, or it is
     // a syllable.
-    bool word_stands(std::u32string_view keys) {
-        return size() == s_.repeat_len || s_.keys_not_printable != 0 || same_chars(s_.word.view(), keys) || valid();
+    bool word_stands(bool word_is_keys) {
+        return size() == s_.repeat_len || s_.keys_not_printable != 0 || word_is_keys || valid();
     }
 
     // A loose vowel typed behind an undone mark: English, not Vietnamese (feet, seen).
@@ -472,10 +473,10 @@ private:
         return s_.undone && s_.undo_index < size() && s_.loose_vowels_after_undo > 0;
     }
 
-    bool gives_back_raw_keys(std::u32string_view keys) {
+    bool gives_back_raw_keys(std::u32string_view keys, bool word_is_keys) {
         if (repeat_left_no_syllable()) return true;
         if (repeat_spells_english(keys)) return true;
-        if (word_stands(keys)) return false;
+        if (word_stands(word_is_keys)) return false;
         // What is left is no syllable: with a letter beyond ASCII it is none
         // the keys were meant to make.
         if (s_.non_ascii > 0) return true;
@@ -502,8 +503,12 @@ void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t 
 }
 
 bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
-    if (is_viqr_punctuation(state, method, key)) return true;
-    return is_insert_action(action_of_key(method, key));
+    // Only VIQR punctuation and the Telex 2 brackets type themselves.
+    switch (method) {
+        case InputMethod::Viqr: return is_viqr_punctuation(state, method, key);
+        case InputMethod::Telex2: return is_insert_action(action_of_key(method, key));
+        default: return false;
+    }
 }
 
 // The end checks read no input method.

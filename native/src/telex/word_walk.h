@@ -91,6 +91,7 @@ struct FinishedWord {
     std::array<Change, 2> changes{};
     std::size_t change_count = 0;
     bool gives_back_raw_keys = false;
+    bool word_is_keys = false;  // the finished word holds the keys walked, character for character
     bool validity_known = false;
     bool valid = false;
 };

@@ -36,7 +36,7 @@ void Word::assign(std::u32string_view text) {
     append(text);
 }
 
-bool same_chars(std::u32string_view a, std::u32string_view b) {
+bool same_chars_beyond_short(std::u32string_view a, std::u32string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char32_t)) == 0);
 }
 

@@ -75,9 +75,18 @@ private:
     std::size_t size_ = 0;
 };
 
-// Whether the two texts hold the same characters, compared as memory: the
-// standard comparison of char32_t texts goes one character at a time.
-bool same_chars(std::u32string_view a, std::u32string_view b);
+// Whether the two texts hold the same characters. A word of typing is
+// compared inline, which costs less than a call; a long one as memory (the
+// standard comparison of char32_t texts goes one character at a time).
+bool same_chars_beyond_short(std::u32string_view a, std::u32string_view b);
+inline bool same_chars(std::u32string_view a, std::u32string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return same_chars_beyond_short(a, b);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 // Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
 void decode_utf8(std::string_view text, Word& out);
