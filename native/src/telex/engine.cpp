@@ -49,9 +49,20 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     walk.raw.append(raw.substr(walk.raw.size()));
 }
 
+// Whether `text` begins with `prefix`: the keys of a word are compared
+// inline, which costs less than a call.
+bool begins_with(std::string_view text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    if (prefix.size() > 32) return text.starts_with(prefix);
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i]) return false;
+    }
+    return true;
+}
+
 bool walk_extends_to(const WordWalk& walk, std::string_view raw, const QuillonSettings& settings) {
     return walk.extendable && walk.method == settings.inputMethod && walk.auto_english == settings.autoEnglish &&
-           raw.starts_with(walk.raw);
+           begins_with(raw, walk.raw);
 }
 
 void restart_walk(WordWalk& walk, const QuillonSettings& settings) {

@@ -37,6 +37,18 @@ bool is_insert_action(char32_t action) {
     return action == ACTION_INSERT_O_HORN || action == ACTION_INSERT_U_HORN;
 }
 
+// The actions that the default rule does more with than typing the key.
+bool marks_or_inserts(char32_t action) {
+    switch (action) {
+        case ACTION_A: case ACTION_E: case ACTION_O: case ACTION_W: case ACTION_D:
+        case ACTION_CIRCUMFLEX: case ACTION_BREVE: case ACTION_HORN: case ACTION_STROKE:
+        case ACTION_INSERT_O_HORN: case ACTION_INSERT_U_HORN:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // VIQR "." and "?" are tones only behind a vowel; elsewhere they are punctuation.
 bool is_viqr_punctuation(const WalkState& state, InputMethod method, char32_t key) {
     return method == InputMethod::Viqr && (key == U'.' || key == U'?') &&
@@ -336,6 +348,8 @@ private:
     }
 
     void default_rule(char32_t key, char32_t action) {
+        // A key that neither marks nor inserts a letter types itself.
+        if (!marks_or_inserts(action)) return append(key);
         const Snapshot snapshot = take_snapshot();
 
         if (is_insert_action(action)) {
@@ -441,7 +455,10 @@ private:
 
     void place_tone(FinishedWord& finished, bool old_style) {
         if (!s_.pending_tone) return;
-        const auto position = tone_position(s_.word.view(), old_style);
+        const auto position =
+            size() <= MAX_SYLLABLE_LENGTH
+                ? tone_position_of_codes(std::span<const LetterCode>(s_.codes.data(), size()), s_.vowel_codes, old_style)
+                : tone_position(s_.word.view(), old_style);
         if (!position) return;
         const char32_t c = s_.word[*position];
         const auto toned = toned_letter(fold_letter(c), *s_.pending_tone);
