@@ -153,7 +153,12 @@ public:
 
     void unfinish(const FinishedWord& finished) {
         for (std::size_t k = finished.change_count; k-- > 0;) {
-            put(finished.changes[k].index, finished.changes[k].before);
+            const FinishedWord::Change& change = finished.changes[k];
+            if (change.retoned) {
+                retone(change.index, change.before);
+            } else {
+                put(change.index, change.before);
+            }
         }
         s_.validity_known = finished.validity_known;
         s_.valid = finished.valid;
@@ -271,7 +276,7 @@ private:
 
     void apply_key(std::size_t i, char32_t key) {
         char32_t action = action_of_key(method_, key);
-        if (is_viqr_punctuation(s_, method_, key)) {
+        if (method_ == InputMethod::Viqr && is_viqr_punctuation(s_, method_, key)) {
             action = NO_ACTION;
             typed_literally_ = true;
         }
@@ -442,8 +447,21 @@ private:
     // --- after the last key ---------------------------------------------------
 
     void change_for_finish(FinishedWord& finished, std::size_t i, char32_t c) {
-        finished.changes[finished.change_count++] = {i, s_.word[i]};
+        finished.changes[finished.change_count++] = {i, s_.word[i], false};
         put(i, c);
+    }
+
+    // A tone put on a vowel or taken off it: the letter, and so its code, the
+    // vowel count and the validity, stay; only what reads the character changes.
+    void retone(std::size_t i, char32_t c) {
+        const char32_t old = s_.word[i];
+        if (old >= 0x80) --s_.non_ascii;
+        if (c >= 0x80) ++s_.non_ascii;
+        if (i > s_.undo_index) {
+            if (is_loose_vowel(old)) --s_.loose_vowels_after_undo;
+            if (is_loose_vowel(c)) ++s_.loose_vowels_after_undo;
+        }
+        s_.word[i] = c;
     }
 
     // A word ending in ươ ends in uơ (thuơ, huơ).
@@ -463,10 +481,8 @@ private:
         const char32_t c = s_.word[*position];
         const auto toned = toned_letter(fold_letter(c), *s_.pending_tone);
         if (!toned) return;
-        // A tone leaves the syllable as it was.
-        const bool validity_known = s_.validity_known;
-        change_for_finish(finished, *position, in_case_of(*toned, c));
-        s_.validity_known = validity_known;
+        finished.changes[finished.change_count++] = {*position, c, true};
+        retone(*position, in_case_of(*toned, c));
     }
 
     // A tone key repeated apart from the key that set it, on a word that is

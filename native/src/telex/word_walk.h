@@ -87,6 +87,7 @@ struct FinishedWord {
     struct Change {
         std::size_t index = 0;
         char32_t before = 0;
+        bool retoned = false;  // only the tone changed
     };
     std::array<Change, 2> changes{};
     std::size_t change_count = 0;
