@@ -35,7 +35,9 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     std::size_t pos = walk.raw.size();
     while (pos < raw.size()) {
         const std::size_t start = pos;
-        const char32_t key = next_utf8(raw, pos);
+        // Most keys are ASCII: one byte, decoded inline.
+        const auto byte = static_cast<unsigned char>(raw[pos]);
+        const char32_t key = byte < 0x80 ? raw[pos++] : next_utf8(raw, pos);
         // A bad sequence could decode otherwise once more bytes follow it.
         if (key == REPLACEMENT_CHARACTER && raw.substr(start, pos - start) != "\xEF\xBF\xBD") {
             walk.extendable = false;

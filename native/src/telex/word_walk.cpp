@@ -51,8 +51,12 @@ bool marks_or_inserts(char32_t action) {
 
 // VIQR "." and "?" are tones only behind a vowel; elsewhere they are punctuation.
 bool is_viqr_punctuation(const WalkState& state, InputMethod method, char32_t key) {
-    return method == InputMethod::Viqr && (key == U'.' || key == U'?') &&
-           (state.word.empty() || !is_vowel(state.word.back()));
+    if (method != InputMethod::Viqr || (key != U'.' && key != U'?')) return false;
+    const std::size_t size = state.word.size();
+    if (size == 0) return true;
+    // The walk keeps which of the first letters are vowels.
+    if (size <= MAX_SYLLABLE_LENGTH) return (state.vowel_codes >> (size - 1) & 1) == 0;
+    return !is_vowel(state.word.back());
 }
 
 bool is_loose_vowel(char32_t c) {
@@ -181,30 +185,31 @@ private:
         return s_.valid;
     }
 
-    void count(std::size_t i, bool in) {
-        const char32_t c = s_.word[i];
+    // Counts character `c` in at index i.
+    void count_in(std::size_t i, char32_t c) {
         const LetterCode code = syllable_letter_code(c);
-        const std::size_t vowel = is_vowel_code(code) ? 1 : 0;
+        const bool vowel = is_vowel_code(code);
         if (i < MAX_SYLLABLE_LENGTH) {
-            const std::uint32_t bit = std::uint32_t{1} << i;
-            if (in) {
-                s_.codes[i] = code;
-                s_.vowel_codes |= vowel != 0 ? bit : 0;
-            } else {
-                s_.vowel_codes &= ~bit;
-            }
+            s_.codes[i] = code;
+            s_.vowel_codes |= std::uint32_t{vowel} << i;
         }
-        const std::size_t non_ascii = c >= 0x80 ? 1 : 0;
-        const std::size_t loose = i > s_.undo_index && is_loose_vowel(c) ? 1 : 0;
-        if (in) {
-            s_.vowels += vowel;
-            s_.non_ascii += non_ascii;
-            s_.loose_vowels_after_undo += loose;
+        s_.vowels += vowel ? 1 : 0;
+        s_.non_ascii += c >= 0x80 ? 1 : 0;
+        if (i > s_.undo_index && is_loose_vowel(c)) ++s_.loose_vowels_after_undo;
+    }
+
+    // Counts character `c` out of index i, where count_in put it.
+    void count_out(std::size_t i, char32_t c) {
+        bool vowel = false;
+        if (i < MAX_SYLLABLE_LENGTH) {
+            vowel = (s_.vowel_codes >> i & 1) != 0;
+            s_.vowel_codes &= ~(std::uint32_t{1} << i);
         } else {
-            s_.vowels -= vowel;
-            s_.non_ascii -= non_ascii;
-            s_.loose_vowels_after_undo -= loose;
+            vowel = is_vowel_code(syllable_letter_code(c));
         }
+        s_.vowels -= vowel ? 1 : 0;
+        s_.non_ascii -= c >= 0x80 ? 1 : 0;
+        if (i > s_.undo_index && is_loose_vowel(c)) --s_.loose_vowels_after_undo;
     }
 
     // After a mark written straight into the word (a word of at most 16 characters).
@@ -213,26 +218,27 @@ private:
         s_.vowel_codes = 0;
         s_.non_ascii = 0;
         s_.loose_vowels_after_undo = 0;
-        for (std::size_t i = 0; i < size(); ++i) count(i, true);
+        for (std::size_t i = 0; i < size(); ++i) count_in(i, s_.word[i]);
         s_.validity_known = false;
     }
 
     void put(std::size_t i, char32_t c) {
-        count(i, false);
-        s_.word[i] = c;
-        count(i, true);
+        char32_t& slot = s_.word[i];
+        count_out(i, slot);
+        slot = c;
+        count_in(i, c);
         s_.validity_known = false;
     }
     void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
 
     void append(char32_t c) {
         s_.word.push_back(c);
-        count(size() - 1, true);
+        count_in(size() - 1, c);
         s_.validity_known = false;
     }
 
     void drop_last() {
-        count(size() - 1, false);
+        count_out(size() - 1, s_.word.back());
         s_.word.resize(size() - 1);
         s_.validity_known = false;
     }
