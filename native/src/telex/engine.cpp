@@ -48,7 +48,8 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
         }
         walk_key(walk.state, walk.method, walk.auto_english, key);
     }
-    walk.raw.append(raw.substr(walk.raw.size()));
+    // Usually one byte: pushed inline rather than copied by a call.
+    for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
 }
 
 // Whether `text` begins with `prefix`: the keys of a word are compared

@@ -485,7 +485,7 @@ private:
                 : tone_position(s_.word.view(), old_style);
         if (!position) return;
         const char32_t c = s_.word[*position];
-        const auto toned = toned_letter(fold_letter(c), *s_.pending_tone);
+        const auto toned = toned_letter_of_code(syllable_letter_code(c), *s_.pending_tone);
         if (!toned) return;
         finished.changes[finished.change_count++] = {*position, c, true};
         retone(*position, in_case_of(*toned, c));

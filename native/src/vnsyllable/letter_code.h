@@ -7,6 +7,7 @@
 //     letter_code (fold_letter (c)); the blocks Vietnamese is written in
 //     answer from a table built at compile time.
 //   is_vowel_code (code): the code of a vowel letter.
+//   toned_letter_of_code (code, tone): toned_letter for the vowel of a code.
 // The word walk keeps the codes of its word, so that validity reads them
 // without folding the word again.
 #pragma once
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/tone_table.h"
@@ -103,5 +105,27 @@ inline LetterCode syllable_letter_code(char32_t c) {
 }
 
 constexpr bool is_vowel_code(LetterCode code) { return (letter_code_tables::VOWEL_CODES >> code & 1) != 0; }
+
+namespace letter_code_tables {
+
+// The row of TONE_TABLE of each letter code; VOWEL_LETTERS.size() for a consonant.
+inline constexpr std::array<std::uint8_t, LETTER_CODES> TONE_ROWS = [] {
+    std::array<std::uint8_t, LETTER_CODES> rows{};
+    rows.fill(static_cast<std::uint8_t>(VOWEL_LETTERS.size()));
+    for (std::size_t row = 0; row < VOWEL_LETTERS.size(); ++row) {
+        rows[letter_code(VOWEL_LETTERS[row])] = static_cast<std::uint8_t>(row);
+    }
+    return rows;
+}();
+
+}  // namespace letter_code_tables
+
+// The toned lower-case letter of the vowel with this code; none for a consonant.
+constexpr std::optional<char32_t> toned_letter_of_code(LetterCode code, Tone tone) {
+    if (code >= LETTER_CODES || tone >= TONE_COUNT) return std::nullopt;
+    const std::size_t row = letter_code_tables::TONE_ROWS[code];
+    if (row >= VOWEL_LETTERS.size()) return std::nullopt;
+    return static_cast<char32_t>(TONE_TABLE[row][tone]);
+}
 
 }  // namespace quillon

@@ -191,6 +191,10 @@ TEST(LetterFolds, LetterCodesAreTheCodesOfTheFoldEverywhere) {
         const LetterCode code = syllable_letter_code(c);
         ASSERT_EQ(code, letter_code(fold_letter(c))) << std::hex << static_cast<unsigned>(c);
         ASSERT_EQ(is_vowel_code(code), is_vowel(c)) << std::hex << static_cast<unsigned>(c);
+        for (Tone tone = 0; tone < TONE_COUNT; ++tone) {
+            ASSERT_EQ(toned_letter_of_code(code, tone), toned_letter(fold_letter(c), tone))
+                << std::hex << static_cast<unsigned>(c);
+        }
     }
 }
 
