@@ -17,6 +17,8 @@ void Word::grow(std::size_t count) {
     std::u32string grown(std::max(count, 2 * capacity()), U'\0');
     std::copy(begin(), end(), grown.begin());
     spill_ = std::move(grown);
+    data_ = spill_.data();
+    capacity_ = spill_.size();
 }
 
 void Word::append(std::u32string_view text) {
