@@ -74,6 +74,13 @@ void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
     walk.auto_english = settings.autoEnglish;
 }
 
+// Emptying and appending skips the overlap checks of assign, which a
+// caller's answer buffer never needs.
+void replace_with(std::string& out, std::string_view text) {
+    out.clear();
+    out.append(text);
+}
+
 // The finished word is `keys` itself: all of it given back, or nothing changed.
 bool finished_as_keys(const FinishedWord& finished) { return finished.gives_back_raw_keys || finished.word_is_keys; }
 
@@ -134,10 +141,10 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
         finish_word(shown, keys, settings.modernTonePlacement, settings.autoEnglish);
     const bool unchanged = finished_as_keys(finished);
     if (keeps_short_english(engine, word_raw, unchanged, prev_word_language)) {
-        out.assign(raw);
+        replace_with(out, raw);
     } else if (unchanged && walk.extendable) {
         // The keys decoded cleanly: their text is the word's.
-        out.assign(raw);
+        replace_with(out, raw);
     } else {
         assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
         out.append(raw.substr(word_raw.size()));

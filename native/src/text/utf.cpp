@@ -99,7 +99,9 @@ void assign_utf8(std::string& out, std::u32string_view text) {
                 length += encode_utf8(c, std::span<char, 4>(buffer.data() + length, 4));
             }
         }
-        out.assign(buffer.data(), length);
+        // Emptying and appending skips the overlap checks of assign.
+        out.clear();
+        out.append(buffer.data(), length);
         return;
     }
     if (all_ascii(text)) {
