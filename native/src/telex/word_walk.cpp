@@ -295,6 +295,9 @@ private:
             tone_rule(i, key, action);
         } else if (action == ACTION_CLEAR_TONE) {
             clear_rule(key);
+        } else if (!marks_or_inserts(action)) {
+            // Most keys: the default rule would type them as they are.
+            append(key);
         } else {
             default_rule(key, action);
         }
