@@ -35,7 +35,9 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     std::size_t pos = walk.raw.size();
     while (pos < raw.size()) {
         const std::size_t start = pos;
-        const char32_t key = next_utf8(raw, pos);
+        // Most keys are ASCII: one byte, decoded inline.
+        const auto byte = static_cast<unsigned char>(raw[pos]);
+        const char32_t key = byte < 0x80 ? raw[pos++] : next_utf8(raw, pos);
         // A bad sequence could decode otherwise once more bytes follow it.
         if (key == REPLACEMENT_CHARACTER && raw.substr(start, pos - start) != "\xEF\xBF\xBD") {
             walk.extendable = false;
@@ -46,12 +48,24 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
         }
         walk_key(walk.state, walk.method, walk.auto_english, key);
     }
-    walk.raw.append(raw.substr(walk.raw.size()));
+    // Usually one byte: pushed inline rather than copied by a call.
+    for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
+}
+
+// Whether `text` begins with `prefix`: the keys of a word are compared
+// inline, which costs less than a call.
+bool begins_with(std::string_view text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    if (prefix.size() > 32) return text.starts_with(prefix);
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i]) return false;
+    }
+    return true;
 }
 
 bool walk_extends_to(const WordWalk& walk, std::string_view raw, const QuillonSettings& settings) {
     return walk.extendable && walk.method == settings.inputMethod && walk.auto_english == settings.autoEnglish &&
-           raw.starts_with(walk.raw);
+           begins_with(raw, walk.raw);
 }
 
 void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
@@ -60,10 +74,15 @@ void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
     walk.auto_english = settings.autoEnglish;
 }
 
-// The finished word is `keys` itself: all of it given back, or nothing changed.
-bool finished_as_keys(const WalkState& shown, const FinishedWord& finished, std::u32string_view keys) {
-    return finished.gives_back_raw_keys || same_chars(shown.word.view(), keys);
+// Emptying and appending skips the overlap checks of assign, which a
+// caller's answer buffer never needs.
+void replace_with(std::string& out, std::string_view text) {
+    out.clear();
+    out.append(text);
 }
+
+// The finished word is `keys` itself: all of it given back, or nothing changed.
+bool finished_as_keys(const FinishedWord& finished) { return finished.gives_back_raw_keys || finished.word_is_keys; }
 
 }  // namespace
 
@@ -120,12 +139,12 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
 
     const FinishedWord finished =
         finish_word(shown, keys, settings.modernTonePlacement, settings.autoEnglish);
-    const bool unchanged = finished_as_keys(shown, finished, keys);
+    const bool unchanged = finished_as_keys(finished);
     if (keeps_short_english(engine, word_raw, unchanged, prev_word_language)) {
-        out.assign(raw);
+        replace_with(out, raw);
     } else if (unchanged && walk.extendable) {
         // The keys decoded cleanly: their text is the word's.
-        out.assign(raw);
+        replace_with(out, raw);
     } else {
         assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
         out.append(raw.substr(word_raw.size()));

@@ -11,6 +11,8 @@
 // Table lookups only; no allocation.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "settings/settings.h"
@@ -39,8 +41,70 @@ inline constexpr char32_t ACTION_INSERT_O_HORN = U'['; // Telex 2: inserts ơ
 inline constexpr char32_t ACTION_INSERT_U_HORN = U']'; // Telex 2: inserts ư
 
 std::optional<char32_t> key_action(InputMethod method, char32_t key);
-// The same with NO_ACTION for none: the word walk asks it for every key.
-char32_t action_of_key(InputMethod method, char32_t key);
-std::optional<Tone> tone_of_action(char32_t action);
+
+namespace key_action_tables {
+
+// The actions of the ASCII keys in each input method, indexed by method and key.
+using AsciiActions = std::array<std::array<char32_t, 0x80>, 4>;
+
+inline constexpr AsciiActions ASCII_ACTIONS = [] {
+    AsciiActions table{};
+    constexpr std::size_t TELEX = static_cast<std::size_t>(InputMethod::Telex);
+    constexpr std::size_t TELEX2 = static_cast<std::size_t>(InputMethod::Telex2);
+    constexpr std::size_t VNI = static_cast<std::size_t>(InputMethod::Vni);
+    constexpr std::size_t VIQR = static_cast<std::size_t>(InputMethod::Viqr);
+    // Telex reads every letter as itself, in lower case.
+    for (char32_t letter = U'a'; letter <= U'z'; ++letter) {
+        table[TELEX][letter] = letter;
+        table[TELEX][letter - 32] = letter;
+    }
+    table[TELEX2] = table[TELEX];
+    // Telex 2: the brackets insert ơ and ư, the braces their capitals.
+    table[TELEX2]['['] = ACTION_INSERT_O_HORN;
+    table[TELEX2][']'] = ACTION_INSERT_U_HORN;
+    table[TELEX2]['{'] = ACTION_INSERT_O_HORN;
+    table[TELEX2]['}'] = ACTION_INSERT_U_HORN;
+    constexpr char32_t VNI_DIGITS[] = {
+        ACTION_CLEAR_TONE, ACTION_SAC, ACTION_HUYEN, ACTION_HOI, ACTION_NGA,
+        ACTION_NANG, ACTION_CIRCUMFLEX, ACTION_HORN, ACTION_BREVE, ACTION_STROKE,
+    };
+    for (std::size_t digit = 0; digit < 10; ++digit) table[VNI]['0' + digit] = VNI_DIGITS[digit];
+    table[VIQR]['\''] = ACTION_SAC;
+    table[VIQR]['('] = ACTION_BREVE;
+    table[VIQR]['*'] = ACTION_HORN;
+    table[VIQR]['+'] = ACTION_HORN;
+    table[VIQR]['.'] = ACTION_NANG;
+    table[VIQR]['?'] = ACTION_HOI;
+    table[VIQR]['^'] = ACTION_CIRCUMFLEX;
+    table[VIQR]['`'] = ACTION_HUYEN;
+    table[VIQR]['~'] = ACTION_NGA;
+    table[VIQR]['D'] = ACTION_D;
+    table[VIQR]['d'] = ACTION_D;
+    return table;
+}();
+
+}  // namespace key_action_tables
+
+// The same with NO_ACTION for none: the word walk asks it for every key, and
+// ASCII keys answer from a table inline.
+char32_t action_of_key_beyond_ascii(InputMethod method, char32_t key);
+inline char32_t action_of_key(InputMethod method, char32_t key) {
+    const auto row = static_cast<std::size_t>(method);
+    if (key < 0x80 && row < key_action_tables::ASCII_ACTIONS.size()) {
+        return key_action_tables::ASCII_ACTIONS[row][key];
+    }
+    return action_of_key_beyond_ascii(method, key);
+}
+
+constexpr std::optional<Tone> tone_of_action(char32_t action) {
+    switch (action) {
+        case ACTION_HUYEN: return TONE_HUYEN;
+        case ACTION_SAC: return TONE_SAC;
+        case ACTION_HOI: return TONE_HOI;
+        case ACTION_NGA: return TONE_NGA;
+        case ACTION_NANG: return TONE_NANG;
+        default: return std::nullopt;
+    }
+}
 
 }  // namespace quillon

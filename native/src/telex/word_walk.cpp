@@ -37,10 +37,26 @@ bool is_insert_action(char32_t action) {
     return action == ACTION_INSERT_O_HORN || action == ACTION_INSERT_U_HORN;
 }
 
+// The actions that the default rule does more with than typing the key.
+bool marks_or_inserts(char32_t action) {
+    switch (action) {
+        case ACTION_A: case ACTION_E: case ACTION_O: case ACTION_W: case ACTION_D:
+        case ACTION_CIRCUMFLEX: case ACTION_BREVE: case ACTION_HORN: case ACTION_STROKE:
+        case ACTION_INSERT_O_HORN: case ACTION_INSERT_U_HORN:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // VIQR "." and "?" are tones only behind a vowel; elsewhere they are punctuation.
 bool is_viqr_punctuation(const WalkState& state, InputMethod method, char32_t key) {
-    return method == InputMethod::Viqr && (key == U'.' || key == U'?') &&
-           (state.word.empty() || !is_vowel(state.word.back()));
+    if (method != InputMethod::Viqr || (key != U'.' && key != U'?')) return false;
+    const std::size_t size = state.word.size();
+    if (size == 0) return true;
+    // The walk keeps which of the first letters are vowels.
+    if (size <= MAX_SYLLABLE_LENGTH) return (state.vowel_codes >> (size - 1) & 1) == 0;
+    return !is_vowel(state.word.back());
 }
 
 bool is_loose_vowel(char32_t c) {
@@ -134,13 +150,19 @@ public:
         finished.valid = s_.valid;
         open_final_uo(finished);
         place_tone(finished, old_style);
-        finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys);
+        finished.word_is_keys = same_chars(s_.word.view(), keys);
+        finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
 
     void unfinish(const FinishedWord& finished) {
         for (std::size_t k = finished.change_count; k-- > 0;) {
-            put(finished.changes[k].index, finished.changes[k].before);
+            const FinishedWord::Change& change = finished.changes[k];
+            if (change.retoned) {
+                retone(change.index, change.before);
+            } else {
+                put(change.index, change.before);
+            }
         }
         s_.validity_known = finished.validity_known;
         s_.valid = finished.valid;
@@ -156,53 +178,67 @@ private:
 
     bool valid() {
         if (!s_.validity_known) {
-            s_.valid = is_valid_syllable(s_.word.view());
+            s_.valid = size() <= MAX_SYLLABLE_LENGTH &&
+                       is_valid_syllable_codes(std::span<const LetterCode>(s_.codes.data(), size()), s_.vowel_codes);
             s_.validity_known = true;
         }
         return s_.valid;
     }
 
-    void count(std::size_t i, bool in) {
-        const char32_t c = s_.word[i];
-        const std::size_t vowel = is_vowel(c) ? 1 : 0;
-        const std::size_t non_ascii = c >= 0x80 ? 1 : 0;
-        const std::size_t loose = i > s_.undo_index && is_loose_vowel(c) ? 1 : 0;
-        if (in) {
-            s_.vowels += vowel;
-            s_.non_ascii += non_ascii;
-            s_.loose_vowels_after_undo += loose;
-        } else {
-            s_.vowels -= vowel;
-            s_.non_ascii -= non_ascii;
-            s_.loose_vowels_after_undo -= loose;
+    // Counts character `c` in at index i.
+    void count_in(std::size_t i, char32_t c) {
+        const LetterCode code = syllable_letter_code(c);
+        const bool vowel = is_vowel_code(code);
+        if (i < MAX_SYLLABLE_LENGTH) {
+            s_.codes[i] = code;
+            s_.vowel_codes |= std::uint32_t{vowel} << i;
         }
+        s_.vowels += vowel ? 1 : 0;
+        s_.non_ascii += c >= 0x80 ? 1 : 0;
+        if (i > s_.undo_index && is_loose_vowel(c)) ++s_.loose_vowels_after_undo;
+    }
+
+    // Counts character `c` out of index i, where count_in put it.
+    void count_out(std::size_t i, char32_t c) {
+        bool vowel = false;
+        if (i < MAX_SYLLABLE_LENGTH) {
+            vowel = (s_.vowel_codes >> i & 1) != 0;
+            s_.vowel_codes &= ~(std::uint32_t{1} << i);
+        } else {
+            vowel = is_vowel_code(syllable_letter_code(c));
+        }
+        s_.vowels -= vowel ? 1 : 0;
+        s_.non_ascii -= c >= 0x80 ? 1 : 0;
+        if (i > s_.undo_index && is_loose_vowel(c)) --s_.loose_vowels_after_undo;
     }
 
     // After a mark written straight into the word (a word of at most 16 characters).
     void recount() {
         s_.vowels = 0;
+        s_.vowel_codes = 0;
         s_.non_ascii = 0;
         s_.loose_vowels_after_undo = 0;
-        for (std::size_t i = 0; i < size(); ++i) count(i, true);
+        for (std::size_t i = 0; i < size(); ++i) count_in(i, s_.word[i]);
         s_.validity_known = false;
     }
 
     void put(std::size_t i, char32_t c) {
-        count(i, false);
-        s_.word[i] = c;
-        count(i, true);
+        char32_t& slot = s_.word[i];
+        count_out(i, slot);
+        slot = c;
+        count_in(i, c);
         s_.validity_known = false;
     }
     void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
 
     void append(char32_t c) {
         s_.word.push_back(c);
-        count(size() - 1, true);
+        count_in(size() - 1, c);
         s_.validity_known = false;
     }
 
     void drop_last() {
-        count(size() - 1, false);
+        count_out(size() - 1, s_.word.back());
         s_.word.resize(size() - 1);
         s_.validity_known = false;
     }
@@ -246,7 +282,7 @@ private:
 
     void apply_key(std::size_t i, char32_t key) {
         char32_t action = action_of_key(method_, key);
-        if (is_viqr_punctuation(s_, method_, key)) {
+        if (method_ == InputMethod::Viqr && is_viqr_punctuation(s_, method_, key)) {
             action = NO_ACTION;
             typed_literally_ = true;
         }
@@ -259,6 +295,9 @@ private:
             tone_rule(i, key, action);
         } else if (action == ACTION_CLEAR_TONE) {
             clear_rule(key);
+        } else if (!marks_or_inserts(action)) {
+            // Most keys: the default rule would type them as they are.
+            append(key);
         } else {
             default_rule(key, action);
         }
@@ -323,6 +362,8 @@ private:
     }
 
     void default_rule(char32_t key, char32_t action) {
+        // A key that neither marks nor inserts a letter types itself.
+        if (!marks_or_inserts(action)) return append(key);
         const Snapshot snapshot = take_snapshot();
 
         if (is_insert_action(action)) {
@@ -415,8 +456,21 @@ private:
     // --- after the last key ---------------------------------------------------
 
     void change_for_finish(FinishedWord& finished, std::size_t i, char32_t c) {
-        finished.changes[finished.change_count++] = {i, s_.word[i]};
+        finished.changes[finished.change_count++] = {i, s_.word[i], false};
         put(i, c);
+    }
+
+    // A tone put on a vowel or taken off it: the letter, and so its code, the
+    // vowel count and the validity, stay; only what reads the character changes.
+    void retone(std::size_t i, char32_t c) {
+        const char32_t old = s_.word[i];
+        if (old >= 0x80) --s_.non_ascii;
+        if (c >= 0x80) ++s_.non_ascii;
+        if (i > s_.undo_index) {
+            if (is_loose_vowel(old)) --s_.loose_vowels_after_undo;
+            if (is_loose_vowel(c)) ++s_.loose_vowels_after_undo;
+        }
+        s_.word[i] = c;
     }
 
     // A word ending in ươ ends in uơ (thuơ, huơ).
@@ -428,15 +482,16 @@ private:
 
     void place_tone(FinishedWord& finished, bool old_style) {
         if (!s_.pending_tone) return;
-        const auto position = tone_position(s_.word.view(), old_style);
+        const auto position =
+            size() <= MAX_SYLLABLE_LENGTH
+                ? tone_position_of_codes(std::span<const LetterCode>(s_.codes.data(), size()), s_.vowel_codes, old_style)
+                : tone_position(s_.word.view(), old_style);
         if (!position) return;
         const char32_t c = s_.word[*position];
-        const auto toned = toned_letter(fold_letter(c), *s_.pending_tone);
+        const auto toned = toned_letter_of_code(syllable_letter_code(c), *s_.pending_tone);
         if (!toned) return;
-        // A tone leaves the syllable as it was.
-        const bool validity_known = s_.validity_known;
-        change_for_finish(finished, *position, in_case_of(*toned, c));
-        s_.validity_known = validity_known;
+        finished.changes[finished.change_count++] = {*position, c, true};
+        retone(*position, in_case_of(*toned, c));
     }
 
     // A tone key repeated apart from the key that set it, on a word that is
@@ -451,8 +506,8 @@ private:
     // The word stands as the rules made it: it is what a repeat left, it is
     // the keys themselves, the keys hold more than printable ASCII, or it is
     // a syllable.
-    bool word_stands(std::u32string_view keys) {
-        return size() == s_.repeat_len || s_.keys_not_printable != 0 || same_chars(s_.word.view(), keys) || valid();
+    bool word_stands(bool word_is_keys) {
+        return size() == s_.repeat_len || s_.keys_not_printable != 0 || word_is_keys || valid();
     }
 
     // A loose vowel typed behind an undone mark: English, not Vietnamese (feet, seen).
@@ -460,10 +515,10 @@ private:
         return s_.undone && s_.undo_index < size() && s_.loose_vowels_after_undo > 0;
     }
 
-    bool gives_back_raw_keys(std::u32string_view keys) {
+    bool gives_back_raw_keys(std::u32string_view keys, bool word_is_keys) {
         if (repeat_left_no_syllable()) return true;
         if (repeat_spells_english(keys)) return true;
-        if (word_stands(keys)) return false;
+        if (word_stands(word_is_keys)) return false;
         // What is left is no syllable: with a letter beyond ASCII it is none
         // the keys were meant to make.
         if (s_.non_ascii > 0) return true;
@@ -490,8 +545,12 @@ void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t 
 }
 
 bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
-    if (is_viqr_punctuation(state, method, key)) return true;
-    return is_insert_action(action_of_key(method, key));
+    // Only VIQR punctuation and the Telex 2 brackets type themselves.
+    switch (method) {
+        case InputMethod::Viqr: return is_viqr_punctuation(state, method, key);
+        case InputMethod::Telex2: return is_insert_action(action_of_key(method, key));
+        default: return false;
+    }
 }
 
 // The end checks read no input method.

@@ -18,11 +18,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "settings/settings.h"
 #include "telex/key_action.h"
+#include "vnsyllable/syllable.h"
 #include "vnsyllable/tone_table.h"
 #include "vnsyllable/word.h"
 
@@ -68,6 +70,12 @@ struct WalkState {
     std::size_t keys_not_printable = 0;       // raw keys outside U+0021..U+007E
     std::size_t keys_not_letters = 0;         // raw keys that are no ASCII letter
 
+    // The letter codes of the word's first MAX_SYLLABLE_LENGTH characters,
+    // bit i of vowel_codes set when character i is a vowel: validity reads
+    // them instead of folding the word again (a longer word is no syllable).
+    std::array<LetterCode, MAX_SYLLABLE_LENGTH> codes{};
+    std::uint32_t vowel_codes = 0;
+
     // Whether the word is a syllable or the start of one, once asked, until the word changes.
     bool validity_known = false;
     bool valid = false;
@@ -79,10 +87,12 @@ struct FinishedWord {
     struct Change {
         std::size_t index = 0;
         char32_t before = 0;
+        bool retoned = false;  // only the tone changed
     };
     std::array<Change, 2> changes{};
     std::size_t change_count = 0;
     bool gives_back_raw_keys = false;
+    bool word_is_keys = false;  // the finished word holds the keys walked, character for character
     bool validity_known = false;
     bool valid = false;
 };

@@ -87,6 +87,23 @@ void narrow_ascii(std::u32string_view text, char* bytes) {
 }  // namespace
 
 void assign_utf8(std::string& out, std::u32string_view text) {
+    // A word of the typing keys: one pass into a buffer on the stack and one copy.
+    constexpr std::size_t SHORT_TEXT = 32;
+    if (text.size() <= SHORT_TEXT) {
+        std::array<char, 4 * SHORT_TEXT> buffer;
+        std::size_t length = 0;
+        for (char32_t c : text) {
+            if (c < 0x80) {
+                buffer[length++] = static_cast<char>(c);
+            } else {
+                length += encode_utf8(c, std::span<char, 4>(buffer.data() + length, 4));
+            }
+        }
+        // Emptying and appending skips the overlap checks of assign.
+        out.clear();
+        out.append(buffer.data(), length);
+        return;
+    }
     if (all_ascii(text)) {
         out.resize(text.size());
         narrow_ascii(text, out.data());

@@ -1,11 +1,13 @@
 #include "vnsyllable/syllable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "text/utf.h"
+#include "vnsyllable/letter_code.h"
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/tone_table.h"
 
@@ -187,27 +189,9 @@ bool leading_parts(const Split& split, SyllableParts& parts) {
 // through two letter tries built from the tables at compile time: one
 // lookup per letter, no text built and no search.
 
-// The letters of the tables, numbered from 1; every other character is 0,
-// which no entry holds.
-constexpr std::size_t LETTER_CODES = 34;
-
-constexpr std::size_t letter_code(char32_t folded) {
-    if (folded >= U'a' && folded <= U'z') return folded - U'a' + 1;
-    switch (folded) {
-        case U'â': return 27;
-        case U'ê': return 28;
-        case U'ô': return 29;
-        case U'ă': return 30;
-        case U'ơ': return 31;
-        case U'ư': return 32;
-        case U'đ': return 33;
-        default: return 0;
-    }
-}
-
 // The letter codes of a table entry: ASCII and two-byte UTF-8 letters only.
 struct EntryLetters {
-    std::array<std::size_t, 8> codes{};
+    std::array<LetterCode, 8> codes{};
     std::size_t length = 0;
 };
 
@@ -266,74 +250,14 @@ constexpr LetterTrie<NODES> build_trie(const std::array<std::string_view, N>& ta
 
 // The node of `letters` (letter codes), or 0 when no entry begins with them.
 template <std::size_t NODES>
-std::size_t walk_codes(const LetterTrie<NODES>& trie, std::span<const std::size_t> letters) {
+std::size_t walk_codes(const LetterTrie<NODES>& trie, std::span<const LetterCode> letters) {
     std::size_t node = 0;
-    for (std::size_t code : letters) {
+    for (LetterCode code : letters) {
         node = trie.next[node][code];
         if (node == 0) return 0;
     }
     return node;
 }
-
-// The letter codes of the folds of the characters Vietnamese is written
-// with: ASCII, Latin-1, Latin Extended-A and -B up to U+01FF, and Latin
-// Extended Additional, computed at compile time from the case pairs and the
-// toned vowels (the same folds as fold_letter: no other character of these
-// blocks folds to a letter of the tables). Other characters are folded as
-// they come.
-constexpr char32_t LATIN_END = 0x200;
-constexpr char32_t ADDITIONAL_FIRST = 0x1EA0;
-constexpr char32_t ADDITIONAL_END = 0x1F00;
-
-// The lower-case form, for the characters of the blocks above whose case
-// pair matters to the tables.
-constexpr char32_t lower_in_blocks(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x14A && c <= 0x177) || (c >= 0x1EA0 && c <= 0x1EFF)) return c | 1;
-    if (c == 0x1A0 || c == 0x1AF) return c + 1;  // Ơ, Ư
-    return c;
-}
-
-constexpr char32_t strip_tone_in_blocks(char32_t c) {
-    for (std::size_t row = 0; row < VOWEL_LETTERS.size(); ++row) {
-        for (std::size_t tone = 0; tone < TONE_COUNT; ++tone) {
-            if (TONE_TABLE[row][tone] == c) return VOWEL_LETTERS[row];
-        }
-    }
-    return c;
-}
-
-struct FoldCodes {
-    std::array<std::uint8_t, LATIN_END> latin{};
-    std::array<std::uint8_t, ADDITIONAL_END - ADDITIONAL_FIRST> additional{};
-};
-
-constexpr FoldCodes FOLD_CODES = [] {
-    FoldCodes table;
-    for (char32_t c = 0; c < LATIN_END; ++c) {
-        table.latin[c] = static_cast<std::uint8_t>(letter_code(strip_tone_in_blocks(lower_in_blocks(c))));
-    }
-    for (char32_t c = ADDITIONAL_FIRST; c < ADDITIONAL_END; ++c) {
-        table.additional[c - ADDITIONAL_FIRST] =
-            static_cast<std::uint8_t>(letter_code(strip_tone_in_blocks(lower_in_blocks(c))));
-    }
-    return table;
-}();
-
-std::size_t fold_code(char32_t c) {
-    if (c < LATIN_END) return FOLD_CODES.latin[c];
-    if (c >= ADDITIONAL_FIRST && c < ADDITIONAL_END) return FOLD_CODES.additional[c - ADDITIONAL_FIRST];
-    return letter_code(fold_letter(c));
-}
-
-constexpr std::uint64_t VOWEL_CODES = [] {
-    std::uint64_t codes = 0;
-    for (char32_t vowel : VOWEL_LETTERS) codes |= std::uint64_t{1} << letter_code(vowel);
-    return codes;
-}();
-
-constexpr bool is_vowel_code(std::size_t code) { return (VOWEL_CODES >> code & 1) != 0; }
 
 constexpr std::array<std::string_view, 8> OE_ONSETS = {"h", "l", "t", "x", "kh", "ng", "ch", "nh"};
 
@@ -367,33 +291,33 @@ bool oe_rhyme_allowed(std::string_view onset, std::string_view rhyme) {
 }
 
 bool is_valid_syllable(std::u32string_view word) {
-    if (word.empty()) return true;
     if (word.size() > MAX_SYLLABLE_LENGTH) return false;
     // One pass folds each character straight to its letter code.
-    std::array<std::size_t, MAX_SYLLABLE_LENGTH> codes{};
-    const std::size_t length = word.size();
-    std::size_t first_vowel = length;
-    for (std::size_t i = 0; i < length; ++i) {
-        codes[i] = fold_code(word[i]);
-        if (first_vowel == length && is_vowel_code(codes[i])) first_vowel = i;
+    std::array<LetterCode, MAX_SYLLABLE_LENGTH> codes{};
+    std::uint32_t vowels = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        codes[i] = syllable_letter_code(word[i]);
+        vowels |= static_cast<std::uint32_t>(is_vowel_code(codes[i])) << i;
     }
-    if (first_vowel == length) return true;
-    std::size_t rhyme_start = first_vowel;
+    return is_valid_syllable_codes(std::span<const LetterCode>(codes.data(), word.size()), vowels);
+}
+
+bool is_valid_syllable_codes(std::span<const LetterCode> codes, std::uint32_t vowels) {
+    if (codes.size() > MAX_SYLLABLE_LENGTH) return false;
+    if (vowels == 0) return true;
+    const std::size_t length = codes.size();
+    std::size_t rhyme_start = static_cast<std::size_t>(std::countr_zero(vowels));
     // gi before another vowel is the onset (gia = gi + a); gi, gin keep i in the rhyme.
     if (rhyme_start == 1 && codes[0] == letter_code(U'g') && length >= 3 && codes[1] == letter_code(U'i') &&
-        is_vowel_code(codes[2])) {
+        (vowels >> 2 & 1) != 0) {
         rhyme_start = 2;
     }
-    // No vowel after a final consonant.
-    std::size_t i = rhyme_start;
-    while (i < length && is_vowel_code(codes[i])) ++i;
-    for (; i < length; ++i) {
-        if (is_vowel_code(codes[i])) return false;
-    }
-    const std::span<const std::size_t> letters(codes.data(), length);
-    const std::size_t onset = walk_codes(ONSET_TRIE, letters.first(rhyme_start));
+    // The rhyme's vowels are one run at its start: no vowel after a final consonant.
+    const std::uint32_t rhyme_vowels = vowels >> rhyme_start;
+    if ((rhyme_vowels & (rhyme_vowels + 1)) != 0) return false;
+    const std::size_t onset = walk_codes(ONSET_TRIE, codes.first(rhyme_start));
     if (rhyme_start > 0 && onset == 0) return false;
-    if (walk_codes(RHYME_TRIE, letters.subspan(rhyme_start)) == 0) return false;
+    if (walk_codes(RHYME_TRIE, codes.subspan(rhyme_start)) == 0) return false;
     const bool oe_rhyme = length - rhyme_start >= 2 && codes[rhyme_start] == letter_code(U'o') &&
                           codes[rhyme_start + 1] == letter_code(U'e');
     return !oe_rhyme || rhyme_start == 0 || ONSET_TRIE.marked[onset];

@@ -17,6 +17,8 @@ void Word::grow(std::size_t count) {
     std::u32string grown(std::max(count, 2 * capacity()), U'\0');
     std::copy(begin(), end(), grown.begin());
     spill_ = std::move(grown);
+    data_ = spill_.data();
+    capacity_ = spill_.size();
 }
 
 void Word::append(std::u32string_view text) {
@@ -36,7 +38,7 @@ void Word::assign(std::u32string_view text) {
     append(text);
 }
 
-bool same_chars(std::u32string_view a, std::u32string_view b) {
+bool same_chars_beyond_short(std::u32string_view a, std::u32string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char32_t)) == 0);
 }
 

@@ -32,8 +32,8 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
-    char32_t* data() { return spilled() ? spill_.data() : inline_.data(); }
-    const char32_t* data() const { return spilled() ? spill_.data() : inline_.data(); }
+    char32_t* data() { return data_; }
+    const char32_t* data() const { return data_; }
 
     char32_t& operator[](std::size_t i) { return data()[i]; }
     char32_t operator[](std::size_t i) const { return data()[i]; }
@@ -66,18 +66,30 @@ public:
     friend bool operator==(const Word& a, std::u32string_view b) { return a.view() == b; }
 
 private:
-    bool spilled() const { return !spill_.empty(); }
-    std::size_t capacity() const { return spilled() ? spill_.size() : inline_capacity; }
+    std::size_t capacity() const { return capacity_; }
     void grow(std::size_t count);
 
     std::array<char32_t, inline_capacity> inline_{};
     std::u32string spill_;  // empty until the word outgrows inline_
+    // Where the characters are and how many fit there, kept so that a key
+    // reads them without asking which storage is in use.
+    char32_t* data_ = inline_.data();
+    std::size_t capacity_ = inline_capacity;
     std::size_t size_ = 0;
 };
 
-// Whether the two texts hold the same characters, compared as memory: the
-// standard comparison of char32_t texts goes one character at a time.
-bool same_chars(std::u32string_view a, std::u32string_view b);
+// Whether the two texts hold the same characters. A word of typing is
+// compared inline, which costs less than a call; a long one as memory (the
+// standard comparison of char32_t texts goes one character at a time).
+bool same_chars_beyond_short(std::u32string_view a, std::u32string_view b);
+inline bool same_chars(std::u32string_view a, std::u32string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return same_chars_beyond_short(a, b);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 // Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
 void decode_utf8(std::string_view text, Word& out);

@@ -6,6 +6,7 @@
 #include "text/chars.h"
 #include "text/utf.h"
 #include "vnsyllable/full_case.h"
+#include "vnsyllable/letter_code.h"
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
 
@@ -180,6 +181,20 @@ TEST(LetterFolds, SingleLetterCaseRulesAgreeWithUnicodeEverywhere) {
         ASSERT_EQ(to_lower_vn(c), lower) << std::hex << static_cast<unsigned>(c);
         ASSERT_EQ(to_upper_vn(c), upper) << std::hex << static_cast<unsigned>(c);
         ASSERT_EQ(is_upper_vn(c), is_capital) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+// The letter codes answered from tables are the codes of the folded letter,
+// and a vowel's code is a vowel code, for every character.
+TEST(LetterFolds, LetterCodesAreTheCodesOfTheFoldEverywhere) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const LetterCode code = syllable_letter_code(c);
+        ASSERT_EQ(code, letter_code(fold_letter(c))) << std::hex << static_cast<unsigned>(c);
+        ASSERT_EQ(is_vowel_code(code), is_vowel(c)) << std::hex << static_cast<unsigned>(c);
+        for (Tone tone = 0; tone < TONE_COUNT; ++tone) {
+            ASSERT_EQ(toned_letter_of_code(code, tone), toned_letter(fold_letter(c), tone))
+                << std::hex << static_cast<unsigned>(c);
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "telex/tone_position.h"
 #include "telex/vowel_mark.h"
 #include "text/utf.h"
+#include "vnsyllable/syllable.h"
 
 namespace quillon {
 namespace {
@@ -45,6 +48,36 @@ INSTANTIATE_TEST_SUITE_P(Words, TonePosition, testing::Values(
     PositionCase{"HOA", 1, 2}, PositionCase{"THUY", 2, 3}, PositionCase{"GIA", 2, 2},
     PositionCase{"Hòa", 1, 2}, PositionCase{"bcd", NONE, NONE}, PositionCase{"q", NONE, NONE},
     PositionCase{"", NONE, NONE}));
+
+// The walk places tones from the letter codes it keeps: the same places as
+// from the word, on random words of letters in both cases, with and without
+// tones and marks, and of other characters.
+TEST(TonePosition, FromLetterCodesAsFromTheWord) {
+    const std::u32string letters = U"aeiouyâêôăơưđgqhnctpAEIOUYĐGQáàảãạếỳỨ1[ñ";
+    std::uint64_t state = 0x70e5;
+    for (int trial = 0; trial < 200000; ++trial) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::size_t length = 1 + (state >> 60) % MAX_SYLLABLE_LENGTH;
+        std::u32string word;
+        std::array<LetterCode, MAX_SYLLABLE_LENGTH> codes{};
+        std::uint32_t vowels = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            // Mostly the letters that decide the place: g q i u o a e y.
+            const std::size_t pick = (state >> 33) % (state >> 62 == 0 ? letters.size() : 9);
+            const char32_t c = state >> 62 == 0 ? letters[pick] : U"giquoaeyn"[pick];
+            word.push_back(c);
+            codes[i] = syllable_letter_code(c);
+            vowels |= static_cast<std::uint32_t>(is_vowel_code(codes[i])) << i;
+        }
+        for (bool old_style : {false, true}) {
+            ASSERT_EQ(tone_position_of_codes(std::span<const LetterCode>(codes.data(), length), vowels, old_style),
+                      tone_position(word, old_style))
+                << u32_to_utf8(word) << " old style " << old_style;
+        }
+    }
+}
+
 
 struct MarkCase {
     const char* word;

@@ -10,6 +10,7 @@
 
 #include "telex/engine.h"
 #include "text/utf.h"
+#include "vnsyllable/syllable.h"
 
 namespace quillon {
 namespace {
@@ -33,7 +34,7 @@ constexpr std::string_view COMMON_KEYS[] = {
     "a", "e", "o", "u", "i", "y", "w", "d", "s", "f", "r", "x", "j", "z", "q", "g", "n", "h",
     "c", "t", "p", "k", "b", "l", "m", "v", "A", "E", "O", "U", "W", "D", "S", "Q", "G",
     "[", "]", "{", "}", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "'", "(", "*",
-    "+", ".", "?", "^", "`", "~", "-", "ñ", "ư", "Ơ", "\xFF",
+    "+", ".", "?", "^", "`", "~", "-", "ñ", "ư", "Ơ", "\xFF", "á", "Ữ", "đ", "ê", " ",
 };
 // Keys that make the method's own marks, drawn more often.
 constexpr std::string_view METHOD_KEYS[][8] = {
@@ -56,13 +57,24 @@ TypingEngine engine_for(InputMethod method, bool auto_english, bool modern_tone_
     return TypingEngine::create(std::move(settings));
 }
 
+// The letter codes and vowel bits the walk keeps are those of its word.
+void expect_codes_of_word(const WalkState& state) {
+    std::uint32_t vowels = 0;
+    for (std::size_t i = 0; i < state.word.size() && i < MAX_SYLLABLE_LENGTH; ++i) {
+        const LetterCode code = syllable_letter_code(state.word[i]);
+        ASSERT_EQ(state.codes[i], code) << u32_to_utf8(state.word.view()) << " at " << i;
+        vowels |= static_cast<std::uint32_t>(is_vowel_code(code)) << i;
+    }
+    ASSERT_EQ(state.vowel_codes, vowels) << u32_to_utf8(state.word.view());
+}
+
 TEST(WordWalk, KeyByKeyAnswersMatchTheWholeWordWalk) {
     constexpr WordLanguage LANGUAGES[] = {WORD_UNDECIDED, WORD_VIETNAMESE, WORD_ENGLISH};
     for (const InputMethod method : {InputMethod::Telex, InputMethod::Telex2, InputMethod::Vni, InputMethod::Viqr}) {
         KeyDice dice(0x5eed0000 + static_cast<std::uint64_t>(method));
         WordWalk walk;
         std::string out;
-        for (int word = 0; word < 6000; ++word) {
+        for (int word = 0; word < 12000; ++word) {
             const TypingEngine engine = engine_for(method, dice.below(4) != 0, dice.below(2) != 0);
             const WordLanguage previous = LANGUAGES[dice.below(3)];
             std::string raw;
@@ -86,6 +98,8 @@ TEST(WordWalk, KeyByKeyAnswersMatchTheWholeWordWalk) {
                 ASSERT_EQ(out, process_key(engine, raw, previous))
                     << "method " << static_cast<int>(method) << " keys " << raw << " auto English "
                     << engine.settings.autoEnglish << " language " << static_cast<int>(previous);
+                expect_codes_of_word(walk.state);
+                expect_codes_of_word(walk.before_tail);
             }
             // A new word, or the next word going on with the walk of the last.
             if (dice.below(2) == 0) reset_word_walk(walk);
