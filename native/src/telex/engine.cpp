@@ -149,7 +149,9 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
         assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
         out.append(raw.substr(word_raw.size()));
     }
-    unfinish_word(shown, finished);
+    // With nothing changed the word is as the walk left it, and what the end
+    // checks learnt of its validity holds for the next key.
+    if (finished.change_count != 0) unfinish_word(shown, finished);
 }
 
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {
