@@ -24,21 +24,21 @@ struct Snapshot {
 
 bool is_printable_ascii(char32_t c) { return c >= 0x21 && c <= 0x7E; }
 
-bool is_tone_action(char32_t action) {
+constexpr bool is_tone_action(char32_t action) {
     return action == ACTION_HUYEN || action == ACTION_SAC || action == ACTION_HOI || action == ACTION_NGA ||
            action == ACTION_NANG;
 }
 
-bool is_horn_action(char32_t action) { return action == ACTION_W || action == ACTION_HORN; }
+constexpr bool is_horn_action(char32_t action) { return action == ACTION_W || action == ACTION_HORN; }
 
-bool is_d_action(char32_t action) { return action == ACTION_D || action == ACTION_STROKE; }
+constexpr bool is_d_action(char32_t action) { return action == ACTION_D || action == ACTION_STROKE; }
 
-bool is_insert_action(char32_t action) {
+constexpr bool is_insert_action(char32_t action) {
     return action == ACTION_INSERT_O_HORN || action == ACTION_INSERT_U_HORN;
 }
 
 // The actions that the default rule does more with than typing the key.
-bool marks_or_inserts(char32_t action) {
+constexpr bool marks_or_inserts(char32_t action) {
     switch (action) {
         case ACTION_A: case ACTION_E: case ACTION_O: case ACTION_W: case ACTION_D:
         case ACTION_CIRCUMFLEX: case ACTION_BREVE: case ACTION_HORN: case ACTION_STROKE:
@@ -48,6 +48,28 @@ bool marks_or_inserts(char32_t action) {
             return false;
     }
 }
+
+// Which rule an action goes to, looked up once a key rather than asked of
+// the action rule by rule (every action is an ASCII character).
+enum class RuleOf : std::uint8_t { Append, D, Tone, ClearTone, Default };
+
+inline constexpr std::array<RuleOf, 0x80> RULE_OF_ACTION = [] {
+    std::array<RuleOf, 0x80> table{};
+    for (char32_t action = 0; action < 0x80; ++action) {
+        if (is_d_action(action)) {
+            table[action] = RuleOf::D;
+        } else if (is_tone_action(action)) {
+            table[action] = RuleOf::Tone;
+        } else if (action == ACTION_CLEAR_TONE) {
+            table[action] = RuleOf::ClearTone;
+        } else if (marks_or_inserts(action)) {
+            table[action] = RuleOf::Default;
+        }
+    }
+    return table;
+}();
+
+RuleOf rule_of(char32_t action) { return action < 0x80 ? RULE_OF_ACTION[action] : RuleOf::Append; }
 
 // VIQR "." and "?" are tones only behind a vowel; elsewhere they are punctuation.
 bool is_viqr_punctuation(const WalkState& state, InputMethod method, char32_t key) {
@@ -289,17 +311,13 @@ private:
 
         complete_uo(action, to_lower_vn(key));
 
-        if (is_d_action(action)) {
-            d_rule(i, key, action);
-        } else if (is_tone_action(action)) {
-            tone_rule(i, key, action);
-        } else if (action == ACTION_CLEAR_TONE) {
-            clear_rule(key);
-        } else if (!marks_or_inserts(action)) {
+        switch (rule_of(action)) {
+            case RuleOf::D: return d_rule(i, key, action);
+            case RuleOf::Tone: return tone_rule(i, key, action);
+            case RuleOf::ClearTone: return clear_rule(key);
             // Most keys: the default rule would type them as they are.
-            append(key);
-        } else {
-            default_rule(key, action);
+            case RuleOf::Append: return append(key);
+            case RuleOf::Default: return default_rule(key, action);
         }
     }
 
