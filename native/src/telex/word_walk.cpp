@@ -196,6 +196,16 @@ private:
     std::size_t size() const { return s_.word.size(); }
     char32_t fold_at(std::size_t i) const { return fold_letter(s_.word[i]); }
     char32_t last_fold() const { return fold_at(size() - 1); }
+    // Whether character i folds to `letter`, a letter of the tables: the
+    // code kept for it answers without folding the character again.
+    bool letter_at_is(std::size_t i, char32_t letter) const {
+        if (i < MAX_SYLLABLE_LENGTH) return s_.codes[i] == letter_code(letter);
+        return fold_at(i) == letter;
+    }
+    // Whether the word ends in the two letters `first` and `second`.
+    bool ends_in(char32_t first, char32_t second) const {
+        return size() >= 2 && letter_at_is(size() - 1, second) && letter_at_is(size() - 2, first);
+    }
     bool holds_vowel() const { return s_.vowels > 0; }
 
     bool valid() {
@@ -323,8 +333,8 @@ private:
 
     // ưo followed by anything but a horn key or another o is ươ.
     void complete_uo(char32_t action, char32_t lower_key) {
-        if (is_horn_action(action) || lower_key == U'o' || size() < 2) return;
-        if (last_fold() == U'o' && fold_at(size() - 2) == U'ư') put_in_case(size() - 1, U'ơ');
+        if (is_horn_action(action) || lower_key == U'o') return;
+        if (ends_in(U'ư', U'o')) put_in_case(size() - 1, U'ơ');
     }
 
     // A d key makes the first letter đ wherever it comes, when the word keeps
@@ -493,7 +503,7 @@ private:
 
     // A word ending in ươ ends in uơ (thuơ, huơ).
     void open_final_uo(FinishedWord& finished) {
-        if (size() >= 2 && last_fold() == U'ơ' && fold_at(size() - 2) == U'ư') {
+        if (ends_in(U'ư', U'ơ')) {
             change_for_finish(finished, size() - 2, in_case_of(U'u', s_.word[size() - 2]));
         }
     }
