@@ -572,8 +572,7 @@ void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t 
     Walk(state, method, auto_english).type_key(key);
 }
 
-bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
-    // Only VIQR punctuation and the Telex 2 brackets type themselves.
+bool may_type_literally_in_method(const WalkState& state, InputMethod method, char32_t key) {
     switch (method) {
         case InputMethod::Viqr: return is_viqr_punctuation(state, method, key);
         case InputMethod::Telex2: return is_insert_action(action_of_key(method, key));
