@@ -65,7 +65,7 @@ bool begins_with(std::string_view text, std::string_view prefix) {
 
 bool walk_extends_to(const WordWalk& walk, std::string_view raw, const QuillonSettings& settings) {
     return walk.extendable && walk.method == settings.inputMethod && walk.auto_english == settings.autoEnglish &&
-           begins_with(raw, walk.raw);
+           begins_with(raw, walk.raw.view());
 }
 
 void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
@@ -115,6 +115,15 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
     } else {
         assign_utf8(out, word.view());
     }
+}
+
+void WalkedKeys::push_back_spilled(char byte) {
+    if (!spilled_) {
+        spill_.assign(inline_.data(), size_);
+        spilled_ = true;
+    }
+    spill_.push_back(byte);
+    ++size_;
 }
 
 void reset_word_walk(WordWalk& walk) {

@@ -18,6 +18,8 @@
 // the walk; without one, every call walks all the keys again.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,13 +46,47 @@ std::string transform_keys(InputMethod method, std::string_view raw, bool old_st
 void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
                       WordLanguage prev_word_language);
 
+// The raw keys a walk has taken: those of a word of typing stay inside the
+// record, so that a key is appended and compared with the next call's keys
+// without asking a string for its storage; a longer run spills to the heap.
+class WalkedKeys {
+public:
+    static constexpr std::size_t inline_capacity = 64;
+
+    std::size_t size() const { return size_; }
+    const char* data() const { return spilled_ ? spill_.data() : inline_.data(); }
+    std::string_view view() const { return {data(), size_}; }
+    void clear() {
+        size_ = 0;
+        spilled_ = false;
+        spill_.clear();
+    }
+    // Room for `count` bytes beyond the record's own.
+    void reserve(std::size_t count) { spill_.reserve(count); }
+    void push_back(char byte) {
+        if (!spilled_ && size_ < inline_capacity) {
+            inline_[size_++] = byte;
+            return;
+        }
+        push_back_spilled(byte);
+    }
+
+private:
+    void push_back_spilled(char byte);
+
+    std::array<char, inline_capacity> inline_{};
+    std::string spill_;
+    std::size_t size_ = 0;
+    bool spilled_ = false;
+};
+
 // The walk of the current word's keys, kept by the caller between keys.
 // When the raw keys of a call extend the keys walked (the word's next key),
 // only the new keys are walked; any other raw keys (a word rebuilt on
 // Backspace, a new word, other settings) start the walk again. The answer is
 // the same either way.
 struct WordWalk {
-    std::string raw;          // the raw keys walked, as passed
+    WalkedKeys raw;           // the raw keys walked, as passed
     Word keys;                // the same, decoded
     WalkState state;          // after every key walked
     WalkState before_tail;    // before the keys typed as punctuation that end the keys, while some do
