@@ -15,11 +15,12 @@ bool is_letter(char32_t c) {
 }
 
 // Whether a short English word is shown as typed rather than transformed:
-// `raw` are the word's raw keys, `unchanged` tells whether the engine made
-// the keys themselves of them (then the lists are not asked).
-bool keeps_short_english(const TypingEngine& engine, std::string_view raw, bool unchanged,
+// `raw` are the word's raw keys; `not_listed` tells that the lists need not
+// be asked (the engine made the keys themselves of them, or they hold a key
+// that no listed word has).
+bool keeps_short_english(const TypingEngine& engine, std::string_view raw, bool not_listed,
                          WordLanguage prev_word_language) {
-    if (!engine.settings.autoEnglish || unchanged) return false;
+    if (!engine.settings.autoEnglish || not_listed) return false;
     switch (short_english_class(raw)) {
         case SHORT_ENGLISH_ALWAYS_CLASS: return true;
         case SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS: return prev_word_language != WORD_VIETNAMESE;
@@ -149,7 +150,9 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
     const FinishedWord finished =
         finish_word(shown, keys, settings.modernTonePlacement, settings.autoEnglish);
     const bool unchanged = finished_as_keys(finished);
-    if (keeps_short_english(engine, word_raw, unchanged, prev_word_language)) {
+    // The listed words are all letters: keys with any other (a VNI digit) ask no list.
+    const bool all_letters = shown.keys_not_letters == 0;
+    if (keeps_short_english(engine, word_raw, unchanged || !all_letters, prev_word_language)) {
         replace_with(out, raw);
     } else if (unchanged && walk.extendable) {
         // The keys decoded cleanly: their text is the word's.
