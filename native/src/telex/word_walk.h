@@ -100,11 +100,11 @@ struct FinishedWord {
 void start_walk(WalkState& state);
 void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t key);
 bool may_type_literally_in_method(const WalkState& state, InputMethod method, char32_t key);
-// Asked before every key: only VIQR punctuation and the Telex 2 brackets type
-// themselves, so the other methods answer without a call.
+// Asked before every key: only VIQR "." and "?" and the Telex 2 brackets type
+// themselves, so other keys answer without a call.
 inline bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
-    return (method == InputMethod::Viqr || method == InputMethod::Telex2) &&
-           may_type_literally_in_method(state, method, key);
+    if (method == InputMethod::Viqr) return (key == U'.' || key == U'?') && may_type_literally_in_method(state, method, key);
+    return method == InputMethod::Telex2 && may_type_literally_in_method(state, method, key);
 }
 FinishedWord finish_word(WalkState& state, std::u32string_view keys, bool old_style, bool auto_english);
 void unfinish_word(WalkState& state, const FinishedWord& finished);
