@@ -59,6 +59,9 @@ export async function openOsd(context, host) {
   await page.setViewportSize(OSD_SIZE);
   page.errors = watchErrors(page);
   await page.goto(await host.pageUrl('osd.html'));
+  // The host may still count the stream of a page closed a moment ago, so the
+  // page itself confirms that its stream is registered for the event.
+  await page.evaluate(() => window.nativeBridge.listen('show-osd', () => {}).then(() => true));
   await until(() => host.control('listening', { label: 'osd', event: 'show-osd' }));
   return page;
 }

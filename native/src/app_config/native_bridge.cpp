@@ -76,10 +76,18 @@ const std::string_view NATIVE_BRIDGE_SCRIPT = R"JS((() => {
   async function listen(event, handler) {
     if (typeof handler !== "function") throw "listen needs a handler function";
     const name = String(event);
-    await openStream();
-    await post("/__bridge/listen", { stream: streamId, event: name });
+    // The handler is in place before the host is asked, so that an event the
+    // host sends as soon as it registers the stream finds it.
     if (!handlers.has(name)) handlers.set(name, new Set());
     handlers.get(name).add(handler);
+    try {
+      await openStream();
+      await post("/__bridge/listen", { stream: streamId, event: name });
+    } catch (error) {
+      const set = handlers.get(name);
+      if (set && set.delete(handler) && set.size === 0) handlers.delete(name);
+      throw error;
+    }
     return async () => {
       const set = handlers.get(name);
       if (!set || !set.delete(handler) || set.size > 0) return;
