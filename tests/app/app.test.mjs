@@ -52,7 +52,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  program?.stop();
+  await program?.end();
 });
 
 test('the hotkey reaches both pages as language-toggled and show-osd', async () => {
@@ -62,7 +62,7 @@ test('the hotkey reaches both pages as language-toggled and show-osd', async () 
     const heard = await until(async () => {
       const events = await page.evaluate(() => window.heard);
       return events.length >= 2 && events;
-    }, 'both events');
+    }, undefined, 'both events');
     assert.deepEqual(heard, [['language-toggled', false], ['show-osd', false]]);
   }
   assert.equal((await program.control('state')).tray.picture, 'english');

@@ -4,9 +4,11 @@
 
 import fs from 'node:fs';
 import path from 'node:path';
-import { isDeepStrictEqual } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { until, WAIT_MS } from '../app/program.mjs';
+
+export { until };
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const ARTEFACTS = path.resolve(HERE, '../../build/page-screenshots');
@@ -14,7 +16,6 @@ export const SRC = path.resolve(HERE, '../../src');
 
 export const MAIN_SIZE = { width: 780, height: 520 };
 export const OSD_SIZE = { width: 230, height: 60 };
-const WAIT_MS = 15000;
 
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 
@@ -64,18 +65,6 @@ export async function openOsd(context, host) {
   await page.evaluate(() => window.nativeBridge.listen('show-osd', () => {}).then(() => true));
   await until(() => host.control('listening', { label: 'osd', event: 'show-osd' }));
   return page;
-}
-
-// Waits until `probe` gives a truthy value (or a value equal to `expected`).
-export async function until(probe, expected, what = 'condition') {
-  const end = Date.now() + WAIT_MS;
-  let last;
-  for (;;) {
-    last = await probe();
-    if (expected === undefined ? last : isDeepStrictEqual(last, expected)) return last;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last value: ${JSON.stringify(last)}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
 }
 
 // Opens a tab and waits until its panel is at rest: the view transition over
