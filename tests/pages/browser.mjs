@@ -50,7 +50,7 @@ export async function openSettings(context, host, { theme } = {}) {
   page.errors = watchErrors(page);
   await page.goto(await host.pageUrl('index.html'));
   await page.waitForSelector('body.motion-ready');
-  await until(() => host.control('listening', { label: 'main', event: 'language-toggled' }));
+  await untilListening(page, host, 'main', 'language-toggled');
   return page;
 }
 
@@ -60,11 +60,17 @@ export async function openOsd(context, host) {
   await page.setViewportSize(OSD_SIZE);
   page.errors = watchErrors(page);
   await page.goto(await host.pageUrl('osd.html'));
-  // The host may still count the stream of a page closed a moment ago, so the
-  // page itself confirms that its stream is registered for the event.
-  await page.evaluate(() => window.nativeBridge.listen('show-osd', () => {}).then(() => true));
-  await until(() => host.control('listening', { label: 'osd', event: 'show-osd' }));
+  await untilListening(page, host, 'osd', 'show-osd');
   return page;
+}
+
+// Waits until the host delivers `event` to the page, whose own handler is in
+// place once it has started up. The host may still count the stream of a page
+// of the same window closed a moment ago, so the page itself confirms first:
+// a listen of its own settles only once its stream is registered for the event.
+async function untilListening(page, host, label, event) {
+  await page.evaluate((e) => window.nativeBridge.listen(e, () => {}).then(() => true), event);
+  await until(() => host.control('listening', { label, event }));
 }
 
 // Opens a tab and waits until its panel is at rest: the view transition over
