@@ -64,13 +64,13 @@ export const ERRORS = {
   exportNotWritten: (path) => `Failed to write export file: Could not write ${path}.tmp: The system cannot find the path specified.`,
 };
 
-// One program and one browser for the tests of a file: started before them and
-// handed to `use`, ended after them.
-export function withProgramAndBrowser(use) {
+// One program (started with startHost's `options`) and one browser for the
+// tests of a file: started before them and handed to `use`, ended after them.
+export function withProgramAndBrowser(use, options = {}) {
   let host;
   let browser;
   before(async () => {
-    host = await startHost();
+    host = await startHost(options);
     browser = await launchBrowser();
     use(host, browser);
   });

@@ -4,31 +4,24 @@
 // are the ones a look would make: nothing overflows its box, every icon is
 // drawn, the logo loads.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost } from './host.mjs';
-import { launchBrowser, openSettings, openOsd, openTab, screenshot, expectToast } from './browser.mjs';
+import { withProgramAndBrowser } from './host.mjs';
+import { openSettings, openOsd, openTab, screenshot, expectToast } from './browser.mjs';
 
 const TABS = ['overview', 'input-method', 'encoding', 'rules', 'abbreviations', 'hotkeys', 'tools', 'advanced', 'about'];
 
 let host;
 let browser;
-before(async () => {
-  host = await startHost({
-    settings: {
-      excludedApps: ['code.exe', 'cs2.exe'],
-      abbreviations: [
-        { trigger: 'vn', replacement: 'Việt Nam', enabled: true },
-        { trigger: 'tphcm', replacement: 'Thành phố Hồ Chí Minh', enabled: true },
-        { trigger: 'ko', replacement: 'không', enabled: true },
-      ],
-    },
-  });
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser.close();
-  await host.stop();
+withProgramAndBrowser((started, launched) => { host = started; browser = launched; }, {
+  settings: {
+    excludedApps: ['code.exe', 'cs2.exe'],
+    abbreviations: [
+      { trigger: 'vn', replacement: 'Việt Nam', enabled: true },
+      { trigger: 'tphcm', replacement: 'Thành phố Hồ Chí Minh', enabled: true },
+      { trigger: 'ko', replacement: 'không', enabled: true },
+    ],
+  },
 });
 
 // Elements of the active panel and the sidebar whose text is cut off or that
