@@ -7,7 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withProgramAndBrowser } from './host.mjs';
-import { openSettings, openOsd, openTab, screenshot, expectToast } from './browser.mjs';
+import { openSettings, openOsd, openTab, screenshot, expectToast, until } from './browser.mjs';
 
 const TABS = ['overview', 'input-method', 'encoding', 'rules', 'abbreviations', 'hotkeys', 'tools', 'advanced', 'about'];
 
@@ -110,11 +110,10 @@ test('the on-screen display in both languages and themes', async () => {
       await osd.waitForFunction((n) => document.getElementById('name').textContent === n, name);
       // The page starts out naming Tiếng Việt, so the name alone does not prove the event
       // has arrived: keep the paused clock moving until its frame shows the pill.
-      const deadline = Date.now() + 20000;
-      do {
-        assert.ok(Date.now() < deadline, `the pill for ${name} never showed`);
+      await until(async () => {
         await osd.clock.runFor(50);
-      } while (!(await osd.$('#pill.show')));
+        return osd.$('#pill.show');
+      }, undefined, `the pill for ${name}`);
       await screenshot(osd, `osd-${theme}-${vietnamese ? 'vi' : 'en'}`);
     }
     await context.close();
