@@ -30,6 +30,14 @@ async function session(options = {}) {
 // Whether the registry holds the autostart value.
 const autostartOn = async (host) => (await host.control('autostart')) !== null;
 
+// The host's error answer to `command` in this context's pages, for commands
+// that the program itself never fails, so that the page's handling of the
+// failure is tested all the same.
+const refuseCommand = (context, command, error) => context.route('**/__bridge/invoke', (route) =>
+  (route.request().postDataJSON().command === command
+    ? route.fulfill({ status: 422, contentType: 'text/plain; charset=utf-8', body: error })
+    : route.continue()));
+
 const NOT_EDITED = {
   spellCheck: false, freeDKey: false, shorthandDEnabled: false,
   abbreviations: [{ trigger: 'hn', replacement: 'Hà Nội', enabled: false }],
@@ -258,6 +266,11 @@ test('conversion tools: same encodings refused, clipboard and file converted, fa
   await expectToast(page, 'Thất bại: ' + ERRORS.fileNotFound);
   assert.ok(await page.isEnabled('#conv-file-btn'));
 
+  await refuseCommand(s.context, 'select_open_file_dialog', 'no dialog');
+  await page.click('#conv-file-select-btn');
+  await expectToast(page, 'Lỗi chọn file: no dialog');
+  await s.context.unrouteAll();
+
   await page.selectOption('#conv-from-enc', 'COMPOSITE');
   await page.click('#conv-file-btn');
   await expectToast(page, 'Hai bảng mã giống nhau!');
@@ -297,6 +310,12 @@ test('the language follows the buttons and the hotkey, on both pages', async () 
   await page.click('#suggestions');
   await until(async () => (await s.stored())?.enabled, true, 'enabled saved by the next save');
 
+  // A switch whose save fails is reported and logged.
+  await host.control('fail-settings-write', { on: true });
+  await openTab(page, 'overview');
+  await page.click('#btn-en');
+  await expectToast(page, 'Lỗi: ' + ERRORS.settingsNotWritten);
+  assert.ok((await host.control('js-log')).includes('switchLang error: ' + ERRORS.settingsNotWritten));
   await s.close();
 });
 
@@ -416,5 +435,11 @@ test('version, elevation, restart and exit', async () => {
   await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền Administrator (Đầy đủ)');
   assert.equal(await page.$eval('#admin-status-text', (e) => getComputedStyle(e).color), 'rgb(52, 199, 89)');
   assert.ok(!(await page.isVisible('#admin-btn')));
+  await s.close();
+
+  s = await session({ open: false });
+  await refuseCommand(s.context, 'is_running_as_admin', 'no answer');
+  page = await openSettings(s.context, s.host);
+  await page.waitForFunction((t) => document.getElementById('admin-status-text').textContent === t, 'Lỗi kiểm tra quyền: no answer');
   await s.close();
 });
