@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the browser tests of the web pages (src/) in Debian's Chromium, driven by
-# playwright-core at the version pinned in tests/pages/package-lock.json.
-# Screenshots of the pages are left in build/page-screenshots.
+# playwright-core at the version pinned in the suite's package-lock.json.
+# The page suite leaves screenshots of the pages in build/page-screenshots.
 # Both suites run the whole Linux program, built in build/linux.
 #   test_pages.sh [SUITE]   SUITE: a folder of tests/ ("pages" by default, or "app")
 set -euo pipefail
