@@ -83,9 +83,13 @@ if [ $need_download = 1 ]; then
      apt-get source --download-only -qq "$package" 2>&1 | grep -v unsandboxed || true
      tarball=$(ls "${package}"_*.orig.tar.* | head -n 1)
      # Unpacked under the folder name the build looks for (prefix-version), as
-     # some tarballs name their top folder otherwise.
+     # some tarballs name their top folder otherwise; unpacked aside first, so
+     # that an unpacking cut short is not taken for a whole one by the next run.
      version=$(basename "$tarball" | sed -E 's/^[^_]+_(.*)\.orig\.tar\..*$/\1/')
      folder="${s#*:}-$version"
-     mkdir -p "$folder" && tar -xf "$tarball" -C "$folder" --strip-components=1
+     rm -rf ".unpacking-$folder"
+     mkdir ".unpacking-$folder"
+     tar -xf "$tarball" -C ".unpacking-$folder" --strip-components=1
+     mv ".unpacking-$folder" "$folder"
    done)
 fi
