@@ -8,6 +8,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$root/scripts/setup.sh" --pages
+# playwright-core and the test runner's options need Node.js 20 or newer;
+# Debian 12's own Node.js, which setup.sh installs where there is none, is 18.
+if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+  echo "test_pages: the page tests need Node.js 20 or newer; this is $(node --version)" >&2
+  exit 1
+fi
 cd "$root/tests/${1:-pages}"
 if [ ! -d node_modules/playwright-core ] || ! npm ls --silent playwright-core >/dev/null 2>&1; then
   npm ci --no-audit --no-fund --loglevel=error
