@@ -5,7 +5,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
-import { startProgram, until } from './program.mjs';
+import { startProgram, until, WAIT_MS } from './program.mjs';
 
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 
@@ -16,7 +16,7 @@ let osd;
 
 async function openPage(url) {
   const page = await browser.newPage();
-  page.setDefaultTimeout(15000);
+  page.setDefaultTimeout(WAIT_MS);
   await page.goto(url);
   await page.waitForFunction(() => typeof window.nativeBridge === 'object');
   // Every event the page hears, in order.
