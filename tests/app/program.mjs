@@ -33,7 +33,8 @@ export async function startProgram({ args = [], lockDir, port = 0 } = {}) {
   });
   let out = '';
   let err = '';
-  const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  // 'close' rather than 'exit': by then all the program printed has been read.
+  const ended = new Promise((resolve) => child.on('close', (code) => resolve(code)));
   child.stderr.on('data', (d) => { err += d; });
   const address = new Promise((resolve) => {
     child.stdout.on('data', (d) => {
