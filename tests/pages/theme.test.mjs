@@ -114,6 +114,8 @@ test('the theme button switches, and the choice survives a reload and a restart 
   const settings = await first.settingsText();
   await first.stop();
   const second = await startHost({ port, settings });
+  // A taken port would fall back to another, and another origin keeps another storage.
+  assert.equal(second.port, port, 'the restarted program serves on the same port');
   context = await launchPersistent(profile);
   page = await openSettings(context, second);
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
