@@ -142,9 +142,8 @@ PageReply close_window(const Request& request) {
     const std::string label = request.text("label");
     if (request.desk().desktop != nullptr) {
         request.desk().desktop->deliver_close_request(label);
-    } else if (on_window_event(request.desktop(), WindowEvent{label, WindowEvent::Kind::close_requested}) ==
-               CloseAnswer::allow) {
-        (void)request.desktop().shell.close_window(label);
+    } else {
+        (void)close_as_requested(request.desktop(), label);
     }
     return reply(nullptr);
 }
