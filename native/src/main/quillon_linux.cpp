@@ -117,7 +117,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     if (options.settings_file) {
         const std::optional<std::string> text = read_whole_file(*options.settings_file);
         if (!text) return usage_error("cannot read the settings file " + *options.settings_file);
-        desk.files().put_file(config_dir(desk.files()) + "\\" + SETTINGS_FILE_NAME, *text);
+        desk.files().put_file(settings_file_path(desk.files()), *text);
     }
 
     StandinDesktopApp app(TrayAtStart::absent);

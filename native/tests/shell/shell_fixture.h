@@ -60,11 +60,10 @@ protected:
         }
         desk.end_message_loop();
         wait_for_hook_thread_end();
-        context.reset();
     }
 
     void write_settings_file(const std::string& json) {
-        desk.files().put_file(config_dir(desk.files()) + "\\" + SETTINGS_FILE_NAME, json);
+        desk.files().put_file(settings_file_path(desk.files()), json);
     }
 
     ProgramStart program_start() {
