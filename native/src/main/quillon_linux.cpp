@@ -117,7 +117,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     if (options.settings_file) {
         const std::optional<std::string> text = read_whole_file(*options.settings_file);
         if (!text) return usage_error("cannot read the settings file " + *options.settings_file);
-        desk.files().put_file(config_dir(desk.files()) + "\\" + SETTINGS_FILE_NAME, *text);
+        desk.files().put_file(settings_file_path(desk.files()), *text);
     }
 
     StandinDesktopApp app(TrayAtStart::absent);
@@ -141,6 +141,9 @@ int run_quillon(const std::vector<std::string>& arguments) {
                                   &process, &desk.registry()},
                        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
 
+    // Kept before the pad can make the terminal raw.
+    termios terminal{};
+    const bool on_terminal = desk_pad_available() && tcgetattr(STDIN_FILENO, &terminal) == 0;
     // The keyboard: typed once the hook is in, beside the UI loop.
     std::thread keyboard([&] {
         if (!desk.wait_until_hooked()) return;
@@ -158,8 +161,6 @@ int run_quillon(const std::vector<std::string>& arguments) {
             app.exit(0);
         }
     });
-    termios terminal{};
-    const bool on_terminal = desk_pad_available() && tcgetattr(STDIN_FILENO, &terminal) == 0;
 
     const int code = run_program(start);
     // The pad may still wait for a key: the process ends without it.

@@ -25,7 +25,9 @@ public:
     virtual InstanceClaim claim() = 0;
 
     // Claims again and again until the holder is gone or `bound` has passed.
-    virtual InstanceClaim claim_within(std::chrono::milliseconds bound) = 0;
+    // Unless a mark can signal its end, it is looked at again every
+    // CLAIM_RETRY: the holder gives no signal when it ends, only its mark goes.
+    virtual InstanceClaim claim_within(std::chrono::milliseconds bound);
 
     // Whether the process holding the mark is restarting into a new copy.
     virtual bool restart_marked() = 0;
@@ -39,5 +41,7 @@ public:
 
 // The wait of a copy that finds the instance restarting.
 inline constexpr std::chrono::milliseconds RESTART_HANDOVER_WAIT{10'000};
+// How often a waiting claim looks again for a mark that gives no signal.
+inline constexpr std::chrono::milliseconds CLAIM_RETRY{50};
 
 }  // namespace quillon

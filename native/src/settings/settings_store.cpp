@@ -66,6 +66,8 @@ std::string config_dir(FileSystem& files) {
     return product_config_dir(files, "quillon", "Quillon").value_or(FALLBACK_CONFIG_DIR);
 }
 
+std::string settings_file_path(FileSystem& files) { return join_path(config_dir(files), SETTINGS_FILE_NAME); }
+
 SettingsLoad load_settings_reporting(FileSystem& files) {
     std::string folder = config_dir(files);
     std::string path = join_path(folder, SETTINGS_FILE_NAME);

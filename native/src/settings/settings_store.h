@@ -18,6 +18,8 @@ inline constexpr const char* FALLBACK_CONFIG_DIR = ".quillon";
 
 // roaming application data\quillon\Quillon\config, or ".quillon".
 std::string config_dir(FileSystem& files);
+// settings.json in config_dir.
+std::string settings_file_path(FileSystem& files);
 
 struct SettingsLoad {
     QuillonSettings settings;

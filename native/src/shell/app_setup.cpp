@@ -80,4 +80,10 @@ CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event) {
     return CloseAnswer::prevent;
 }
 
+DesktopOutcome close_as_requested(AppDesktop desktop, std::string_view label) {
+    const WindowEvent event{std::string(label), WindowEvent::Kind::close_requested};
+    if (on_window_event(desktop, event) == CloseAnswer::prevent) return DesktopOutcome::success();
+    return desktop.shell.close_window(label);
+}
+
 }  // namespace quillon

@@ -40,6 +40,9 @@ void on_tray_menu_event(AppDesktop desktop, std::string_view item_id);
 void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event);
 // Every close request becomes a hide, so a window and its page live on.
 CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event);
+// What a window's close box does: the window-event handler decides, and the
+// window closes only when it allows it.
+DesktopOutcome close_as_requested(AppDesktop desktop, std::string_view label);
 
 // The picture the tray icon starts with: the program's default window icon.
 Picture default_window_picture();

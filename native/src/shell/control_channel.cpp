@@ -93,8 +93,6 @@ Json tray_state(const Request& request) {
                 {"menuOpens", desktop.tray_menu_opens()}};
 }
 
-std::string settings_path(FileSystem& files) { return config_dir(files) + "\\" + SETTINGS_FILE_NAME; }
-
 TrayIconEvent tray_click(const Request& request) {
     static const std::map<std::string, TrayButton> BUTTONS = {
         {"left", TrayButton::left}, {"right", TrayButton::right}, {"middle", TrayButton::middle}};
@@ -142,9 +140,8 @@ PageReply close_window(const Request& request) {
     const std::string label = request.text("label");
     if (request.desk().desktop != nullptr) {
         request.desk().desktop->deliver_close_request(label);
-    } else if (on_window_event(request.desktop(), WindowEvent{label, WindowEvent::Kind::close_requested}) ==
-               CloseAnswer::allow) {
-        (void)request.desktop().shell.close_window(label);
+    } else {
+        (void)close_as_requested(request.desktop(), label);
     }
     return reply(nullptr);
 }
@@ -192,18 +189,23 @@ PageReply state(const Request& request) {
                       {"vietnamese", current_vietnamese_mode()}});
 }
 
-PageReply settings_file(const Request&) {
+// The settings file's text, or nothing when it cannot be read.
+std::optional<std::string> settings_text() {
     FileSystem& files = *ports().files;
-    const FileText read = files.read_file(settings_path(files));
-    if (!read.ok) return reply(nullptr);
-    return reply(read.text);
+    FileText read = files.read_file(settings_file_path(files));
+    if (!read.ok) return std::nullopt;
+    return std::move(read.text);
+}
+
+PageReply settings_file(const Request&) {
+    const std::optional<std::string> text = settings_text();
+    return text ? reply(*text) : reply(nullptr);
 }
 
 PageReply read_settings(const Request&) {
-    FileSystem& files = *ports().files;
-    const FileText read = files.read_file(settings_path(files));
-    if (!read.ok) return reply(nullptr);
-    Json parsed = Json::parse(read.text, nullptr, false);
+    const std::optional<std::string> text = settings_text();
+    if (!text) return reply(nullptr);
+    Json parsed = Json::parse(*text, nullptr, false);
     return reply(parsed.is_discarded() ? Json(nullptr) : parsed);
 }
 

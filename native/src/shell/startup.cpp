@@ -20,21 +20,15 @@ void report_fatal(ProgramStart& start, const std::string& text) {
     if (start.write_error) start.write_error(text + "\n");
 }
 
+PageReply page_reply(const DesktopOutcome& outcome) {
+    return outcome.ok() ? PageReply{true, "null"} : PageReply{false, *outcome.error};
+}
+
 PageReply own_window_operation(AppDesktop desktop, std::string_view label, std::string_view operation) {
-    if (operation == "hide") {
-        const DesktopOutcome hidden = desktop.shell.hide_window(label);
-        return hidden.ok() ? PageReply{true, "null"} : PageReply{false, *hidden.error};
-    }
-    if (operation == "close") {
-        // The page's own close goes the way of the close box: the
-        // window-event handler turns it into hiding the window.
-        const WindowEvent event{std::string(label), WindowEvent::Kind::close_requested};
-        if (on_window_event(desktop, event) == CloseAnswer::allow) {
-            const DesktopOutcome closed = desktop.shell.close_window(label);
-            if (!closed.ok()) return PageReply{false, *closed.error};
-        }
-        return PageReply{true, "null"};
-    }
+    if (operation == "hide") return page_reply(desktop.shell.hide_window(label));
+    // The page's own close goes the way of the close box: the window-event
+    // handler turns it into hiding the window.
+    if (operation == "close") return page_reply(close_as_requested(desktop, label));
     return PageReply{false, "unknown window operation " + std::string(operation)};
 }
 

@@ -43,8 +43,9 @@ struct ProgramStart {
     std::function<void(std::string_view)> write_error;
 };
 
-// Returns the process's exit code: 0 for a second instance, the tray's
-// "quit" or a restart; 101 when the application could not be built or set up.
+// Returns the process's exit code: 0 for a second instance (or a
+// single-instance mark that could not be made), the tray's "quit" or a
+// restart; 101 when the application could not be built or set up.
 int run_program(ProgramStart& start);
 
 // The single-instance check with the restart hand-over: a copy that finds the

@@ -26,6 +26,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// The marks the test's text combines letters with: they take no column.
+bool is_combining(char32_t c) { return c >= 0x300 && c < 0x370; }
+
 // A terminal as the pad meets it: text wraps at the right margin (the cursor
 // waiting there until the next character), combining marks join the cell
 // before them, and it understands the few controls the pad sends.
@@ -46,7 +49,7 @@ public:
             } else if (c == U'\n') {
                 ++row_;
                 at_margin_ = false;
-            } else if (c >= 0x300 && c < 0x370) {
+            } else if (is_combining(c)) {
                 append_utf8(cell(last_row_, last_column_), c);
             } else {
                 put(c);
@@ -128,7 +131,7 @@ std::vector<std::string> wrapped(std::string_view line, int width) {
     int column = 0;
     for (std::size_t pos = 0; pos < line.size();) {
         const char32_t c = next_utf8(line, pos);
-        const bool combining = c >= 0x300 && c < 0x370;
+        const bool combining = is_combining(c);
         if (!combining && column == width) {
             rows.emplace_back();
             column = 0;
@@ -164,9 +167,7 @@ TEST(DeskPad, RedrawsAWrappedLineInPlace) {
             expected.insert(expected.begin(), "banner");
             ASSERT_EQ(terminal.rows(), expected) << "width " << width << ", " << length << " characters";
             const int columns = static_cast<int>(count_scalar_values(line)) -
-                                static_cast<int>(std::ranges::count_if(utf8_to_u32(line), [](char32_t c) {
-                                    return c >= 0x300 && c < 0x370;
-                                }));
+                                static_cast<int>(std::ranges::count_if(utf8_to_u32(line), is_combining));
             EXPECT_EQ(terminal.cursor_row(), 1 + columns / width) << "width " << width << ", " << line;
             EXPECT_EQ(terminal.cursor_column(), columns % width) << "width " << width << ", " << line;
         }

@@ -24,18 +24,20 @@
 #include "settings/settings_store.h"
 #include "shell/startup.h"
 #include "support/eventually.h"
+#include "support/keyboard_fixture.h"
 
 namespace quillon::testing {
 
 class ShellTest : public ::testing::Test {
 protected:
-    Desktop& desk = standin_desktop();
+    // The stand-ins outlive the context, whose log writer may still use them.
+    Desktop& desk = fresh_standin_desktop();
     StandinDesktopApp app{TrayAtStart::absent};
     StandinInstanceMachine machine;
     StandinFileDialogs dialogs;
     StandinProcess process;
     StandinSingleInstance instance{machine};
-    std::optional<ScopedProgramContext> context;
+    ScopedProgramContext context{shell_ports()};
     std::optional<PageHostHandlers> handlers;  // what the pages were served with
     std::optional<std::string> pages_error;    // makes serving the pages fail
     std::string standard_error;
@@ -44,13 +46,12 @@ protected:
     std::promise<int> exit_promise;
     std::future<int> exit_code = exit_promise.get_future();
 
-    void SetUp() override {
-        desk.unhook();
-        desk.reset();
+    // The keyboard tests' ports, with the dialogs and the process of the commands.
+    Ports shell_ports() {
         Ports ports = desk.ports();
         ports.file_dialogs = &dialogs;
         ports.process = &process;
-        context.emplace(ports);
+        return ports;
     }
 
     void TearDown() override {
@@ -60,11 +61,10 @@ protected:
         }
         desk.end_message_loop();
         wait_for_hook_thread_end();
-        context.reset();
     }
 
     void write_settings_file(const std::string& json) {
-        desk.files().put_file(config_dir(desk.files()) + "\\" + SETTINGS_FILE_NAME, json);
+        desk.files().put_file(settings_file_path(desk.files()), json);
     }
 
     ProgramStart program_start() {

@@ -58,8 +58,6 @@ TEST_F(ShellTest, StartsTheKeyboardSideThenSetsUpTheApplication) {
     EXPECT_TRUE(app.window("osd")->ignores_mouse);
 }
 
-// Only an argument that is exactly "--background", anywhere after the
-// program's path, keeps the settings window hidden.
 // Start-up brings the autostart value in line with the stored wish.
 TEST_F(ShellTest, AutostartValueFollowsTheStoredSetting) {
     write_settings_file(R"({"startWithOs": true})");
@@ -67,6 +65,8 @@ TEST_F(ShellTest, AutostartValueFollowsTheStoredSetting) {
     EXPECT_EQ(control("autostart").body, R"("\"C:\\Program Files\\Quillon\\quillon.exe\" --background")");
 }
 
+// Only an argument that is exactly "--background" keeps the settings window
+// hidden, wherever it stands.
 TEST_F(ShellTest, BackgroundSwitchCountsOnlyExactly) {
     const struct {
         std::vector<std::string> arguments;
@@ -174,12 +174,6 @@ TEST_F(ShellTest, FailedSetUpStopsTheProgramWithCode101) {
     const std::vector<std::string> log = take_debug_logs();
     EXPECT_NE(std::ranges::find(log, text), log.end());
 }
-
-}  // namespace
-}  // namespace quillon::testing
-
-namespace quillon::testing {
-namespace {
 
 // The elevated restart marks the instance as restarting before it starts the
 // copy (which then waits for this one to end) and ends this one with code 0;

@@ -6,13 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 namespace quillon {
 
 namespace {
-
-constexpr std::chrono::milliseconds CLAIM_RETRY{50};
 
 enum class Locked { yes, taken, failed };
 
@@ -50,15 +47,6 @@ InstanceClaim InstanceLockFile::claim() {
         case Locked::failed: break;
     }
     return InstanceClaim::failed;
-}
-
-InstanceClaim InstanceLockFile::claim_within(std::chrono::milliseconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        const InstanceClaim claimed = claim();
-        if (claimed != InstanceClaim::another_runs || std::chrono::steady_clock::now() >= deadline) return claimed;
-        std::this_thread::sleep_for(CLAIM_RETRY);
-    }
 }
 
 bool InstanceLockFile::restart_marked() {

@@ -17,7 +17,6 @@ public:
     InstanceLockFile& operator=(const InstanceLockFile&) = delete;
 
     InstanceClaim claim() override;
-    InstanceClaim claim_within(std::chrono::milliseconds bound) override;
     bool restart_marked() override;
     bool mark_restarting() override;
     void clear_restart_mark() override;

@@ -22,6 +22,12 @@ std::string describe(const TrayIconEvent& event) {
     return text;
 }
 
+// Hidden and closed windows alike lose the focus.
+void hide(StandinWindow& window) {
+    window.visible = false;
+    window.focused = false;
+}
+
 bool opens_tray_menu(const TrayIconEvent& event) {
     return event.kind == TrayIconEvent::Kind::click && event.released &&
            (event.button == TrayButton::left || event.button == TrayButton::right);
@@ -211,30 +217,19 @@ DesktopOutcome StandinDesktopApp::show_window(std::string_view label) {
 }
 
 DesktopOutcome StandinDesktopApp::hide_window(std::string_view label) {
-    DesktopOutcome outcome = window_call("hide_window", label, DesktopOperation::HideWindow, [](StandinWindow& w) {
-        w.visible = false;
-        w.focused = false;
-    });
+    DesktopOutcome outcome = window_call("hide_window", label, DesktopOperation::HideWindow, hide);
     if (outcome.ok()) post_window_event(label, WindowEvent::Kind::hidden);
     return outcome;
 }
 
 DesktopOutcome StandinDesktopApp::focus_window(std::string_view label) {
-    DesktopOutcome outcome;
-    {
-        std::lock_guard hold(mutex_);
-        const auto found = windows_.find(label);
-        if (found == windows_.end()) {
-            calls_.push_back("focus_window " + std::string(label) + " -> failed");
-            return DesktopOutcome::failure("no window labelled " + std::string(label));
-        }
-        outcome = record("focus_window " + std::string(label), DesktopOperation::FocusWindow);
-        if (!outcome.ok()) return outcome;
-        // One window has the focus; a hidden window cannot take it.
-        for (auto& [other_label, other] : windows_) other.focused = false;
-        found->second.focused = found->second.visible;
-    }
-    post_window_event(label, WindowEvent::Kind::focused);
+    DesktopOutcome outcome =
+        window_call("focus_window", label, DesktopOperation::FocusWindow, [this](StandinWindow& w) {
+            // One window has the focus; a hidden window cannot take it.
+            for (auto& [other_label, other] : windows_) other.focused = false;
+            w.focused = w.visible;
+        });
+    if (outcome.ok()) post_window_event(label, WindowEvent::Kind::focused);
     return outcome;
 }
 
@@ -245,10 +240,7 @@ bool StandinDesktopApp::window_visible(std::string_view label) {
 }
 
 DesktopOutcome StandinDesktopApp::close_window(std::string_view label) {
-    DesktopOutcome outcome = window_call("close_window", label, DesktopOperation::CloseWindow, [](StandinWindow& w) {
-        w.visible = false;
-        w.focused = false;
-    });
+    DesktopOutcome outcome = window_call("close_window", label, DesktopOperation::CloseWindow, hide);
     if (outcome.ok()) post_window_event(label, WindowEvent::Kind::hidden);
     return outcome;
 }

@@ -3,17 +3,12 @@
 #include <windows.h>
 
 #include <string>
-#include <thread>
 
 #include "platform/win32/win32_text.h"
 
 namespace quillon {
 
 namespace {
-
-// How often a waiting copy looks again for the mutex: the holder gives no
-// signal when it ends, only its mutex goes.
-constexpr std::chrono::milliseconds CLAIM_RETRY{50};
 
 class Win32SingleInstance final : public SingleInstancePort {
 public:
@@ -37,17 +32,6 @@ public:
         // Never released: the mutex lives exactly as long as this process.
         held_ = handle;
         return InstanceClaim::first;
-    }
-
-    InstanceClaim claim_within(std::chrono::milliseconds bound) override {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        for (;;) {
-            const InstanceClaim claimed = claim();
-            if (claimed != InstanceClaim::another_runs || std::chrono::steady_clock::now() >= deadline) {
-                return claimed;
-            }
-            std::this_thread::sleep_for(CLAIM_RETRY);
-        }
     }
 
     bool restart_marked() override {
