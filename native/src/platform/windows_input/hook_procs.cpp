@@ -180,6 +180,9 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
             } else {
                 state.passed.remove(vk);
                 state.swallowed.remove(vk);
+                // A modifier pressed before it came to the front is up now;
+                // kept down, it would join the next key into a hotkey.
+                track_modifiers(state, vk, false);
                 // A press injected again may still be on its way behind own
                 // input: its release goes the same way, or it would overtake it.
                 if (state.deferred.remove(vk)) verdict.kind = KeyVerdict::Kind::reinject_up;
