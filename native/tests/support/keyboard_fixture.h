@@ -62,6 +62,12 @@ protected:
 
     void connect_desktop() { set_app_handle(AppHandle{&desktop}); }
 
+    // Puts a game in the system's list, under a subkey of its own.
+    void register_game(std::u16string_view subkey, std::u16string_view path) {
+        desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + std::u16string(subkey),
+                                 GAME_CONFIG_PATH_VALUE, path);
+    }
+
     // The state as a game in front makes it, with disableInGames on.
     void enter_game() { state().app_class = AppClass{.in_game = true}; }
 
