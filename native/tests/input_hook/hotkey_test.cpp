@@ -86,12 +86,7 @@ TEST_F(KeyboardSideTest, ClickBetweenCtrlAndShiftCancelsTheToggle) {
 // Shift pressed here and released in an application that gets every key
 // untouched is up all the same: Ctrl alone afterwards is no Ctrl+Shift.
 TEST_F(KeyboardSideTest, ModifierReleasedInAPassThroughApplicationIsUp) {
-    QuillonSettings settings = default_settings();
-    settings.excludedApps = {std::string(EXCLUDED_EXE)};
-    start(settings);
-    const WindowHandle editor = desk.foreground();
-    const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
-    desk.focus(editor);
+    const auto [editor, excluded] = start_with_excluded_app();
     desk.key_down(vk::lshift);
     desk.focus(excluded);
     desk.key_up(vk::lshift);

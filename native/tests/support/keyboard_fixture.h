@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -93,6 +94,22 @@ protected:
         start_hook_thread(std::move(settings));
         ASSERT_TRUE(desk.wait_until_hooked());
         if (!exe.empty()) desk.open_app(exe);
+    }
+
+    // Starts the keyboard side with an editor in front of an excluded
+    // application, which gets every key untouched.
+    struct EditorAndExcluded {
+        WindowHandle editor;
+        WindowHandle excluded;
+    };
+    EditorAndExcluded start_with_excluded_app() {
+        QuillonSettings settings = default_settings();
+        settings.excludedApps = {std::string(EXCLUDED_EXE)};
+        start(std::move(settings));
+        const WindowHandle editor = desk.foreground();
+        const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
+        desk.focus(editor);
+        return {editor, excluded};
     }
 
     // Starts the keyboard side where the hooks cannot be installed; returns
