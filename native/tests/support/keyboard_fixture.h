@@ -48,13 +48,14 @@ protected:
 
     ProgramContext& context() { return scope.context(); }
 
-    // What the keyboard side's start does to the state: create it and apply
-    // the settings.
+    // What the keyboard side's start does to the state: create it with the
+    // settings, or apply them to the one there.
     HookState& start_keyboard(QuillonSettings settings = default_settings()) {
+        PreparedSettings prepared = prepare_settings(std::move(settings));
         HookStateGuard guard = lock_hook_state();
-        HookState& state = guard.create_if_absent(settings.clone(), ModifiersHeld{});
-        apply_settings(state, std::move(settings));
-        return state;
+        if (!guard.exists()) return guard.create_if_absent(std::move(prepared), ModifiersHeld{});
+        apply_settings(guard.state(), prepared);
+        return guard.state();
     }
 
     // The state, for checks between entry-point calls (no other thread is
