@@ -53,7 +53,7 @@ struct BenchSide {
         scoped.emplace(bench_ports);
         {
             HookStateGuard guard = lock_hook_state();
-            guard.create_if_absent(default_settings(), {});
+            guard.create_if_absent(prepare_settings(default_settings()), {});
         }
         for (const char c : std::string(TELEX_TEXT)) keys.push_back(us_layout_key(static_cast<char32_t>(c))->vk);
         desk.open_app("notepad.exe");

@@ -172,5 +172,33 @@ TEST(KeyDecision, ModifierReleaseWaitsBehindOwnInput) {
     }
 }
 
+// In an application that gets every key untouched, a release still ends its
+// key's record and lowers its modifier, and still follows a press injected
+// again behind own input.
+TEST(KeyDecision, PassThroughReleaseEndsTheKeyRecord) {
+    const struct {
+        const char* what;
+        std::uint16_t key;
+        KeySet HookState::*set;
+        Kind kind;
+    } rows[] = {
+        {"a swallowed letter", 'A', &HookState::swallowed, Kind::pass},
+        {"a held-back letter", 'A', &HookState::deferred, Kind::reinject_up},
+        {"Shift pressed before", vk::lshift, nullptr, Kind::pass},
+    };
+    for (const auto& row : rows) {
+        Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
+        HookState& state = typist.state;
+        if (row.set != nullptr) (state.*row.set).insert(row.key);
+        decide_key(state, shift_key());
+        EXPECT_EQ(decide_key_passing_through(state, row.key, true).kind, Kind::pass) << row.what;
+        EXPECT_EQ(decide_key_passing_through(state, row.key, false).kind, row.kind) << row.what;
+        EXPECT_FALSE(state.passed.contains(row.key) || state.swallowed.contains(row.key) ||
+                     state.deferred.contains(row.key))
+            << row.what;
+        EXPECT_EQ(state.shift_down, row.key != vk::lshift) << row.what;
+    }
+}
+
 }  // namespace
 }  // namespace quillon::testing

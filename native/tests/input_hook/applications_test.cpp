@@ -97,13 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A key waits for the system's list of games on no change of window: the
 // list is read at the start and then by the refresher, never by the hook.
-class SystemGameListTest : public KeyboardSideTest {
-protected:
-    void register_game(std::u16string_view subkey, std::u16string_view path) {
-        desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + std::u16string(subkey),
-                                 GAME_CONFIG_PATH_VALUE, path);
-    }
-};
+class SystemGameListTest : public KeyboardSideTest {};
 
 TEST_F(SystemGameListTest, HookUsesTheListReadAtTheStartAndReadsNothing) {
     register_game(u"0a1b", u"C:\\Tools\\Quest\\Launcher.exe");

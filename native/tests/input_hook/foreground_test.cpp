@@ -27,11 +27,6 @@ protected:
         settings.excludedApps = std::move(excluded);
         return classify_process(std::move(path), settings);
     }
-
-    void register_game(std::u16string subkey, std::u16string path) {
-        desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + subkey, GAME_CONFIG_PATH_VALUE,
-                                 path);
-    }
 };
 
 struct PathCase {

@@ -83,6 +83,22 @@ TEST_F(KeyboardSideTest, ClickBetweenCtrlAndShiftCancelsTheToggle) {
     EXPECT_TRUE(state().vietnamese_mode);
 }
 
+// Shift pressed here and released in an application that gets every key
+// untouched is up all the same: Ctrl alone afterwards is no Ctrl+Shift.
+TEST_F(KeyboardSideTest, ModifierReleasedInAPassThroughApplicationIsUp) {
+    const auto [editor, excluded] = start_with_excluded_app();
+    desk.key_down(vk::lshift);
+    desk.focus(excluded);
+    desk.key_up(vk::lshift);
+    desk.focus(editor);
+    desk.key_down(vk::lcontrol);
+    desk.key_up(vk::lcontrol);
+    EXPECT_TRUE(state().vietnamese_mode);
+    EXPECT_FALSE(state().shift_down);
+    // The editor itself never got the release.
+    desk.tap(vk::lshift);
+}
+
 TEST_F(KeyboardSideTest, ClickWithNoModifierHeldLeavesTheNextHotkeyWorking) {
     start();
     EXPECT_EQ(type("{Click}{Ctrl+Shift}"), "");

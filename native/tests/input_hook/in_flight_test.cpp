@@ -127,12 +127,7 @@ TEST_F(KeyboardSideTest, ReinjectedPressFollowedBySwallowedRepeatReleasesTheKey)
 }
 
 TEST_F(KeyboardSideTest, KeyReleasedInAPassThroughApplicationLeavesNoRecord) {
-    QuillonSettings settings = default_settings();
-    settings.excludedApps = {std::string(EXCLUDED_EXE)};
-    start(settings);
-    const WindowHandle editor = desk.foreground();
-    const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
-    desk.focus(editor);
+    const auto [editor, excluded] = start_with_excluded_app();
     play("a");
     desk.key_down('A');  // â: swallowed
     desk.focus(excluded);
@@ -148,12 +143,7 @@ TEST_F(KeyboardSideTest, KeyReleasedInAPassThroughApplicationLeavesNoRecord) {
 // though it comes in an application that gets every key untouched, must not
 // overtake it there.
 TEST_F(KeyboardSideTest, HeldBackKeyReleasedInAPassThroughApplicationIsReleasedAfterItsPress) {
-    QuillonSettings settings = default_settings();
-    settings.excludedApps = {std::string(EXCLUDED_EXE)};
-    start(settings);
-    const WindowHandle editor = desk.foreground();
-    const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
-    desk.focus(editor);
+    const auto [editor, excluded] = start_with_excluded_app();
     desk.hold_injected(true);
     play("aa");
     desk.key_down('T');  // held back behind the correction

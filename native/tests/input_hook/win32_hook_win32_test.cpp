@@ -12,26 +12,20 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/win32/win32_ports.h"
 #include "platform/windows_input/hook_thread.h"
 #include "platform/windows_input/program_context.h"
+#include "support/eventually.h"
 
 namespace quillon {
 namespace {
 
+using testing::eventually;
+
 // Real input arrives on the hook thread in its own time, which on a busy
 // machine can be long; the bound only keeps a broken hook from hanging the run.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+constexpr auto REAL_INPUT_BOUND = std::chrono::seconds(60);
 
 // A key the hook thread has not taken within the hook timeout goes to the
 // application untouched (Wine does this as Windows does). Long past that
@@ -113,7 +107,7 @@ std::optional<std::string> type_word(ProgramContext& context, std::initializer_l
     if (!type_taken(context, keys)) return std::nullopt;
     // The hook classifies the foreground only when a key comes.
     if (hook_view(context).foreground != foreground) return std::nullopt;
-    eventually([&] { return hook_view(context).word == expected; });
+    eventually([&] { return hook_view(context).word == expected; }, REAL_INPUT_BOUND);
     return hook_view(context).word;
 }
 
@@ -122,7 +116,7 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     scoped.emplace(win32_ports());
     ProgramContext& context = scoped->context();
     install_hook(default_settings());
-    ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }));
+    ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }, REAL_INPUT_BOUND));
     const std::optional<int> probes = probe_hook(context);
     ASSERT_TRUE(probes) << "the hook heard none of " << MAX_PROBES << " Shift presses";
     RecordProperty("probes", *probes);
@@ -136,7 +130,7 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     RecordProperty("attempts", attempts);
     EXPECT_EQ(word.value_or("(every attempt disturbed)"), "việt");
     // Every record the hook sent came back through it, tagged.
-    EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }));
+    EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }, REAL_INPUT_BOUND));
 
     win32_hooks().end_message_loop();
     wait_for_hook_thread_end();

@@ -1,5 +1,8 @@
 #include "support/keyboard_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace quillon::testing {
 namespace {
 
@@ -105,6 +108,23 @@ TEST(LogFilePathTest, JoinsTheFileNameToTheFolder) {
     EXPECT_EQ(log_file_path(u"C:\\Temp\\"), "C:\\Temp\\quillon_debug.log");
     EXPECT_EQ(log_file_path(u"C:\\Thư mục"), "C:\\Thư mục\\quillon_debug.log");
     EXPECT_EQ(log_file_path(std::u16string(1, char16_t{0xDC00})), std::nullopt);
+}
+
+// The last lines of a process about to end: the channel is drained only once
+// the writer has dealt with every line, which it shows by asking for the next.
+TEST(LogChannelTest, DrainedOnceTheReceiverAsksForTheLineAfterTheLast) {
+    LogChannel channel;
+    channel.send("one");
+    channel.send("two");
+    EXPECT_FALSE(channel.wait_until_drained(std::chrono::milliseconds(1)));
+    EXPECT_EQ(channel.receive(), "one");
+    EXPECT_EQ(channel.receive(), "two");
+    // "two" is still being written.
+    EXPECT_FALSE(channel.wait_until_drained(std::chrono::milliseconds(1)));
+    std::thread receiver([&] { EXPECT_EQ(channel.receive(), std::nullopt); });
+    EXPECT_TRUE(channel.wait_until_drained(std::chrono::seconds(10)));
+    channel.close();
+    receiver.join();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,13 +48,14 @@ protected:
 
     ProgramContext& context() { return scope.context(); }
 
-    // What the keyboard side's start does to the state: create it and apply
-    // the settings.
+    // What the keyboard side's start does to the state: create it with the
+    // settings, or apply them to the one there.
     HookState& start_keyboard(QuillonSettings settings = default_settings()) {
+        PreparedSettings prepared = prepare_settings(std::move(settings));
         HookStateGuard guard = lock_hook_state();
-        HookState& state = guard.create_if_absent(settings.clone(), ModifiersHeld{});
-        apply_settings(state, std::move(settings));
-        return state;
+        if (!guard.exists()) return guard.create_if_absent(std::move(prepared), ModifiersHeld{});
+        apply_settings(guard.state(), prepared);
+        return guard.state();
     }
 
     // The state, for checks between entry-point calls (no other thread is
@@ -61,6 +63,12 @@ protected:
     HookState& state() { return *context().hook_state.state; }
 
     void connect_desktop() { set_app_handle(AppHandle{&desktop}); }
+
+    // Puts a game in the system's list, under a subkey of its own.
+    void register_game(std::u16string_view subkey, std::u16string_view path) {
+        desk.registry().put_text(std::u16string(GAME_CONFIG_STORE_KEY) + u"\\" + std::u16string(subkey),
+                                 GAME_CONFIG_PATH_VALUE, path);
+    }
 
     // The state as a game in front makes it, with disableInGames on.
     void enter_game() { state().app_class = AppClass{.in_game = true}; }
@@ -87,6 +95,22 @@ protected:
         start_hook_thread(std::move(settings));
         ASSERT_TRUE(desk.wait_until_hooked());
         if (!exe.empty()) desk.open_app(exe);
+    }
+
+    // Starts the keyboard side with an editor in front of an excluded
+    // application, which gets every key untouched.
+    struct EditorAndExcluded {
+        WindowHandle editor;
+        WindowHandle excluded;
+    };
+    EditorAndExcluded start_with_excluded_app() {
+        QuillonSettings settings = default_settings();
+        settings.excludedApps = {std::string(EXCLUDED_EXE)};
+        start(std::move(settings));
+        const WindowHandle editor = desk.foreground();
+        const WindowHandle excluded = desk.open_app(EXCLUDED_EXE);
+        desk.focus(editor);
+        return {editor, excluded};
     }
 
     // Starts the keyboard side where the hooks cannot be installed; returns

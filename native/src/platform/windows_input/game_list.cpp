@@ -21,9 +21,11 @@ std::uint64_t refreshed_ms_of(GameConfigCache& cache) {
 }
 
 // 0 stands for never: a read that ends at 0 counts as 1.
+std::uint64_t read_stamp(std::uint64_t now) { return now == 0 ? 1 : now; }
+
 void stamp_game_list(GameConfigCache& cache, std::uint64_t now) {
     std::lock_guard lock(cache.mutex);
-    cache.refreshed_ms = now == 0 ? 1 : now;
+    cache.refreshed_ms = read_stamp(now);
 }
 
 void run_game_list_refresher(ProgramContext& context) {
@@ -95,7 +97,7 @@ void refresh_game_list(ProgramContext& context) {
     {
         std::lock_guard lock(cache.mutex);
         cache.game_paths.swap(paths);
-        cache.refreshed_ms = now == 0 ? 1 : now;
+        cache.refreshed_ms = read_stamp(now);
     }
     // `paths` now holds the replaced list, freed here with no lock held.
 }

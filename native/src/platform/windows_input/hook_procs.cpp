@@ -173,17 +173,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         if (foreground != state.last_foreground) followed_foreground = classify_foreground_app(state, foreground);
 
         if (state.app_class.pass_through) {
-            // The application gets the event untouched, but the key's record
-            // still follows its hold, so that nothing sticks after leaving.
-            if (key_down) {
-                state.passed.insert(vk);
-            } else {
-                state.passed.remove(vk);
-                state.swallowed.remove(vk);
-                // A press injected again may still be on its way behind own
-                // input: its release goes the same way, or it would overtake it.
-                if (state.deferred.remove(vk)) verdict.kind = KeyVerdict::Kind::reinject_up;
-            }
+            verdict = decide_key_passing_through(state, vk, key_down);
         } else {
             verdict = key_down ? decide_key(state, down) : decide_key_up(state, up);
         }

@@ -110,11 +110,6 @@ HookState* HookStateGuard::repaired_state() {
     return &state();
 }
 
-HookState& HookStateGuard::create_if_absent(QuillonSettings settings, ModifiersHeld held) {
-    if (!lock_.state) lock_.state.emplace(HookState::create(std::move(settings), held));
-    return *lock_.state;
-}
-
 HookState& HookStateGuard::create_if_absent(PreparedSettings prepared, ModifiersHeld held) {
     if (!lock_.state) lock_.state.emplace(HookState::create(std::move(prepared), held));
     return *lock_.state;

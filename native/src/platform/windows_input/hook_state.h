@@ -248,7 +248,6 @@ public:
     // the state exists.
     HookState* repaired_state();
     // Creates the state when it does not exist yet; returns it.
-    HookState& create_if_absent(QuillonSettings settings, ModifiersHeld held);
     HookState& create_if_absent(PreparedSettings prepared, ModifiersHeld held);
 
 private:

@@ -132,4 +132,19 @@ KeyVerdict decide_key_up(HookState& state, const KeyUp& key) {
     return verdict;
 }
 
+KeyVerdict decide_key_passing_through(HookState& state, std::uint16_t vk, bool key_down) {
+    if (key_down) {
+        state.passed.insert(vk);
+        return pass_verdict();
+    }
+    state.passed.remove(vk);
+    state.swallowed.remove(vk);
+    // A modifier pressed before the application came to the front is up now;
+    // kept down, it would join the next key into a hotkey.
+    track_modifiers(state, vk, false);
+    // A press injected again may still be on its way behind own input: its
+    // release goes the same way, or it would overtake it.
+    return state.deferred.remove(vk) ? verdict_of(KeyVerdict::Kind::reinject_up) : pass_verdict();
+}
+
 }  // namespace quillon

@@ -79,4 +79,9 @@ KeyVerdict decide_key(HookState& state, const KeyDown& key);
 // modifier also waits behind own input in flight.
 KeyVerdict decide_key_up(HookState& state, const KeyUp& key);
 
+// In an application that gets every key untouched, a key-down or key-up
+// passes, but the key's record still follows its hold, so that nothing
+// sticks after leaving.
+KeyVerdict decide_key_passing_through(HookState& state, std::uint16_t vk, bool key_down);
+
 }  // namespace quillon
