@@ -1,6 +1,7 @@
 #include "telex/word_walk.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "english/english.h"
 #include "telex/tone_position.h"
@@ -562,10 +563,12 @@ private:
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<WalkFacts>, "a new word resets the facts by a plain copy");
+
 void start_walk(WalkState& state) {
-    // Assigning an empty word keeps the storage a long word made.
-    static const WalkState fresh;
-    state = fresh;
+    // Emptying the word keeps the storage a long word made.
+    state.word.clear();
+    static_cast<WalkFacts&>(state) = WalkFacts{};
 }
 
 void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t key) {

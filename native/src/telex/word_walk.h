@@ -32,8 +32,9 @@ namespace quillon {
 
 inline constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
 
-struct WalkState {
-    Word word;              // the word so far, before the end checks
+// What a walk knows beside its word: plain values only, so that a new word
+// starts from a fresh copy of them in a few moves (see start_walk).
+struct WalkFacts {
     std::size_t keys = 0;   // raw keys walked
 
     // The tone placed after the last key.
@@ -79,6 +80,10 @@ struct WalkState {
     // Whether the word is a syllable or the start of one, once asked, until the word changes.
     bool validity_known = false;
     bool valid = false;
+};
+
+struct WalkState : WalkFacts {
+    Word word;  // the word so far, before the end checks
 };
 
 // What the end checks did to a walk's word: at most two characters changed
