@@ -156,6 +156,9 @@ public:
         const std::size_t i = s_.keys;
         typed_literally_ = false;
         apply_key(i, key);
+        // A word that was its keys grew by one character; what the key made
+        // of it other than itself has cleared keys_typed_as_is already.
+        if (size() != i + 1) s_.keys_typed_as_is = false;
         if (!typed_literally_) {
             s_.literal_tail_from = NO_INDEX;
         } else if (s_.literal_tail_from == NO_INDEX) {
@@ -171,9 +174,12 @@ public:
         FinishedWord finished;
         finished.validity_known = s_.validity_known;
         finished.valid = s_.valid;
+        finished.keys_typed_as_is = s_.keys_typed_as_is;
         open_final_uo(finished);
         place_tone(finished, old_style);
-        finished.word_is_keys = same_chars(s_.word.view(), keys);
+        // A word that is its keys as walked stays so unless the end checks changed it.
+        finished.word_is_keys =
+            finished.keys_typed_as_is ? finished.change_count == 0 : same_chars(s_.word.view(), keys);
         finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
@@ -189,6 +195,7 @@ public:
         }
         s_.validity_known = finished.validity_known;
         s_.valid = finished.valid;
+        s_.keys_typed_as_is = finished.keys_typed_as_is;
     }
 
 private:
@@ -253,6 +260,7 @@ private:
         s_.loose_vowels_after_undo = 0;
         for (std::size_t i = 0; i < size(); ++i) count_in(i, s_.word[i]);
         s_.validity_known = false;
+        s_.keys_typed_as_is = false;
     }
 
     void put(std::size_t i, char32_t c) {
@@ -261,6 +269,7 @@ private:
         slot = c;
         count_in(i, c);
         s_.validity_known = false;
+        s_.keys_typed_as_is = false;
     }
     void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
 
@@ -270,10 +279,17 @@ private:
         s_.validity_known = false;
     }
 
+    // A character other than the key that typed it.
+    void append_in_place_of_key(char32_t c) {
+        append(c);
+        s_.keys_typed_as_is = false;
+    }
+
     void drop_last() {
         count_out(size() - 1, s_.word.back());
         s_.word.resize(size() - 1);
         s_.validity_known = false;
+        s_.keys_typed_as_is = false;
     }
 
     void append_undoing_key(char32_t key) {
@@ -398,13 +414,13 @@ private:
         if (is_insert_action(action)) {
             const bool brace = key == U'{' || key == U'}';
             const char32_t inserted = action == ACTION_INSERT_O_HORN ? U'ơ' : U'ư';
-            append(brace ? to_upper_vn(inserted) : inserted);
+            append_in_place_of_key(brace ? to_upper_vn(inserted) : inserted);
             if (take_back_unfit_insertion(snapshot, key)) typed_literally_ = true;
             return;
         }
         if (!s_.word.empty() && default_on_last_letter(snapshot, key, action)) return;
         if (method_ == InputMethod::Telex && action == ACTION_W) {
-            append(key == U'W' ? U'Ư' : U'ư');
+            append_in_place_of_key(key == U'W' ? U'Ư' : U'ư');
             take_back_unfit_insertion(snapshot, key);
             return;
         }
