@@ -1,5 +1,7 @@
 #include "telex/engine.h"
 
+#include <cstring>
+
 #include "telex/key_action.h"
 #include "telex/transform_word.h"
 #include "text/chars.h"
@@ -53,12 +55,23 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
 }
 
+// Whether the `width` bytes of `a` and `b` from `at` are the same: with a
+// fixed width the compiler compares them in one load each, not by a call.
+template <std::size_t width>
+bool same_bytes_at(std::string_view a, std::string_view b, std::size_t at) {
+    return std::memcmp(a.data() + at, b.data() + at, width) == 0;
+}
+
 // Whether `text` begins with `prefix`: the keys of a word are compared
-// inline, which costs less than a call.
+// inline, in two loads that overlap where they fill them, which costs less
+// than a call or a byte at a time.
 bool begins_with(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    if (prefix.size() > 32) return text.starts_with(prefix);
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const std::size_t size = prefix.size();
+    if (size > text.size()) return false;
+    if (size > 16) return text.starts_with(prefix);
+    if (size >= 8) return same_bytes_at<8>(text, prefix, 0) && same_bytes_at<8>(text, prefix, size - 8);
+    if (size >= 4) return same_bytes_at<4>(text, prefix, 0) && same_bytes_at<4>(text, prefix, size - 4);
+    for (std::size_t i = 0; i < size; ++i) {
         if (text[i] != prefix[i]) return false;
     }
     return true;
@@ -159,7 +172,7 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
         replace_with(out, raw);
     } else {
         assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
-        out.append(raw.substr(word_raw.size()));
+        if (word_raw.size() < raw.size()) out.append(raw.substr(word_raw.size()));
     }
     // With nothing changed the word is as the walk left it, and what the end
     // checks learnt of its validity holds for the next key.
