@@ -164,9 +164,13 @@ public:
         } else if (s_.literal_tail_from == NO_INDEX) {
             s_.literal_tail_from = i;
         }
-        if (key == U'u' || key == U'U') s_.typed_u = true;
-        if (!is_printable_ascii(key)) ++s_.keys_not_printable;
-        if (!is_ascii_letter(key)) ++s_.keys_not_letters;
+        // Most keys are letters, which are printable: one test counts them.
+        if (!is_ascii_letter(key)) {
+            ++s_.keys_not_letters;
+            if (!is_printable_ascii(key)) ++s_.keys_not_printable;
+        } else if (key == U'u' || key == U'U') {
+            s_.typed_u = true;
+        }
         s_.keys = i + 1;
     }
 
@@ -336,7 +340,7 @@ private:
             typed_literally_ = true;
         }
 
-        complete_uo(action, to_lower_vn(key));
+        complete_uo(action, key);
 
         switch (rule_of(action)) {
             case RuleOf::D: return d_rule(i, key, action);
@@ -349,9 +353,10 @@ private:
     }
 
     // ưo followed by anything but a horn key or another o is ươ.
-    void complete_uo(char32_t action, char32_t lower_key) {
-        if (is_horn_action(action) || lower_key == U'o') return;
-        if (ends_in(U'ư', U'o')) put_in_case(size() - 1, U'ơ');
+    void complete_uo(char32_t action, char32_t key) {
+        // Few words end in ưo: that is asked first, from the kept codes.
+        if (!ends_in(U'ư', U'o') || is_horn_action(action) || to_lower_vn(key) == U'o') return;
+        put_in_case(size() - 1, U'ơ');
     }
 
     // A d key makes the first letter đ wherever it comes, when the word keeps
