@@ -589,7 +589,10 @@ static_assert(std::is_trivially_copyable_v<WalkFacts>, "a new word resets the fa
 void start_walk(WalkState& state) {
     // Emptying the word keeps the storage a long word made.
     state.word.clear();
-    static_cast<WalkFacts&>(state) = WalkFacts{};
+    // Copied from a constant rather than built afresh, which the compiler
+    // does by clearing a temporary first.
+    static constexpr WalkFacts FRESH{};
+    static_cast<WalkFacts&>(state) = FRESH;
 }
 
 void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t key) {
