@@ -277,7 +277,8 @@ private:
     }
     void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
 
-    void append(char32_t c) {
+    // Every key that types itself comes here: kept inline, it costs no call.
+    [[gnu::always_inline]] void append(char32_t c) {
         s_.word.push_back(c);
         count_in(size() - 1, c);
         s_.validity_known = false;
