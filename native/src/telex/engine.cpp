@@ -55,26 +55,34 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
 }
 
-// Whether the `width` bytes of `a` and `b` from `at` are the same: with a
-// fixed width the compiler compares them in one load each, not by a call.
-template <std::size_t width>
+// Whether the bytes of `a` and `b` from `at` that fill a `Bytes` are the
+// same: one load each, compared as numbers.
+template <typename Bytes>
 bool same_bytes_at(std::string_view a, std::string_view b, std::size_t at) {
-    return std::memcmp(a.data() + at, b.data() + at, width) == 0;
+    Bytes from_a;
+    Bytes from_b;
+    std::memcpy(&from_a, a.data() + at, sizeof(Bytes));
+    std::memcpy(&from_b, b.data() + at, sizeof(Bytes));
+    return from_a == from_b;
 }
 
 // Whether `text` begins with `prefix`: the keys of a word are compared
-// inline, in two loads that overlap where they fill them, which costs less
-// than a call or a byte at a time.
+// inline, in loads that overlap where they fill them, which costs less than
+// a call; and without a loop, whose end the processor would often mistake.
 bool begins_with(std::string_view text, std::string_view prefix) {
     const std::size_t size = prefix.size();
     if (size > text.size()) return false;
     if (size > 16) return text.starts_with(prefix);
-    if (size >= 8) return same_bytes_at<8>(text, prefix, 0) && same_bytes_at<8>(text, prefix, size - 8);
-    if (size >= 4) return same_bytes_at<4>(text, prefix, 0) && same_bytes_at<4>(text, prefix, size - 4);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (text[i] != prefix[i]) return false;
+    if (size >= 8) {
+        return same_bytes_at<std::uint64_t>(text, prefix, 0) & same_bytes_at<std::uint64_t>(text, prefix, size - 8);
     }
-    return true;
+    if (size >= 4) {
+        return same_bytes_at<std::uint32_t>(text, prefix, 0) & same_bytes_at<std::uint32_t>(text, prefix, size - 4);
+    }
+    if (size == 0) return true;
+    // One to three bytes: the first, the middle and the last are all of them.
+    return same_bytes_at<std::uint8_t>(text, prefix, 0) & same_bytes_at<std::uint8_t>(text, prefix, size / 2) &
+           same_bytes_at<std::uint8_t>(text, prefix, size - 1);
 }
 
 bool walk_extends_to(const WordWalk& walk, std::string_view raw, const QuillonSettings& settings) {

@@ -343,11 +343,15 @@ private:
 
         complete_uo(action, key);
 
-        switch (rule_of(action)) {
+        // Most keys: the default rule would type them as they are. Asked
+        // apart from the other rules, it is a branch the processor foresees,
+        // where a jump through the table of the switch is often mistaken.
+        const RuleOf rule = rule_of(action);
+        if (rule == RuleOf::Append) return append(key);
+        switch (rule) {
             case RuleOf::D: return d_rule(i, key, action);
             case RuleOf::Tone: return tone_rule(i, key, action);
             case RuleOf::ClearTone: return clear_rule(key);
-            // Most keys: the default rule would type them as they are.
             case RuleOf::Append: return append(key);
             case RuleOf::Default: return default_rule(key, action);
         }
