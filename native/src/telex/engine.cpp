@@ -1,5 +1,7 @@
 #include "telex/engine.h"
 
+#include <cstring>
+
 #include "telex/key_action.h"
 #include "telex/transform_word.h"
 #include "text/chars.h"
@@ -53,15 +55,34 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
 }
 
+// Whether the bytes of `a` and `b` from `at` that fill a `Bytes` are the
+// same: one load each, compared as numbers.
+template <typename Bytes>
+bool same_bytes_at(std::string_view a, std::string_view b, std::size_t at) {
+    Bytes from_a;
+    Bytes from_b;
+    std::memcpy(&from_a, a.data() + at, sizeof(Bytes));
+    std::memcpy(&from_b, b.data() + at, sizeof(Bytes));
+    return from_a == from_b;
+}
+
 // Whether `text` begins with `prefix`: the keys of a word are compared
-// inline, which costs less than a call.
+// inline, in loads that overlap where they fill them, which costs less than
+// a call; and without a loop, whose end the processor would often mistake.
 bool begins_with(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    if (prefix.size() > 32) return text.starts_with(prefix);
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (text[i] != prefix[i]) return false;
+    const std::size_t size = prefix.size();
+    if (size > text.size()) return false;
+    if (size > 16) return text.starts_with(prefix);
+    if (size >= 8) {
+        return same_bytes_at<std::uint64_t>(text, prefix, 0) & same_bytes_at<std::uint64_t>(text, prefix, size - 8);
     }
-    return true;
+    if (size >= 4) {
+        return same_bytes_at<std::uint32_t>(text, prefix, 0) & same_bytes_at<std::uint32_t>(text, prefix, size - 4);
+    }
+    if (size == 0) return true;
+    // One to three bytes: the first, the middle and the last are all of them.
+    return same_bytes_at<std::uint8_t>(text, prefix, 0) & same_bytes_at<std::uint8_t>(text, prefix, size / 2) &
+           same_bytes_at<std::uint8_t>(text, prefix, size - 1);
 }
 
 bool walk_extends_to(const WordWalk& walk, std::string_view raw, const QuillonSettings& settings) {
@@ -159,7 +180,7 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
         replace_with(out, raw);
     } else {
         assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
-        out.append(raw.substr(word_raw.size()));
+        if (word_raw.size() < raw.size()) out.append(raw.substr(word_raw.size()));
     }
     // With nothing changed the word is as the walk left it, and what the end
     // checks learnt of its validity holds for the next key.

@@ -1,6 +1,7 @@
 #include "telex/word_walk.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "english/english.h"
 #include "telex/tone_position.h"
@@ -155,14 +156,21 @@ public:
         const std::size_t i = s_.keys;
         typed_literally_ = false;
         apply_key(i, key);
+        // A word that was its keys grew by one character; what the key made
+        // of it other than itself has cleared keys_typed_as_is already.
+        if (size() != i + 1) s_.keys_typed_as_is = false;
         if (!typed_literally_) {
             s_.literal_tail_from = NO_INDEX;
         } else if (s_.literal_tail_from == NO_INDEX) {
             s_.literal_tail_from = i;
         }
-        if (key == U'u' || key == U'U') s_.typed_u = true;
-        if (!is_printable_ascii(key)) ++s_.keys_not_printable;
-        if (!is_ascii_letter(key)) ++s_.keys_not_letters;
+        // Most keys are letters, which are printable: one test counts them.
+        if (!is_ascii_letter(key)) {
+            ++s_.keys_not_letters;
+            if (!is_printable_ascii(key)) ++s_.keys_not_printable;
+        } else if (key == U'u' || key == U'U') {
+            s_.typed_u = true;
+        }
         s_.keys = i + 1;
     }
 
@@ -170,9 +178,12 @@ public:
         FinishedWord finished;
         finished.validity_known = s_.validity_known;
         finished.valid = s_.valid;
+        finished.keys_typed_as_is = s_.keys_typed_as_is;
         open_final_uo(finished);
         place_tone(finished, old_style);
-        finished.word_is_keys = same_chars(s_.word.view(), keys);
+        // A word that is its keys as walked stays so unless the end checks changed it.
+        finished.word_is_keys =
+            finished.keys_typed_as_is ? finished.change_count == 0 : same_chars(s_.word.view(), keys);
         finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
@@ -188,6 +199,7 @@ public:
         }
         s_.validity_known = finished.validity_known;
         s_.valid = finished.valid;
+        s_.keys_typed_as_is = finished.keys_typed_as_is;
     }
 
 private:
@@ -252,6 +264,7 @@ private:
         s_.loose_vowels_after_undo = 0;
         for (std::size_t i = 0; i < size(); ++i) count_in(i, s_.word[i]);
         s_.validity_known = false;
+        s_.keys_typed_as_is = false;
     }
 
     void put(std::size_t i, char32_t c) {
@@ -260,19 +273,28 @@ private:
         slot = c;
         count_in(i, c);
         s_.validity_known = false;
+        s_.keys_typed_as_is = false;
     }
     void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
 
-    void append(char32_t c) {
+    // Every key that types itself comes here: kept inline, it costs no call.
+    [[gnu::always_inline]] void append(char32_t c) {
         s_.word.push_back(c);
         count_in(size() - 1, c);
         s_.validity_known = false;
+    }
+
+    // A character other than the key that typed it.
+    void append_in_place_of_key(char32_t c) {
+        append(c);
+        s_.keys_typed_as_is = false;
     }
 
     void drop_last() {
         count_out(size() - 1, s_.word.back());
         s_.word.resize(size() - 1);
         s_.validity_known = false;
+        s_.keys_typed_as_is = false;
     }
 
     void append_undoing_key(char32_t key) {
@@ -319,22 +341,27 @@ private:
             typed_literally_ = true;
         }
 
-        complete_uo(action, to_lower_vn(key));
+        complete_uo(action, key);
 
-        switch (rule_of(action)) {
+        // Most keys: the default rule would type them as they are. Asked
+        // apart from the other rules, it is a branch the processor foresees,
+        // where a jump through the table of the switch is often mistaken.
+        const RuleOf rule = rule_of(action);
+        if (rule == RuleOf::Append) return append(key);
+        switch (rule) {
             case RuleOf::D: return d_rule(i, key, action);
             case RuleOf::Tone: return tone_rule(i, key, action);
             case RuleOf::ClearTone: return clear_rule(key);
-            // Most keys: the default rule would type them as they are.
             case RuleOf::Append: return append(key);
             case RuleOf::Default: return default_rule(key, action);
         }
     }
 
     // ưo followed by anything but a horn key or another o is ươ.
-    void complete_uo(char32_t action, char32_t lower_key) {
-        if (is_horn_action(action) || lower_key == U'o') return;
-        if (ends_in(U'ư', U'o')) put_in_case(size() - 1, U'ơ');
+    void complete_uo(char32_t action, char32_t key) {
+        // Few words end in ưo: that is asked first, from the kept codes.
+        if (!ends_in(U'ư', U'o') || is_horn_action(action) || to_lower_vn(key) == U'o') return;
+        put_in_case(size() - 1, U'ơ');
     }
 
     // A d key makes the first letter đ wherever it comes, when the word keeps
@@ -397,13 +424,13 @@ private:
         if (is_insert_action(action)) {
             const bool brace = key == U'{' || key == U'}';
             const char32_t inserted = action == ACTION_INSERT_O_HORN ? U'ơ' : U'ư';
-            append(brace ? to_upper_vn(inserted) : inserted);
+            append_in_place_of_key(brace ? to_upper_vn(inserted) : inserted);
             if (take_back_unfit_insertion(snapshot, key)) typed_literally_ = true;
             return;
         }
         if (!s_.word.empty() && default_on_last_letter(snapshot, key, action)) return;
         if (method_ == InputMethod::Telex && action == ACTION_W) {
-            append(key == U'W' ? U'Ư' : U'ư');
+            append_in_place_of_key(key == U'W' ? U'Ư' : U'ư');
             take_back_unfit_insertion(snapshot, key);
             return;
         }
@@ -562,10 +589,15 @@ private:
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<WalkFacts>, "a new word resets the facts by a plain copy");
+
 void start_walk(WalkState& state) {
-    // Assigning an empty word keeps the storage a long word made.
-    static const WalkState fresh;
-    state = fresh;
+    // Emptying the word keeps the storage a long word made.
+    state.word.clear();
+    // Copied from a constant rather than built afresh, which the compiler
+    // does by clearing a temporary first.
+    static constexpr WalkFacts FRESH{};
+    static_cast<WalkFacts&>(state) = FRESH;
 }
 
 void walk_key(WalkState& state, InputMethod method, bool auto_english, char32_t key) {

@@ -13,7 +13,8 @@
 // A walk depends on nothing but its keys: walking keys one call at a time
 // or all at once leaves the same state. Each key costs a fixed amount of
 // work whatever the length of the word; so do the end checks, apart from
-// comparing the word with its keys and finding the vowel of a pending tone.
+// comparing the word with its keys (only once a key has made more than
+// itself) and finding the vowel of a pending tone.
 #pragma once
 
 #include <array>
@@ -32,8 +33,9 @@ namespace quillon {
 
 inline constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
 
-struct WalkState {
-    Word word;              // the word so far, before the end checks
+// What a walk knows beside its word: plain values only, so that a new word
+// starts from a fresh copy of them in a few moves (see start_walk).
+struct WalkFacts {
     std::size_t keys = 0;   // raw keys walked
 
     // The tone placed after the last key.
@@ -76,9 +78,18 @@ struct WalkState {
     std::array<LetterCode, MAX_SYLLABLE_LENGTH> codes{};
     std::uint32_t vowel_codes = 0;
 
+    // Every key walked typed itself and nothing else changed the word: the
+    // word is the keys, known without comparing them (false only says that
+    // they may differ).
+    bool keys_typed_as_is = true;
+
     // Whether the word is a syllable or the start of one, once asked, until the word changes.
     bool validity_known = false;
     bool valid = false;
+};
+
+struct WalkState : WalkFacts {
+    Word word;  // the word so far, before the end checks
 };
 
 // What the end checks did to a walk's word: at most two characters changed
@@ -95,6 +106,7 @@ struct FinishedWord {
     bool word_is_keys = false;  // the finished word holds the keys walked, character for character
     bool validity_known = false;
     bool valid = false;
+    bool keys_typed_as_is = false;  // the walk's, before the end checks
 };
 
 void start_walk(WalkState& state);

@@ -129,7 +129,7 @@ bool is_upper_vn(char32_t c) {
     return is_upper(c);
 }
 
-char32_t in_case_of(char32_t letter, char32_t model) {
+char32_t in_case_of_beyond_ascii(char32_t letter, char32_t model) {
     return is_upper_vn(model) ? to_upper_vn(letter) : to_lower_vn(letter);
 }
 

@@ -55,8 +55,14 @@ bool eq_ignoring_tone(std::string_view a, std::string_view b);
 bool is_upper_vn(char32_t c);
 // Upper-case form: Â Ê Ô Ă Đ Ơ Ư directly, others when Unicode gives one character.
 char32_t to_upper_vn(char32_t c);
-// `letter` (lower case) written in the case of `model`.
-char32_t in_case_of(char32_t letter, char32_t model);
+// `letter` (lower case) written in the case of `model`. The engine asks it
+// for each mark and tone it places, mostly on an ASCII model: that case is
+// answered inline.
+char32_t in_case_of_beyond_ascii(char32_t letter, char32_t model);
+inline char32_t in_case_of(char32_t letter, char32_t model) {
+    if (model < 0x80) return (model >= 'A' && model <= 'Z') ? to_upper_vn(letter) : to_lower_vn(letter);
+    return in_case_of_beyond_ascii(letter, model);
+}
 
 // One of the 12 toneless lower-case vowel letters.
 inline bool is_vowel_letter(char32_t folded) {
