@@ -833,13 +833,22 @@ async function switchLang(lang) {
 // A hotkey toggle: the display follows the event, which carries the mode in
 // effect (in a game that can differ from the switched mode), while `enabled`
 // follows the switched mode itself, so that a later save stores what the
-// user switched and not a game's override.
+// user switched and not a game's override. Toggles in quick succession ask
+// for the mode each; only the answer to the latest counts, as an earlier
+// answer may arrive after it.
+let languageToggles = 0;
 async function onLanguageToggled(event) {
   vnMode = !(event && event.payload === false);
   updateLangUI(vnMode);
   if (!settings) return;
+  languageToggles += 1;
+  const toggle = languageToggles;
   try {
     const plain = await invoke('get_vietnamese_mode');
+    if (toggle !== languageToggles) {
+      await logJs('languageToggled: the answer to an earlier toggle came late and was left');
+      return;
+    }
     if (settings && typeof plain === 'boolean') {
       settings.enabled = plain;
       setSwitch('enabled-toggle', plain);

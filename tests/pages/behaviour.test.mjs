@@ -337,9 +337,45 @@ test('a hotkey toggle in a game moves the display, while enabled keeps the switc
   await host.control('foreground', { game: true });
   assert.equal(await host.control('press-hotkey'), false);
   await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
+  await until(() => page.isChecked('#enabled-toggle'), false, 'enabled follows the switched mode');
   assert.equal(await host.control('press-hotkey'), true);
   await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Việt');
   await until(() => page.isChecked('#enabled-toggle'), true, 'enabled back on');
+  await openTab(page, 'rules');
+  await page.click('#quick-calc');
+  await until(async () => (await s.stored())?.quickCalcEnabled, false, 'the next save');
+  assert.equal((await s.stored())?.enabled, true);
+  await s.close();
+});
+
+test('two hotkey toggles whose answers arrive out of order leave the switch at the latest mode', async () => {
+  const s = await session();
+  const { page, host, context } = s;
+  // The page asks for the switched mode on each toggle; the first answer is
+  // held back until the second has reached the page.
+  let asked = 0;
+  let firstRead = false;
+  let releaseFirst;
+  const secondAnswered = new Promise((resolve) => { releaseFirst = resolve; });
+  await context.route('**/__bridge/invoke', async (route) => {
+    if (route.request().postDataJSON().command !== 'get_vietnamese_mode') return route.continue();
+    asked += 1;
+    const mine = asked;
+    const response = await route.fetch();
+    if (mine === 1) {
+      firstRead = true;
+      await secondAnswered;
+    }
+    await route.fulfill({ response });
+    if (mine === 2) releaseFirst();
+  });
+  assert.equal(await host.control('press-hotkey'), false);
+  await until(() => firstRead, true, 'the first toggle read the mode, English');
+  assert.equal(await host.control('press-hotkey'), true);
+  await until(async () => (await host.control('js-log')).includes('languageToggled: the answer to an earlier toggle came late and was left'),
+    true, 'the late answer left');
+  assert.ok(await page.isChecked('#enabled-toggle'));
+  await context.unrouteAll();
   await openTab(page, 'rules');
   await page.click('#quick-calc');
   await until(async () => (await s.stored())?.quickCalcEnabled, false, 'the next save');
