@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "settings/settings.h"
@@ -96,15 +97,31 @@ inline char32_t action_of_key(InputMethod method, char32_t key) {
     return action_of_key_beyond_ascii(method, key);
 }
 
+namespace key_action_tables {
+
+inline constexpr std::uint8_t NOT_A_TONE = 0xFF;
+
+// The tone of each tone action, NOT_A_TONE for the other characters.
+inline constexpr std::array<std::uint8_t, 0x80> TONE_OF_ACTION = [] {
+    std::array<std::uint8_t, 0x80> table{};
+    table.fill(NOT_A_TONE);
+    table[ACTION_HUYEN] = TONE_HUYEN;
+    table[ACTION_SAC] = TONE_SAC;
+    table[ACTION_HOI] = TONE_HOI;
+    table[ACTION_NGA] = TONE_NGA;
+    table[ACTION_NANG] = TONE_NANG;
+    return table;
+}();
+
+}  // namespace key_action_tables
+
+// Read from a table: a switch here is a jump through a table of addresses,
+// which the processor often mistakes when the tone keys vary.
 constexpr std::optional<Tone> tone_of_action(char32_t action) {
-    switch (action) {
-        case ACTION_HUYEN: return TONE_HUYEN;
-        case ACTION_SAC: return TONE_SAC;
-        case ACTION_HOI: return TONE_HOI;
-        case ACTION_NGA: return TONE_NGA;
-        case ACTION_NANG: return TONE_NANG;
-        default: return std::nullopt;
-    }
+    if (action >= key_action_tables::TONE_OF_ACTION.size()) return std::nullopt;
+    const std::uint8_t tone = key_action_tables::TONE_OF_ACTION[action];
+    if (tone == key_action_tables::NOT_A_TONE) return std::nullopt;
+    return tone;
 }
 
 }  // namespace quillon

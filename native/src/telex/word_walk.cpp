@@ -156,9 +156,6 @@ public:
         const std::size_t i = s_.keys;
         typed_literally_ = false;
         apply_key(i, key);
-        // A word that was its keys grew by one character; what the key made
-        // of it other than itself has cleared keys_typed_as_is already.
-        if (size() != i + 1) s_.keys_typed_as_is = false;
         if (!typed_literally_) {
             s_.literal_tail_from = NO_INDEX;
         } else if (s_.literal_tail_from == NO_INDEX) {
@@ -178,12 +175,9 @@ public:
         FinishedWord finished;
         finished.validity_known = s_.validity_known;
         finished.valid = s_.valid;
-        finished.keys_typed_as_is = s_.keys_typed_as_is;
         open_final_uo(finished);
         place_tone(finished, old_style);
-        // A word that is its keys as walked stays so unless the end checks changed it.
-        finished.word_is_keys =
-            finished.keys_typed_as_is ? finished.change_count == 0 : same_chars(s_.word.view(), keys);
+        finished.word_is_keys = same_chars(s_.word.view(), keys);
         finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
@@ -199,7 +193,6 @@ public:
         }
         s_.validity_known = finished.validity_known;
         s_.valid = finished.valid;
-        s_.keys_typed_as_is = finished.keys_typed_as_is;
     }
 
 private:
@@ -264,7 +257,6 @@ private:
         s_.loose_vowels_after_undo = 0;
         for (std::size_t i = 0; i < size(); ++i) count_in(i, s_.word[i]);
         s_.validity_known = false;
-        s_.keys_typed_as_is = false;
     }
 
     void put(std::size_t i, char32_t c) {
@@ -273,7 +265,6 @@ private:
         slot = c;
         count_in(i, c);
         s_.validity_known = false;
-        s_.keys_typed_as_is = false;
     }
     void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
 
@@ -284,17 +275,10 @@ private:
         s_.validity_known = false;
     }
 
-    // A character other than the key that typed it.
-    void append_in_place_of_key(char32_t c) {
-        append(c);
-        s_.keys_typed_as_is = false;
-    }
-
     void drop_last() {
         count_out(size() - 1, s_.word.back());
         s_.word.resize(size() - 1);
         s_.validity_known = false;
-        s_.keys_typed_as_is = false;
     }
 
     void append_undoing_key(char32_t key) {
@@ -424,13 +408,13 @@ private:
         if (is_insert_action(action)) {
             const bool brace = key == U'{' || key == U'}';
             const char32_t inserted = action == ACTION_INSERT_O_HORN ? U'ơ' : U'ư';
-            append_in_place_of_key(brace ? to_upper_vn(inserted) : inserted);
+            append(brace ? to_upper_vn(inserted) : inserted);
             if (take_back_unfit_insertion(snapshot, key)) typed_literally_ = true;
             return;
         }
         if (!s_.word.empty() && default_on_last_letter(snapshot, key, action)) return;
         if (method_ == InputMethod::Telex && action == ACTION_W) {
-            append_in_place_of_key(key == U'W' ? U'Ư' : U'ư');
+            append(key == U'W' ? U'Ư' : U'ư');
             take_back_unfit_insertion(snapshot, key);
             return;
         }

@@ -13,8 +13,7 @@
 // A walk depends on nothing but its keys: walking keys one call at a time
 // or all at once leaves the same state. Each key costs a fixed amount of
 // work whatever the length of the word; so do the end checks, apart from
-// comparing the word with its keys (only once a key has made more than
-// itself) and finding the vowel of a pending tone.
+// comparing the word with its keys and finding the vowel of a pending tone.
 #pragma once
 
 #include <array>
@@ -78,11 +77,6 @@ struct WalkFacts {
     std::array<LetterCode, MAX_SYLLABLE_LENGTH> codes{};
     std::uint32_t vowel_codes = 0;
 
-    // Every key walked typed itself and nothing else changed the word: the
-    // word is the keys, known without comparing them (false only says that
-    // they may differ).
-    bool keys_typed_as_is = true;
-
     // Whether the word is a syllable or the start of one, once asked, until the word changes.
     bool validity_known = false;
     bool valid = false;
@@ -106,7 +100,6 @@ struct FinishedWord {
     bool word_is_keys = false;  // the finished word holds the keys walked, character for character
     bool validity_known = false;
     bool valid = false;
-    bool keys_typed_as_is = false;  // the walk's, before the end checks
 };
 
 void start_walk(WalkState& state);

@@ -68,12 +68,6 @@ void expect_codes_of_word(const WalkState& state) {
     ASSERT_EQ(state.vowel_codes, vowels) << u32_to_utf8(state.word.view());
 }
 
-// A walk that knows its word to be its keys is right about it.
-void expect_word_is_keys_when_told(const WalkState& state, std::u32string_view walked) {
-    if (!state.keys_typed_as_is) return;
-    ASSERT_EQ(u32_to_utf8(state.word.view()), u32_to_utf8(walked.substr(0, state.keys)));
-}
-
 TEST(WordWalk, KeyByKeyAnswersMatchTheWholeWordWalk) {
     constexpr WordLanguage LANGUAGES[] = {WORD_UNDECIDED, WORD_VIETNAMESE, WORD_ENGLISH};
     for (const InputMethod method : {InputMethod::Telex, InputMethod::Telex2, InputMethod::Vni, InputMethod::Viqr}) {
@@ -106,10 +100,6 @@ TEST(WordWalk, KeyByKeyAnswersMatchTheWholeWordWalk) {
                     << engine.settings.autoEnglish << " language " << static_cast<int>(previous);
                 expect_codes_of_word(walk.state);
                 expect_codes_of_word(walk.before_tail);
-                expect_word_is_keys_when_told(walk.state, walk.keys.view());
-                if (walk.state.literal_tail_from != NO_INDEX) {
-                    expect_word_is_keys_when_told(walk.before_tail, walk.keys.view());
-                }
             }
             // A new word, or the next word going on with the walk of the last.
             if (dice.below(2) == 0) reset_word_walk(walk);
