@@ -25,10 +25,7 @@ struct Snapshot {
 
 bool is_printable_ascii(char32_t c) { return c >= 0x21 && c <= 0x7E; }
 
-constexpr bool is_tone_action(char32_t action) {
-    return action == ACTION_HUYEN || action == ACTION_SAC || action == ACTION_HOI || action == ACTION_NGA ||
-           action == ACTION_NANG;
-}
+constexpr bool is_tone_action(char32_t action) { return tone_of_action(action).has_value(); }
 
 constexpr bool is_horn_action(char32_t action) { return action == ACTION_W || action == ACTION_HORN; }
 
