@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/input_codes.h"
-#include "platform/standin/desktop_layout.h"
-#include "platform/windows_input/calculator.h"
-#include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/key_decision.h"
-#include "platform/windows_input/word_commit.h"
+#include "testing/standin/desktop_layout.h"
+#include "keyboard/calculator.h"
+#include "keyboard/hook_state.h"
+#include "keyboard/key_decision.h"
+#include "keyboard/word_commit.h"
 #include "telex/engine.h"
 #include "support/heap_counter.h"
 #include "text/utf.h"

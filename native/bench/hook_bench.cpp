@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/input_codes.h"
-#include "platform/standin/desktop.h"
-#include "platform/standin/desktop_layout.h"
-#include "platform/windows_input/foreground.h"
-#include "platform/windows_input/hook_procs.h"
-#include "platform/windows_input/keyboard_side.h"
-#include "platform/windows_input/program_context.h"
+#include "testing/standin/desktop.h"
+#include "testing/standin/desktop_layout.h"
+#include "hook/foreground.h"
+#include "hook/hook_procs.h"
+#include "hook/keyboard_side.h"
+#include "app/program_context.h"
 
 namespace quillon {
 namespace {

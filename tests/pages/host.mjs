@@ -4,7 +4,7 @@
 //
 // The tests use nothing else of the host: `pageUrl` (a fresh launch URL of a
 // window's page) and `control` (a request of the program's control channel,
-// answered with a JSON value; see native/src/shell/control_channel.cpp).
+// answered with a JSON value; see native/src/testing/control/control_channel.cpp).
 //
 // startHost options: {port} (the same port across a restart keeps the page
 // origin, hence the local storage), {settings} (settings.json the program

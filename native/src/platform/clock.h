@@ -1,5 +1,5 @@
 // Clock port: the monotonic clock that now_ms measures from. The program uses
-// system_clock(); tests put a ManualClock (platform/standin/manual_clock.h) in
+// system_clock(); tests put a ManualClock (testing/standin/manual_clock.h) in
 // its place so that time-based rules can be scripted.
 #pragma once
 

@@ -3,7 +3,7 @@
 // tray picture, the on-screen-display window, events to the pages) and to run
 // short UI tasks on the framework's worker threads. Every operation may be
 // called from any thread. The real implementation comes with the application
-// shell; tests use StandinDesktopApp (platform/standin/desktop_app.h).
+// shell; tests use StandinDesktopApp (testing/standin/desktop_app.h).
 #pragma once
 
 #include <cstdint>

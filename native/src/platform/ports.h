@@ -1,5 +1,5 @@
 // The ports through which the program reaches the operating system, as one
-// record: a program context (platform/windows_input/program_context.h) is made
+// record: a program context (app/program_context.h) is made
 // with them, so that a test puts every stand-in in place with the context it
 // creates. Code reaches a port through its context's record or is handed the
 // port by its caller; only system_ports() names the implementations.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app_config/app_context.h"
-#include "platform/windows_input/keyboard_side.h"
+#include "hook/keyboard_side.h"
 
 namespace quillon {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/desktop_shell.h"
-#include "platform/windows_input/keyboard_side.h"
+#include "hook/keyboard_side.h"
 
 namespace quillon {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "settings/settings_store.h"
-#include "main/commands.h"
-#include "platform/windows_input/keyboard_side.h"
+#include "commands/commands.h"
+#include "hook/keyboard_side.h"
 
 namespace quillon {
 
@@ -44,7 +44,7 @@ ElevatedRestart restart_hand_over(ProgramStart& start) {
     };
 }
 
-PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, ControlContext& control) {
+PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, PageHost* const& pages) {
     AppDesktop desktop = start.desktop;
     PageHostHandlers handlers;
     handlers.post_to_ui = [desktop](std::function<void()> task) { desktop.shell.post_to_ui(std::move(task)); };
@@ -59,9 +59,11 @@ PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, Con
         desktop.shell.set_osd_theme(dark);
         return PageReply{true, "null"};
     };
-    handlers.control = [&control](std::string_view request, std::string_view args_json) {
-        return handle_control(control, request, args_json);
-    };
+    if (start.control) {
+        handlers.control = [&start, desktop, &pages](std::string_view request, std::string_view args_json) {
+            return start.control(desktop, pages, request, args_json);
+        };
+    }
     return handlers;
 }
 
@@ -99,13 +101,13 @@ int run_program(ProgramStart& start) {
     desktop.shell.set_window_event_handler(
         [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
     CommandContext commands{app_state, ports(), {}, restart_hand_over(start)};
-    ControlContext control{desktop, start.control_desk, nullptr};
-    const ServedPages served = start.serve_pages(app_handlers(start, commands, control));
+    PageHost* pages = nullptr;
+    const ServedPages served = start.serve_pages(app_handlers(start, commands, pages));
     if (!served.keep) {
         report_fatal(start, std::string(START_FAILED_TEXT) + ": " + served.error);
         return EXIT_START_FAILED;
     }
-    control.pages = served.host;
+    pages = served.host;
 
     desktop.shell.post_to_ui([&start, desktop, loaded_enabled] {
         const DesktopOutcome set_up = setup_app(desktop, keyboard_mode_for_tray(loaded_enabled));

@@ -13,7 +13,6 @@
 #include "page_host/page_host.h"
 #include "platform/single_instance.h"
 #include "shell/app_setup.h"
-#include "shell/control_channel.h"
 
 namespace quillon {
 
@@ -33,12 +32,18 @@ struct ServedPages {
 // opens them and sends the desktop's events to them.
 using ServePages = std::function<ServedPages(PageHostHandlers handlers)>;
 
+// A control request with the desktop it acts on and the pages served (for
+// fresh launch URLs; none while the pages start).
+using ControlChannel = std::function<PageReply(const AppDesktop& desktop, PageHost* pages,
+                                               std::string_view request, std::string_view args_json)>;
+
 struct ProgramStart {
     SingleInstancePort& instance;
     AppDesktop desktop;
     ServePages serve_pages;
-    // Stand-in parts for the control channel; none on the real desktop.
-    ControlDesk control_desk;
+    // Answers the control requests of the tests; empty in the program a user
+    // installs, which then has no control channel at all.
+    ControlChannel control;
     // The standard error stream.
     std::function<void(std::string_view)> write_error;
 };

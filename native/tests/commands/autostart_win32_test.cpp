@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "main/commands.h"
+#include "commands/commands.h"
 #include "platform/process.h"
-#include "platform/win32/win32_ports.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/ports.h"
+#include "platform/win32/text.h"
 
 namespace quillon {
 namespace {

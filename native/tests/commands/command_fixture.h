@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_state_lock.h"
-#include "main/commands.h"
+#include "app/app_state_lock.h"
+#include "commands/commands.h"
 #include "platform/file_path.h"
-#include "platform/standin/clipboard_standin.h"
-#include "platform/standin/desktop_registry.h"
-#include "platform/standin/file_dialog_standin.h"
-#include "platform/standin/process_standin.h"
+#include "testing/standin/clipboard.h"
+#include "testing/standin/desktop_registry.h"
+#include "testing/standin/file_dialog.h"
+#include "testing/standin/process.h"
 #include "support/keyboard_fixture.h"
 #include "settings/settings_store.h"
 

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "support/keyboard_fixture.h"
-#include "main/commands.h"
-#include "platform/standin/file_dialog_standin.h"
-#include "platform/standin/file_system_standin.h"
-#include "platform/standin/process_standin.h"
+#include "commands/commands.h"
+#include "testing/standin/file_dialog.h"
+#include "testing/standin/file_system.h"
+#include "testing/standin/process.h"
 
 namespace quillon {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "commands/command_fixture.h"
-#include "platform/standin/file_system_relay.h"
-#include "platform/windows_input/hook_state.h"
+#include "testing/standin/file_system_relay.h"
+#include "keyboard/hook_state.h"
 
 namespace quillon::testing {
 namespace {

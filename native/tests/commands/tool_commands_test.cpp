@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/command_fixture.h"
-#include "platform/windows_input/debug_log.h"
+#include "app/debug_log.h"
 #include "text/utf.h"
 
 namespace quillon::testing {

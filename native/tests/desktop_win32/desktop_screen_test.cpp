@@ -33,9 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/win32_desktop.h"
-#include "platform/win32/win32_text.h"
-#include "platform/windows_input/osd.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/text.h"
+#include "app/osd.h"
 #include "settings/settings.h"
 
 namespace quillon {

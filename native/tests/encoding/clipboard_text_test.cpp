@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "encoding/clipboard_text.h"
-#include "platform/standin/clipboard_standin.h"
+#include "testing/standin/clipboard.h"
 
 namespace quillon {
 namespace {

@@ -6,7 +6,7 @@
 #include <clocale>
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/calculator.h"
+#include "keyboard/calculator.h"
 #include "typist.h"
 
 namespace quillon::testing {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/windows_input/calculator.h"
+#include "keyboard/calculator.h"
 #include "text/utf.h"
 
 namespace quillon {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/composition.h"
-#include "platform/windows_input/word_commit.h"
+#include "keyboard/composition.h"
+#include "keyboard/word_commit.h"
 #include "telex/engine.h"
 #include "typist.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/key_decision.h"
+#include "keyboard/key_decision.h"
 #include "typist.h"
 
 namespace quillon::testing {

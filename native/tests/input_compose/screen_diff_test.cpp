@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/windows_input/composition.h"
-#include "platform/windows_input/toned_chars.h"
+#include "keyboard/composition.h"
+#include "keyboard/toned_chars.h"
 
 namespace quillon {
 namespace {

@@ -1,9 +1,9 @@
 #include "typist.h"
 
 #include "platform/input_codes.h"
-#include "platform/standin/desktop_layout.h"
-#include "platform/windows_input/key_decision.h"
-#include "platform/windows_input/synthetic_input.h"
+#include "testing/standin/desktop_layout.h"
+#include "keyboard/key_decision.h"
+#include "hook/synthetic_input.h"
 #include "text/utf.h"
 
 namespace quillon::testing {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/standin/desktop_field.h"
-#include "platform/windows_input/hook_state.h"
-#include "platform/windows_input/output_action.h"
+#include "testing/standin/desktop_field.h"
+#include "keyboard/hook_state.h"
+#include "keyboard/output_action.h"
 #include "settings/settings.h"
 
 namespace quillon::testing {

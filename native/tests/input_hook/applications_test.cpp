@@ -5,8 +5,8 @@
 #include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/foreground.h"
-#include "platform/windows_input/synthetic_input.h"
+#include "hook/foreground.h"
+#include "hook/synthetic_input.h"
 #include "support/eventually.h"
 
 namespace quillon {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/keyboard_fixture.h"
-#include "platform/standin/manual_clock.h"
-#include "platform/standin/registry_relay.h"
-#include "platform/windows_input/foreground.h"
+#include "testing/standin/manual_clock.h"
+#include "testing/standin/registry_relay.h"
+#include "hook/foreground.h"
 
 namespace quillon {
 namespace {

@@ -4,9 +4,9 @@
 #include "support/keyboard_fixture.h"
 
 #include "platform/input_codes.h"
-#include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/hook_procs.h"
-#include "platform/windows_input/synthetic_input.h"
+#include "app/debug_log.h"
+#include "hook/hook_procs.h"
+#include "hook/synthetic_input.h"
 
 namespace quillon {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/standin/desktop_app.h"
-#include "platform/windows_input/app_handle.h"
+#include "testing/standin/desktop_app.h"
+#include "app/app_handle.h"
 
 namespace quillon {
 namespace {

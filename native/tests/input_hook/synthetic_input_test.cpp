@@ -3,8 +3,8 @@
 
 #include "support/keyboard_fixture.h"
 #include "platform/input_codes.h"
-#include "platform/windows_input/key_translate.h"
-#include "platform/windows_input/synthetic_input.h"
+#include "hook/key_translate.h"
+#include "hook/synthetic_input.h"
 
 namespace quillon {
 namespace {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/win32_ports.h"
-#include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/program_context.h"
+#include "platform/win32/ports.h"
+#include "hook/hook_thread.h"
+#include "app/program_context.h"
 #include "support/eventually.h"
 
 namespace quillon {

@@ -3,9 +3,9 @@
 
 #include "support/keyboard_fixture.h"
 #include "platform/input_codes.h"
-#include "platform/windows_input/hook_procs.h"
-#include "platform/windows_input/hotkey.h"
-#include "platform/windows_input/ui_tasks.h"
+#include "hook/hook_procs.h"
+#include "keyboard/hotkey.h"
+#include "app/ui_tasks.h"
 
 namespace quillon::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <limits>
 
 #include "support/keyboard_fixture.h"
-#include "platform/windows_input/osd.h"
+#include "app/osd.h"
 
 namespace quillon::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/standin/desktop_app.h"
+#include "testing/standin/desktop_app.h"
 
 namespace quillon::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "support/keyboard_fixture.h"
-#include "platform/windows_input/tray_icon.h"
+#include "app/tray_icon.h"
 
 namespace quillon::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "support/keyboard_fixture.h"
-#include "platform/windows_input/tray_icon.h"
-#include "platform/windows_input/ui_tasks.h"
+#include "app/tray_icon.h"
+#include "app/ui_tasks.h"
 
 namespace quillon::testing {
 namespace {

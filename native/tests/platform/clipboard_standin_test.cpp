@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/standin/clipboard_standin.h"
+#include "testing/standin/clipboard.h"
 
 namespace quillon {
 namespace {

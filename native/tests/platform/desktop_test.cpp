@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "platform/input_codes.h"
-#include "platform/standin/desktop.h"
-#include "platform/standin/desktop_script.h"
+#include "testing/standin/desktop.h"
+#include "testing/standin/desktop_script.h"
 
 namespace quillon {
 namespace {

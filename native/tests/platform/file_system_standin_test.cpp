@@ -2,7 +2,7 @@
 // depends on it, so that the store's tests mean the same on both.
 #include <gtest/gtest.h>
 
-#include "platform/standin/file_system_standin.h"
+#include "testing/standin/file_system.h"
 
 namespace quillon {
 namespace {

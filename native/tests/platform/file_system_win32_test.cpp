@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/text.h"
 
 namespace quillon {
 namespace {

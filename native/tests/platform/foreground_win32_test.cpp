@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "platform/win32/win32_ports.h"
+#include "platform/win32/ports.h"
 
 namespace quillon {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/text.h"
 
 namespace quillon {
 namespace {

@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "platform/win32/win32_ports.h"
+#include "platform/win32/ports.h"
 
 namespace quillon {
 namespace {

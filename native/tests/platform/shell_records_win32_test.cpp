@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_shell_records.h"
+#include "platform/win32/shell_records.h"
 
 namespace quillon {
 namespace {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/standin/single_instance_standin.h"
+#include "testing/standin/single_instance.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/win32/single_instance_win32.h"
+#include "platform/win32/single_instance.h"
 #else
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/desk_pad.h"
+#include "programs/desk_pad.h"
 #include "settings/settings.h"
 #include "text/utf.h"
 

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/standin/file_system_standin.h"
+#include "testing/standin/file_system.h"
 #include "settings/settings_store.h"
 
 namespace quillon {

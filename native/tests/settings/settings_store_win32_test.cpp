@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/standin/file_system_relay.h"
-#include "platform/win32/win32_text.h"
+#include "testing/standin/file_system_relay.h"
+#include "platform/win32/text.h"
 #include "settings/settings_store.h"
 
 namespace quillon {

@@ -14,15 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/standin/desktop.h"
-#include "platform/standin/desktop_app.h"
-#include "platform/standin/file_dialog_standin.h"
-#include "platform/standin/process_standin.h"
-#include "platform/standin/single_instance_standin.h"
-#include "platform/windows_input/hook_thread.h"
-#include "platform/windows_input/keyboard_side.h"
+#include "testing/standin/desktop.h"
+#include "testing/standin/desktop_app.h"
+#include "testing/standin/file_dialog.h"
+#include "testing/standin/process.h"
+#include "testing/standin/single_instance.h"
+#include "hook/hook_thread.h"
+#include "hook/keyboard_side.h"
 #include "settings/settings_store.h"
 #include "shell/startup.h"
+#include "testing/control/control_channel.h"
 #include "support/eventually.h"
 #include "support/keyboard_fixture.h"
 
@@ -74,7 +75,7 @@ protected:
             return ServedPages{std::make_shared<int>(0), nullptr, {}};
         };
         ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files(), &dialogs};
-        return ProgramStart{instance, AppDesktop{app, app}, serve, desk_parts,
+        return ProgramStart{instance, AppDesktop{app, app}, serve, control_channel(desk_parts),
                             [this](std::string_view text) { standard_error += text; }};
     }
 

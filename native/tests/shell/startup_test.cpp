@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/windows_input/app_handle.h"
-#include "platform/windows_input/debug_log.h"
-#include "platform/windows_input/keyboard_side.h"
-#include "platform/windows_input/program_context.h"
-#include "platform/windows_input/tray_icon.h"
+#include "app/app_handle.h"
+#include "app/debug_log.h"
+#include "hook/keyboard_side.h"
+#include "app/program_context.h"
+#include "app/tray_icon.h"
 #include "shell_fixture.h"
 
 namespace quillon::testing {

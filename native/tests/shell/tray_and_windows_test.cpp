@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/windows_input/keyboard_side.h"
-#include "platform/windows_input/program_context.h"
+#include "hook/keyboard_side.h"
+#include "app/program_context.h"
 #include "shell_fixture.h"
 
 namespace quillon::testing {

@@ -14,11 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "platform/standin/desktop.h"
-#include "platform/standin/desktop_app.h"
-#include "platform/standin/desktop_programs.h"
-#include "platform/standin/desktop_script.h"
-#include "platform/windows_input/keyboard_side.h"
+#include "testing/standin/desktop.h"
+#include "testing/standin/desktop_app.h"
+#include "testing/standin/desktop_programs.h"
+#include "testing/standin/desktop_script.h"
+#include "hook/keyboard_side.h"
 #include "settings/settings.h"
 
 namespace quillon {

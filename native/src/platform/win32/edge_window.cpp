@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/file_system.h"
-#include "platform/win32/win32_desktop.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/text.h"
 
 namespace quillon {
 

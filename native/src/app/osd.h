@@ -1,0 +1,31 @@
+// The on-screen display: the small click-through window "osd" that flashes
+// the new mode. This side places and shows it and sends it "show-osd"; the
+// page inside shows the pill and hides the window again.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/desktop_app.h"
+#include "app/app_handle.h"
+
+namespace quillon {
+
+inline constexpr std::string_view OSD_WINDOW_LABEL = "osd";
+
+// Geometry in logical pixels, each multiplied by the monitor's scale.
+inline constexpr double OSD_WIDTH = 230;
+inline constexpr double OSD_HEIGHT = 60;
+inline constexpr double OSD_SIDE_MARGIN = 30;
+inline constexpr double OSD_TOP_MARGIN = 40;
+inline constexpr double OSD_BOTTOM_MARGIN = 80;
+
+// Where the window goes for an osdPosition value ("center", "top-center",
+// "top-right", "bottom-right"; every other text is the bottom centre).
+ScreenPoint osd_position(const Monitor& monitor, std::string_view position);
+
+// Places and shows the window without taking the focus and emits "show-osd";
+// does nothing at all when the position is "disabled".
+void show_osd(AppHandle handle, bool vietnamese, std::string_view position);
+
+}  // namespace quillon

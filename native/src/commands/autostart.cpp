@@ -1,0 +1,80 @@
+// Autostart with Windows through the current user's Run key, and the elevated
+// restart.
+#include <string>
+
+#include "commands/command_body.h"
+#include "text/utf.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr std::u16string_view AUTOSTART_VALUE = u"Quillon";
+constexpr std::u16string_view EARLIER_AUTOSTART_VALUE = u"Tarrow";
+
+CommandOutcome failure(std::string text) { return CommandOutcome{false, std::move(text)}; }
+
+CommandOutcome register_autostart(RegistryPort& registry, RegistryKey key, ProcessPort& process) {
+    const ExecutablePath executable = process.executable_path();
+    if (!executable.ok) return failure("Cannot get exe path: " + executable.error);
+    const std::string command_line = "\"" + executable.path + "\" --background";
+    const long written = registry.set_text_value(key, AUTOSTART_VALUE, utf8_to_utf16(command_line));
+    if (written != REGISTRY_OK) return failure("RegSetValueExW failed: " + std::to_string(written));
+    return {};
+}
+
+CommandOutcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
+    const long deleted = registry.delete_value(key, AUTOSTART_VALUE);
+    if (deleted != REGISTRY_OK && deleted != REGISTRY_NOT_FOUND) {
+        return failure("RegDeleteValueW failed: " + std::to_string(deleted));
+    }
+    return {};
+}
+
+}  // namespace
+
+CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled) {
+    RegistryKey key = 0;
+    const long opened = registry.create_user_key(RUN_KEY, key);
+    if (opened != REGISTRY_OK) return failure("RegCreateKeyExW failed: " + std::to_string(opened));
+    registry.delete_value(key, EARLIER_AUTOSTART_VALUE);
+    CommandOutcome outcome = enabled ? register_autostart(registry, key, process) : unregister_autostart(registry, key);
+    registry.close_key(key);
+    return outcome;
+}
+
+CommandOutcome restart_as_admin(CommandContext& context) {
+    const ExecutablePath executable = context.ports.process->executable_path();
+    if (!executable.ok) return failure("Failed to get current executable path: " + executable.error);
+    if (context.restart.before_start) context.restart.before_start();
+    const std::uintptr_t started = context.ports.process->start_elevated(executable.path);
+    if (started <= ELEVATED_START_OK_ABOVE) {
+        if (context.restart.after_failed_start) context.restart.after_failed_start();
+        return failure("ShellExecuteW failed with error code: " + std::to_string(started));
+    }
+    if (context.restart.end_process) context.restart.end_process();
+    return {};
+}
+
+CommandReply set_autostart_command(CommandContext& context, CommandArgs& args) {
+    const bool enabled = args.boolean("enabled");
+    if (!args.ok()) return args.failure();
+    CommandOutcome outcome = set_autostart(*context.ports.registry, *context.ports.process, enabled);
+    if (!outcome.ok) return reply_error(std::move(outcome.error));
+    return reply_null();
+}
+
+CommandReply is_running_as_admin_command(CommandContext& context, CommandArgs&) {
+    return reply_value(context.ports.process->is_elevated());
+}
+
+// On success the shell's end_process has ended (or is ending) the process; a
+// shell whose exit returns gets null, which the ending process never delivers.
+CommandReply restart_as_admin_command(CommandContext& context, CommandArgs&) {
+    CommandOutcome outcome = restart_as_admin(context);
+    if (!outcome.ok) return reply_error(std::move(outcome.error));
+    return reply_null();
+}
+
+}  // namespace quillon

@@ -1,0 +1,95 @@
+#include "commands/command_body.h"
+
+#include "text/utf.h"
+
+namespace quillon {
+
+namespace {
+
+// The expected part of the argument errors, in the settings readers' words.
+constexpr std::string_view EXPECTED_STRING = "a string";
+constexpr std::string_view EXPECTED_BOOLEAN = "a boolean";
+constexpr std::string_view EXPECTED_UNSIGNED = "an unsigned integer";
+
+}  // namespace
+
+const nlohmann::json* CommandArgs::find(std::string_view key) {
+    if (!ok()) return nullptr;
+    if (args_.is_object()) {
+        const auto member = args_.find(key);
+        if (member != args_.end()) return &*member;
+    }
+    fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+    return nullptr;
+}
+
+void CommandArgs::fail(std::string_view key, std::string reason) {
+    error_ = "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + reason;
+}
+
+std::string CommandArgs::text(std::string_view key) {
+    const nlohmann::json* value = find(key);
+    if (value == nullptr) return {};
+    if (!value->is_string()) {
+        fail(key, invalid_type_error(*value, EXPECTED_STRING));
+        return {};
+    }
+    return value->get<std::string>();
+}
+
+bool CommandArgs::boolean(std::string_view key) {
+    const nlohmann::json* value = find(key);
+    if (value == nullptr) return false;
+    if (!value->is_boolean()) {
+        fail(key, invalid_type_error(*value, EXPECTED_BOOLEAN));
+        return false;
+    }
+    return value->get<bool>();
+}
+
+std::uint64_t CommandArgs::index(std::string_view key) {
+    const nlohmann::json* value = find(key);
+    if (value == nullptr) return 0;
+    if (value->is_number_unsigned()) return value->get<std::uint64_t>();
+    // The parser keeps only negative whole numbers (and "-0") as signed ones.
+    if (value->is_number_integer() && value->get<std::int64_t>() == 0) return 0;
+    if (value->is_number_integer()) {
+        fail(key, invalid_value_error(*value, EXPECTED_UNSIGNED));
+    } else {
+        fail(key, invalid_type_error(*value, EXPECTED_UNSIGNED));
+    }
+    return 0;
+}
+
+CommandReply CommandArgs::failure() const { return reply_error(error_); }
+
+CommandReply reply_null() { return CommandReply{true, "null"}; }
+
+CommandReply reply_value(const nlohmann::json& value) {
+    // Texts that reach a reply are UTF-8 already; a stray byte must still not
+    // take the reply down.
+    return CommandReply{true, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+CommandReply reply_settings(const QuillonSettings& settings) {
+    return CommandReply{true, settings.serialize(JsonStyle::Compact)};
+}
+
+CommandReply reply_error(std::string text) { return CommandReply{false, std::move(text)}; }
+
+bool was_chosen(const std::set<std::string, std::less<>>& chosen, std::string_view path) {
+    return chosen.find(path) != chosen.end();
+}
+
+FileText read_utf8_file(FileSystem& files, std::string_view path) {
+    FileText content = files.read_file(path);
+    if (!content.ok) return content;
+    const std::size_t valid = utf8_valid_up_to(content.text);
+    if (valid != content.text.size()) {
+        return FileText::failure("the file is not UTF-8 text (invalid byte at offset " + std::to_string(valid) +
+                                 ")");
+    }
+    return content;
+}
+
+}  // namespace quillon

@@ -1,0 +1,73 @@
+// The commands that the pages invoke: one dispatcher for all eighteen, each
+// call decoded, run to completion and answered once. Everything a command
+// needs is in its CommandContext: the settings held for the commands, the
+// ports, the files this run's dialogs returned and the shell's part in an
+// elevated restart. The keyboard side is reached through hook/keyboard_side.h.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/ports.h"
+#include "app/app_state.h"
+
+namespace quillon {
+
+inline constexpr std::string_view QUILLON_VERSION = "0.1.3";
+
+// The files that this run's dialogs returned. Only these may be read or
+// written by the commands that take a path: a page can name no other file.
+struct ChosenFiles {
+    std::set<std::string, std::less<>> opened;  // import, file conversion
+    std::set<std::string, std::less<>> saved;   // export
+};
+
+// What the shell does around an elevated restart. Each may be empty.
+struct ElevatedRestart {
+    // Just before the elevated copy is started (the shell may let go of its
+    // single-instance mutex here, so that the copy is the one that stays).
+    std::function<void()> before_start;
+    // When the start failed after before_start ran (the shell takes the mutex back).
+    std::function<void()> after_failed_start;
+    // Once the copy has started: ends this process with exit code 0, saving nothing.
+    std::function<void()> end_process;
+};
+
+struct CommandContext {
+    AppState& app_state;
+    const Ports& ports;  // files, registry, clipboard, file_dialogs and process are used
+    ChosenFiles chosen_files{};
+    ElevatedRestart restart{};
+};
+
+// One reply: compact JSON text when `ok`, otherwise the bare error text.
+struct CommandReply {
+    bool ok = false;
+    std::string body;
+
+    bool operator==(const CommandReply&) const = default;
+};
+
+// Runs the command `name` with its arguments (a JSON object as text) and
+// answers it. An unknown name gets "Command NAME not found". Calls are taken
+// one at a time, on the UI thread.
+CommandReply dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json);
+
+// Success, or the failure text.
+struct CommandOutcome {
+    bool ok = true;
+    std::string error;
+};
+
+// Brings the autostart value "Quillon" under the current user's Run key in line
+// with `enabled` (the program's quoted path and " --background", or no value)
+// and removes the earlier product's value. Start-up calls it with startWithOs.
+CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled);
+
+// Starts the program elevated. On success the context's end_process runs and
+// the outcome is a success; otherwise the failure text, and this instance goes on.
+CommandOutcome restart_as_admin(CommandContext& context);
+
+}  // namespace quillon

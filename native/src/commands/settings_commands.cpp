@@ -1,0 +1,130 @@
+// The commands that read or change the settings held for the commands
+// (AppState), settings.json and the keyboard side's copy.
+#include <utility>
+#include <vector>
+
+#include "app/app_state_lock.h"
+#include "commands/command_body.h"
+#include "hook/keyboard_side.h"
+#include "settings/settings_store.h"
+
+namespace quillon {
+
+namespace {
+
+CommandReply lock_error() { return reply_error(std::string(POISONED_LOCK_TEXT)); }
+
+// write_settings on the context's file system; a kept copy of an unreadable
+// settings.json is noted in the debug log.
+SettingsWrite write_stored(CommandContext& context, const QuillonSettings& settings) {
+    SettingsWrite write = write_settings(settings, *context.ports.files);
+    if (!write.backup_note.empty()) debug_log(write.backup_note);
+    return write;
+}
+
+// After a change of the stored abbreviation list: write settings.json, then
+// hand the record to the keyboard side and reply it. A failed write puts the
+// previous list back, so that AppState keeps what the page still shows.
+CommandReply store_abbreviations(CommandContext& context, AppStateGuard& guard,
+                                 std::vector<AbbreviationEntry> previous) {
+    SettingsWrite write = write_stored(context, guard.settings());
+    if (!write.ok) {
+        guard.settings().abbreviations = std::move(previous);
+        return reply_error(std::move(write.error));
+    }
+    update_keyboard_settings(guard.settings().clone());
+    return reply_settings(guard.settings());
+}
+
+}  // namespace
+
+CommandReply get_settings_command(CommandContext& context, CommandArgs&) {
+    AppStateGuard guard(context.app_state);
+    if (guard.poisoned()) return lock_error();
+    return reply_settings(guard.settings());
+}
+
+CommandReply save_settings_command(CommandContext& context, CommandArgs& args) {
+    JsonRead<QuillonSettings> read = settings_from_command_arg(args.all());
+    if (!read.ok()) return reply_error(std::move(read.error));
+    AppStateGuard guard(context.app_state);
+    if (guard.poisoned()) return lock_error();
+    guard.settings() = read.value->clone();
+    SettingsWrite write = write_stored(context, guard.settings());
+    // A failed write keeps the new record in AppState; the keyboard side keeps
+    // its previous settings.
+    if (!write.ok) return reply_error(std::move(write.error));
+    update_keyboard_settings(std::move(*read.value));
+    return reply_null();
+}
+
+CommandReply toggle_language_command(CommandContext& context, CommandArgs&) {
+    // HOOK_STATE is taken and released before AppState.
+    const bool effective_mode = toggle_keyboard_language();
+    // In a game the toggle flips the in-game override; what is stored is the
+    // mode that holds outside games.
+    const bool plain_mode = current_vietnamese_mode();
+    AppStateGuard guard(context.app_state);
+    if (!guard.poisoned()) {
+        guard.settings().enabled = plain_mode;
+        SettingsWrite write = write_stored(context, guard.settings());
+        if (!write.ok) debug_log("toggle_language: settings not saved: " + write.error);
+    }
+    return reply_value(effective_mode);
+}
+
+CommandReply get_vietnamese_mode_command(CommandContext&, CommandArgs&) {
+    return reply_value(current_vietnamese_mode());
+}
+
+CommandReply add_abbreviation_command(CommandContext& context, CommandArgs& args) {
+    std::string trigger = args.text("trigger");
+    std::string replacement = args.text("replacement");
+    if (!args.ok()) return args.failure();
+    AppStateGuard guard(context.app_state);
+    if (guard.poisoned()) return lock_error();
+    std::vector<AbbreviationEntry> previous = guard.settings().abbreviations;
+    guard.settings().abbreviations.push_back(AbbreviationEntry::make(std::move(trigger), std::move(replacement)));
+    return store_abbreviations(context, guard, std::move(previous));
+}
+
+CommandReply delete_abbreviation_command(CommandContext& context, CommandArgs& args) {
+    const std::uint64_t index = args.index("index");
+    if (!args.ok()) return args.failure();
+    AppStateGuard guard(context.app_state);
+    if (guard.poisoned()) return lock_error();
+    std::vector<AbbreviationEntry>& entries = guard.settings().abbreviations;
+    std::vector<AbbreviationEntry> previous = entries;
+    // An index past the end removes nothing; the record is still written and applied.
+    if (index < entries.size()) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    return store_abbreviations(context, guard, std::move(previous));
+}
+
+CommandReply import_abbreviations_command(CommandContext& context, CommandArgs& args) {
+    const std::string path = args.text("filePath");
+    if (!args.ok()) return args.failure();
+    if (!was_chosen(context.chosen_files.opened, path)) return reply_error(std::string(UNCHOSEN_FILE_TEXT));
+    FileText content = read_utf8_file(*context.ports.files, path);
+    if (!content.ok) return reply_error("Failed to read import file: " + content.error);
+    JsonRead<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(without_byte_order_mark(content.text));
+    if (!read.ok()) return reply_error("JSON parsing error (invalid format): " + read.error);
+    AppStateGuard guard(context.app_state);
+    if (guard.poisoned()) return lock_error();
+    std::vector<AbbreviationEntry> previous = std::exchange(guard.settings().abbreviations, std::move(*read.value));
+    return store_abbreviations(context, guard, std::move(previous));
+}
+
+CommandReply export_abbreviations_command(CommandContext& context, CommandArgs& args) {
+    const std::string path = args.text("filePath");
+    if (!args.ok()) return args.failure();
+    if (!was_chosen(context.chosen_files.saved, path)) return reply_error(std::string(UNCHOSEN_FILE_TEXT));
+    AppStateGuard guard(context.app_state);
+    if (guard.poisoned()) return lock_error();
+    const std::string text = abbreviations_to_pretty_json(guard.settings().abbreviations);
+    // The old file stays whole until the new one is complete.
+    FileOutcome written = replace_file_content(*context.ports.files, path, text);
+    if (!written.ok) return reply_error("Failed to write export file: " + written.error);
+    return reply_null();
+}
+
+}  // namespace quillon

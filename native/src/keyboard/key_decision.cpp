@@ -1,0 +1,150 @@
+#include "keyboard/key_decision.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/input_codes.h"
+#include "keyboard/calculator.h"
+#include "keyboard/hotkey.h"
+
+namespace quillon {
+
+namespace {
+
+KeyVerdict verdict_of(KeyVerdict::Kind kind) {
+    KeyVerdict verdict;
+    verdict.kind = kind;
+    return verdict;
+}
+
+KeyVerdict pass_verdict() { return {}; }
+KeyVerdict swallow_verdict() { return verdict_of(KeyVerdict::Kind::swallow); }
+
+KeyVerdict type_verdict(OutputAction action, bool browser, std::size_t result_chars) {
+    KeyVerdict verdict = verdict_of(KeyVerdict::Kind::type_action);
+    verdict.action = std::move(action);
+    verdict.browser = browser;
+    verdict.result_chars = result_chars;
+    return verdict;
+}
+
+// The ring of recent characters follows what the application receives, for
+// the calculator to read back.
+void record_character(HookState& state, const KeyDown& key) {
+    if (key.vk == vk::back) {
+        state.recent_chars.pop_newest();
+    } else if (key.ch != NO_KEY_CHAR) {
+        push_recent_char(state, static_cast<char32_t>(key.ch));
+    }
+}
+
+std::optional<KeyVerdict> quick_calculation(HookState& state, const KeyDown& key) {
+    if (key.ch == NO_KEY_CHAR) return std::nullopt;
+    auto text = run_quick_calc(state, key.vk, static_cast<char32_t>(key.ch));
+    if (!text) return std::nullopt;
+    const std::size_t result_chars = text->size() - 1;  // ASCII after the "="
+    return type_verdict(OutputAction{std::move(*text), 0, 0, 0}, false, result_chars);
+}
+
+std::optional<KeyVerdict> language_hotkey(HookState& state, const KeyDown& key) {
+    track_modifiers(state, key.vk, true);
+    std::optional<ModeEffects> toggle = hotkey_key_down(state, key.vk);
+    if (!toggle) return std::nullopt;
+    state.swallowed.insert(key.vk);
+    KeyVerdict verdict = swallow_verdict();
+    verdict.toggle = std::move(*toggle);
+    return verdict;
+}
+
+// Ctrl and Alt released while the hook did not see it (a secure desktop, a
+// hook timeout) would block composition for good; the real keyboard tells,
+// except while own input is in flight: a press held back behind it has not
+// reached the keyboard state yet.
+void resync_modifiers(HookState& state, const KeyDown& key) {
+    if (!key.injected && !key.own_input_in_flight) {
+        if (state.ctrl_down && !key.ctrl_held) release_modifier_pair(state, vk::control);
+        if (state.alt_down && !key.alt_held) release_modifier_pair(state, vk::menu);
+    }
+    state.win_down = key.win_held;
+}
+
+// The key's character with the Shift the hook has seen: behind own input in
+// flight, the keyboard state may not show a Shift event held back yet.
+KeyDown with_shift_as_seen(const HookState& state, KeyDown key) {
+    if (key.own_input_in_flight && key.shift_held != state.shift_down) key.ch = key.ch_shift_flipped;
+    return key;
+}
+
+std::optional<KeyVerdict> composition(HookState& state, const KeyDown& key) {
+    auto action = compose_key(state, key.vk, key.ch);
+    if (!action) return std::nullopt;
+    if (!state.passed.contains(key.vk)) state.swallowed.insert(key.vk);
+    return type_verdict(std::move(*action), state.app_class.browser, 0);
+}
+
+// A key that would pass while own input is still on its way would overtake
+// it: it is held back and injected again behind it. A modifier passing at
+// once is recorded in no set.
+KeyVerdict pass_or_hold_back(HookState& state, const KeyDown& key) {
+    if (key.own_input_in_flight) {
+        state.deferred.insert(key.vk);
+        return verdict_of(KeyVerdict::Kind::reinject_down);
+    }
+    if (!is_modifier_key(key.vk)) state.passed.insert(key.vk);
+    return pass_verdict();
+}
+
+}  // namespace
+
+KeyVerdict decide_key(HookState& state, const KeyDown& typed) {
+    const KeyDown key = with_shift_as_seen(state, typed);
+    record_character(state, key);
+    if (auto verdict = quick_calculation(state, key)) return std::move(*verdict);
+    if (auto verdict = language_hotkey(state, key)) return std::move(*verdict);
+    // A modifier only changes what the next keys mean; the application sees
+    // it in its place among them.
+    if (is_modifier_key(key.vk)) return pass_or_hold_back(state, key);
+    resync_modifiers(state, key);
+    if (auto verdict = composition(state, key)) return std::move(*verdict);
+    return pass_or_hold_back(state, key);
+}
+
+// An up must reach the application whenever any down of this hold did, or
+// the key sticks there: behind a re-injected down (so that it cannot overtake
+// it), else directly. The release of a modifier waits behind own input in
+// flight like its press, so that the keys typed before it keep it. Whatever
+// happens, the key's record ends with its hold.
+KeyVerdict decide_key_up(HookState& state, const KeyUp& key) {
+    const std::uint16_t vk = key.vk;
+    track_modifiers(state, vk, false);
+    ModeEffects toggle = hotkey_key_up(state, vk);
+    const bool was_passed = state.passed.remove(vk);
+    const bool was_swallowed = state.swallowed.remove(vk);
+    const bool was_deferred = state.deferred.remove(vk);
+    KeyVerdict verdict = pass_verdict();
+    if (was_deferred || (is_modifier_key(vk) && key.own_input_in_flight)) {
+        verdict.kind = KeyVerdict::Kind::reinject_up;
+    } else if (!was_passed && was_swallowed) {
+        verdict = swallow_verdict();
+    }
+    verdict.toggle = std::move(toggle);
+    return verdict;
+}
+
+KeyVerdict decide_key_passing_through(HookState& state, std::uint16_t vk, bool key_down) {
+    if (key_down) {
+        state.passed.insert(vk);
+        return pass_verdict();
+    }
+    state.passed.remove(vk);
+    state.swallowed.remove(vk);
+    // A modifier pressed before the application came to the front is up now;
+    // kept down, it would join the next key into a hotkey.
+    track_modifiers(state, vk, false);
+    // A press injected again may still be on its way behind own input: its
+    // release goes the same way, or it would overtake it.
+    return state.deferred.remove(vk) ? verdict_of(KeyVerdict::Kind::reinject_up) : pass_verdict();
+}
+
+}  // namespace quillon

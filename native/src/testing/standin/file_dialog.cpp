@@ -1,0 +1,24 @@
+#include "testing/standin/file_dialog.h"
+
+namespace quillon {
+
+void StandinFileDialogs::answer_path(std::string path) {
+    answers_.push_back(FileDialogAnswer{FileDialogAnswer::Kind::chosen, std::move(path), 0});
+}
+
+void StandinFileDialogs::answer_cancel() { answers_.push_back(FileDialogAnswer{}); }
+
+void StandinFileDialogs::answer_failure(std::uint32_t error) {
+    answers_.push_back(FileDialogAnswer{FileDialogAnswer::Kind::failed, {}, error});
+}
+
+FileDialogAnswer StandinFileDialogs::choose_file(FileDialogKind kind, FileDialogFilter filter) {
+    calls_.push_back(Call{kind, filter});
+    if (answers_.empty()) return FileDialogAnswer{};
+    FileDialogAnswer answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+
+}  // namespace quillon
