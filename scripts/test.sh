@@ -9,6 +9,9 @@ echo "== Packages and the Windows build's library sources (a first run installs 
 bash scripts/setup.sh --windows --pages
 
 jobs=$(nproc)
+echo "== Layout: includes go one way"
+bash scripts/check_layout.sh
+
 echo "== Linux build"
 cmake -S native -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build/linux -j "$jobs"

@@ -7,6 +7,7 @@
 #include "commands/command_body.h"
 #include "hook/keyboard_side.h"
 #include "settings/settings_store.h"
+#include "app/debug_log.h"
 
 namespace quillon {
 

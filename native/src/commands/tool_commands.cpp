@@ -4,6 +4,7 @@
 #include "encoding/convert_text.h"
 #include "commands/command_body.h"
 #include "hook/keyboard_side.h"
+#include "app/debug_log.h"
 
 namespace quillon {
 

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "app/ui_tasks.h"
+#include "keyboard/hook_state.h"
+#include "app/program_context.h"
+#include "app/debug_log.h"
 
 namespace quillon {
 

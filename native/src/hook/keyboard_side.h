@@ -1,17 +1,10 @@
-// The keyboard side as the rest of the program reaches it: the program
-// context it runs in, its start (install_hook), the entry points the commands
-// call, the application handle through which it shows the mode, the tray
-// icon and on-screen display that show it, and the debug log (debug_log,
-// take_debug_logs).
+// The keyboard side as the rest of the program reaches it: its start
+// (install_hook) and the entry points the commands call. What it shows the
+// mode with (the application handle, the tray picture, the on-screen display)
+// and the debug log belong to the application (app/).
 #pragma once
 
-#include "app/app_handle.h"
-#include "app/debug_log.h"
-#include "keyboard/hook_state.h"
 #include "hook/hook_thread.h"
-#include "app/osd.h"
-#include "app/program_context.h"
-#include "app/tray_icon.h"
 #include "settings/settings.h"
 
 namespace quillon {

@@ -10,6 +10,7 @@
 #include "hook/keyboard_side.h"
 #include "text/chars.h"
 #include "text/utf.h"
+#include "keyboard/hotkey.h"
 
 #ifndef _WIN32
 #include <sys/ioctl.h>

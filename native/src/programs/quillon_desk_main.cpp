@@ -12,6 +12,7 @@
 #include "testing/standin/desktop.h"
 #include "testing/standin/desktop_script.h"
 #include "hook/keyboard_side.h"
+#include "app/program_context.h"
 
 namespace {
 

@@ -32,6 +32,8 @@
 #include "shell/page_serving.h"
 #include "shell/startup.h"
 #include "testing/control/control_channel.h"
+#include "keyboard/hook_state.h"
+#include "app/program_context.h"
 
 extern char** environ;
 

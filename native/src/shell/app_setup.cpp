@@ -4,6 +4,9 @@
 
 #include "app_config/app_context.h"
 #include "hook/keyboard_side.h"
+#include "app/tray_icon.h"
+#include "app/osd.h"
+#include "app/app_handle.h"
 
 namespace quillon {
 

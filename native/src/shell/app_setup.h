@@ -9,6 +9,7 @@
 
 #include "platform/desktop_shell.h"
 #include "hook/keyboard_side.h"
+#include "app/app_handle.h"
 
 namespace quillon {
 

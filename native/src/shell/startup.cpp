@@ -5,6 +5,9 @@
 #include "settings/settings_store.h"
 #include "commands/commands.h"
 #include "hook/keyboard_side.h"
+#include "keyboard/hook_state.h"
+#include "app/program_context.h"
+#include "app/debug_log.h"
 
 namespace quillon {
 

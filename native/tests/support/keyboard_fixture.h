@@ -20,6 +20,9 @@
 #include "testing/standin/desktop_script.h"
 #include "hook/keyboard_side.h"
 #include "settings/settings.h"
+#include "keyboard/hook_state.h"
+#include "app/program_context.h"
+#include "app/app_handle.h"
 
 namespace quillon {
 

@@ -18,6 +18,9 @@
 #include "hook/keyboard_side.h"
 #include "settings/settings_store.h"
 #include "text/utf.h"
+#include "app/program_context.h"
+#include "app/debug_log.h"
+#include "app/osd.h"
 
 namespace quillon {
 
