@@ -14,6 +14,10 @@ if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
   echo "test_pages: the page tests need Node.js 20 or newer; this is $(node --version)" >&2
   exit 1
 fi
+# The scripts the pages run are valid JavaScript (the page bridge is packed
+# into the program as it is, so a syntax error would only show in a browser).
+node --check "$root/src/bridge.js"
+node --check "$root/src/main.js"
 cd "$root/tests/${1:-pages}"
 if [ ! -d node_modules/playwright-core ] || ! npm ls --silent playwright-core >/dev/null 2>&1; then
   npm ci --no-audit --no-fund --loglevel=error

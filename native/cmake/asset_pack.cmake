@@ -56,3 +56,12 @@ add_custom_command(OUTPUT "${icon_cpp}"
   DEPENDS ${ASSET_PACK_DEPENDS} "${ICON_FILE}"
   VERBATIM)
 target_sources(quillon_app_config PRIVATE "${assets_cpp}" "${icon_cpp}")
+
+# The page bridge, kept as a script beside the pages; the host writes each
+# page's window token into it, so it is packed as plain bytes.
+include("${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake")
+quillon_embed_files(quillon_app_config
+  OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/native_bridge_script.cpp"
+  HEADER app_config/native_bridge.h
+  FILES "${PAGES_DIR}/bridge.js"
+  FUNCTIONS native_bridge_script_bytes)

@@ -8,10 +8,10 @@
 
 #include "platform/desktop_app.h"
 #include "app/app_handle.h"
+#include "app_config/app_context.h"
 
 namespace quillon {
 
-inline constexpr std::string_view OSD_WINDOW_LABEL = "osd";
 
 // Geometry in logical pixels, each multiplied by the monitor's scale.
 inline constexpr double OSD_WIDTH = 230;

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "app_config/native_bridge.h"
+#include "app_config/version.h"
 
 namespace quillon {
 namespace {
 
-constexpr WindowConfig MAIN_WINDOW{
-    .label = "main",
+constexpr WindowConfig MAIN_WINDOW_CONFIG{
+    .label = MAIN_WINDOW_LABEL,
     .page = "index.html",
     .title = "Quillon",
     .size = {780, 520},
@@ -16,8 +17,8 @@ constexpr WindowConfig MAIN_WINDOW{
     .focused = true,
 };
 
-constexpr WindowConfig OSD_WINDOW{
-    .label = "osd",
+constexpr WindowConfig OSD_WINDOW_CONFIG{
+    .label = OSD_WINDOW_LABEL,
     .page = "osd.html",
     .title = "Quillon OSD",
     .size = {230, 60},
@@ -36,20 +37,20 @@ constexpr WindowConfig OSD_WINDOW{
 constexpr std::string_view MAIN_OPERATIONS[] = {"listen", "unlisten", "theme", "window.close"};
 constexpr std::string_view OSD_OPERATIONS[] = {"listen", "unlisten", "theme", "window.hide"};
 constexpr PagePermissions PERMISSIONS[] = {
-    {"main", MAIN_OPERATIONS},
-    {"osd", OSD_OPERATIONS},
+    {MAIN_WINDOW_LABEL, MAIN_OPERATIONS},
+    {OSD_WINDOW_LABEL, OSD_OPERATIONS},
 };
 
 }  // namespace
 
 AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
     return AppContext{
-        .identity = {"com.quillon.app", "Quillon", "0.1.3"},
-        .windows = {MAIN_WINDOW, OSD_WINDOW},
+        .identity = {"com.quillon.app", "Quillon", QUILLON_VERSION_TEXT},
+        .windows = {MAIN_WINDOW_CONFIG, OSD_WINDOW_CONFIG},
         .default_window_icon = DEFAULT_WINDOW_ICON,
         .assets = assets,
         .permissions = PERMISSIONS,
-        .bridge_script = NATIVE_BRIDGE_SCRIPT,
+        .bridge_script = native_bridge_script(),
     };
 }
 

@@ -13,6 +13,10 @@
 
 namespace quillon {
 
+// The two windows' labels: the settings window and the on-screen display.
+inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
+inline constexpr std::string_view OSD_WINDOW_LABEL = "osd";
+
 struct AppIdentity {
     std::string_view identifier;    // reverse-domain form
     std::string_view product_name;

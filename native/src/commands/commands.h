@@ -12,10 +12,11 @@
 
 #include "platform/ports.h"
 #include "app/app_state.h"
+#include "app_config/version.h"
 
 namespace quillon {
 
-inline constexpr std::string_view QUILLON_VERSION = "0.1.3";
+inline constexpr std::string_view QUILLON_VERSION = QUILLON_VERSION_TEXT;
 
 // The files that this run's dialogs returned. Only these may be read or
 // written by the commands that take a path: a page can name no other file.

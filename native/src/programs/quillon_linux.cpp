@@ -133,7 +133,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     serving.options.control_secret = options.control_secret;
     serving.served = [&](const std::shared_ptr<PageHost>& host) {
         app.forward_events([host](std::string_view event, std::string_view json) { host->emit_to_all(event, json); });
-        const std::string url = host->launch_url("main");
+        const std::string url = host->launch_url(MAIN_WINDOW_LABEL);
         std::printf("Quillon settings page: %s\n", url.c_str());
         std::fflush(stdout);
         if (!options.no_browser && !options.background) open_in_chromium(url);

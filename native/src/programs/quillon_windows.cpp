@@ -12,6 +12,7 @@
 #include "programs/quillon_program.h"
 #include "platform/win32/single_instance.h"
 #include "platform/win32/desktop.h"
+#include "app/debug_log.h"
 #include "hook/keyboard_side.h"
 #include "shell/page_serving.h"
 #include "shell/startup.h"
@@ -59,7 +60,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     serving.options.control_secret = program_control_secret(options);
     serving.served = [](const std::shared_ptr<PageHost>& host) {
         pages = host;
-        std::printf("Quillon settings page: %s\n", host->launch_url("main").c_str());
+        std::printf("Quillon settings page: %s\n", host->launch_url(MAIN_WINDOW_LABEL).c_str());
         std::fflush(stdout);
     };
     ProgramStart start{win32_single_instance(), AppDesktop{desktop, desktop}, serve_app_pages(std::move(serving)),

@@ -47,7 +47,7 @@ bool started_in_background(const std::vector<std::string>& arguments) {
 DesktopOutcome setup_app(AppDesktop desktop, bool vietnamese) {
     const AppHandle handle{&desktop.app};
     set_app_handle(handle);
-    if (!started_in_background(desktop.shell.arguments())) show_and_focus(desktop, MAIN_WINDOW);
+    if (!started_in_background(desktop.shell.arguments())) show_and_focus(desktop, MAIN_WINDOW_LABEL);
 
     TrayIconSpec tray;
     tray.id = std::string(TRAY_ICON_ID);
@@ -67,13 +67,13 @@ void on_tray_menu_event(AppDesktop desktop, std::string_view item_id) {
     if (item_id == TRAY_ITEM_QUIT) {
         desktop.shell.exit(0);
     } else if (item_id == TRAY_ITEM_SHOW) {
-        show_and_focus(desktop, MAIN_WINDOW);
+        show_and_focus(desktop, MAIN_WINDOW_LABEL);
     }
 }
 
 void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event) {
     if (event.kind == TrayIconEvent::Kind::click && event.button == TrayButton::left && event.released) {
-        show_and_focus(desktop, MAIN_WINDOW);
+        show_and_focus(desktop, MAIN_WINDOW_LABEL);
     }
 }
 

@@ -10,10 +10,10 @@
 #include "platform/desktop_shell.h"
 #include "hook/keyboard_side.h"
 #include "app/app_handle.h"
+#include "app_config/app_context.h"
 
 namespace quillon {
 
-inline constexpr std::string_view MAIN_WINDOW = "main";
 inline constexpr std::string_view TRAY_ITEM_SHOW = "show";
 inline constexpr std::string_view TRAY_ITEM_QUIT = "quit";
 inline constexpr std::string_view TRAY_TEXT_SHOW = "Cấu hình";

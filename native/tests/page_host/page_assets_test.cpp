@@ -68,7 +68,7 @@ TEST_F(PageHostTest, ServedAssetsAreThePageFilesWithTheBridgeInPages) {
                        path == "/index.html" ? page.token : window_token("osd", page.cookie));
         EXPECT_EQ(result->body, with_bridge(file, script, nonce)) << path;
         const auto head = result->body.find("<head>");
-        EXPECT_EQ(result->body.find("<script nonce=\"" + nonce + "\">(() => {"), head + 6) << path;
+        EXPECT_EQ(result->body.find("<script nonce=\"" + nonce + "\">" + script.substr(0, 40)), head + 6) << path;
     }
 }
 

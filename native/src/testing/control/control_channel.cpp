@@ -182,7 +182,7 @@ PageReply window(const Request& request) { return reply(window_state(request, re
 
 PageReply state(const Request& request) {
     Json windows = Json::object();
-    for (std::string_view label : {MAIN_WINDOW, OSD_WINDOW_LABEL}) windows[std::string(label)] = window_state(request, label);
+    for (std::string_view label : {MAIN_WINDOW_LABEL, OSD_WINDOW_LABEL}) windows[std::string(label)] = window_state(request, label);
     StandinDesktopApp* standin = request.desk().desktop;
     Json tray = standin != nullptr ? tray_state(request) : Json(nullptr);
     Json osd_theme = standin != nullptr ? Json(standin->osd_theme_dark() ? "dark" : "light") : Json(nullptr);

@@ -1,0 +1,160 @@
+// The page bridge: installed by the page host as the first script of every
+// page, it gives the page `nativeBridge` (invoke, listen, ownWindow) over the
+// host's routes. The host writes the secret that names the page's window
+// in place of the window token below.
+//
+// Replies: a 2xx answer carries the JSON reply, any other the bare error text.
+// Events come over one EventSource per page; its first message names the
+// stream, under which `listen` registers each event name with the host, so
+// that a settled `listen` means that the host delivers the event.
+(() => {
+  "use strict";
+  const windowToken = "@QUILLON_WINDOW_TOKEN@";
+  const origin = location.origin;
+
+  async function post(path, body) {
+    let response;
+    try {
+      response = await fetch(path, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Quillon-Window": windowToken },
+        body: JSON.stringify(body),
+        credentials: "same-origin",
+        cache: "no-store",
+      });
+    } catch (error) {
+      throw "The program cannot be reached: " + String(error && error.message || error);
+    }
+    const text = await response.text();
+    if (!response.ok) throw text;
+    return text;
+  }
+
+  async function invoke(command, args) {
+    const body = { command: String(command) };
+    if (args !== undefined && args !== null) body.args = args;
+    return JSON.parse(await post("/__bridge/invoke", body));
+  }
+
+  const handlers = new Map();  // event name -> Set of handler functions
+  let streamId = null;
+  let streamReady = null;
+
+  function deliver(event, payload) {
+    const set = handlers.get(event);
+    if (!set) return;
+    for (const handler of [...set]) {
+      try { handler({ event, payload }); } catch (error) { console.error(error); }
+    }
+  }
+
+  function openStream() {
+    if (streamReady) return streamReady;
+    streamReady = new Promise((resolve, reject) => {
+      const source = new EventSource("/__bridge/events?window=" + encodeURIComponent(windowToken));
+      source.onmessage = (message) => {
+        let data;
+        try { data = JSON.parse(message.data); } catch { return; }
+        if (data.event !== "__stream") return deliver(data.event, data.payload);
+        const reopened = streamId !== null;
+        streamId = data.payload.stream;
+        resolve();
+        // A stream reopened after a lost connection is a new one for the host.
+        if (reopened) for (const event of handlers.keys()) post("/__bridge/listen", { stream: streamId, event }).catch(console.error);
+      };
+      source.onerror = () => {
+        if (source.readyState !== EventSource.CLOSED) return;  // the browser reconnects by itself
+        streamId = null;
+        streamReady = null;
+        reject("The program's event stream cannot be opened");
+      };
+    });
+    return streamReady;
+  }
+
+  async function listen(event, handler) {
+    if (typeof handler !== "function") throw "listen needs a handler function";
+    const name = String(event);
+    // The handler is in place before the host is asked, so that an event the
+    // host sends as soon as it registers the stream finds it.
+    if (!handlers.has(name)) handlers.set(name, new Set());
+    handlers.get(name).add(handler);
+    try {
+      await openStream();
+      await post("/__bridge/listen", { stream: streamId, event: name });
+    } catch (error) {
+      const set = handlers.get(name);
+      if (set && set.delete(handler) && set.size === 0) handlers.delete(name);
+      throw error;
+    }
+    return async () => {
+      const set = handlers.get(name);
+      if (!set || !set.delete(handler) || set.size > 0) return;
+      handlers.delete(name);
+      await post("/__bridge/unlisten", { stream: streamId, event: name });
+    };
+  }
+
+  const WINDOW_OPERATIONS = ["hide", "show", "close", "minimize", "maximize", "unmaximize",
+    "setFocus", "center", "setSize", "setPosition", "setAlwaysOnTop", "setIgnoreCursorEvents"];
+
+  function ownWindow() {
+    const operations = {};
+    for (const operation of WINDOW_OPERATIONS)
+      operations[operation] = () => post("/__bridge/window", { operation }).then(() => undefined);
+    return Object.freeze(operations);
+  }
+
+  // The desktop draws some windows itself (the on-screen display) in the
+  // theme that the settings page keeps in its storage: it hears of the theme
+  // at load and whenever the storage changes it. Reports go one at a time,
+  // so that the last one is the one that stays.
+  const THEME_KEY = "quillon-theme";
+  let storage = null;
+  try { storage = window.localStorage; } catch { /* no storage: the theme stays dark */ }
+  let reportedTheme = null;
+  let themeReports = Promise.resolve();
+
+  function reportStoredTheme() {
+    let stored = null;
+    try { stored = storage && storage.getItem(THEME_KEY); } catch { stored = null; }
+    const theme = stored === "light" ? "light" : "dark";
+    if (theme === reportedTheme) return;
+    reportedTheme = theme;
+    themeReports = themeReports
+      .then(() => post("/__bridge/theme", { theme }))
+      .catch((error) => console.error("The theme did not reach the program: " + String(error)));
+  }
+  if (storage) {
+    for (const name of ["setItem", "removeItem", "clear"]) {
+      const original = Storage.prototype[name];
+      Storage.prototype[name] = function (...args) {
+        try {
+          return original.apply(this, args);
+        } finally {
+          if (this === storage) reportStoredTheme();
+        }
+      };
+    }
+  }
+  reportStoredTheme();
+
+  // The pages never leave the program's own origin.
+  function isForeign(url) {
+    try { return new URL(url, location.href).origin !== origin; } catch { return true; }
+  }
+  for (const type of ["click", "auxclick"]) {
+    document.addEventListener(type, (event) => {
+      const link = event.target && event.target.closest ? event.target.closest("a[href]") : null;
+      if (link && isForeign(link.href)) event.preventDefault();
+    }, true);
+  }
+  const openWindow = window.open;
+  window.open = (url, ...rest) => (url !== undefined && isForeign(url) ? null : openWindow.call(window, url, ...rest));
+
+  Object.defineProperty(window, "nativeBridge", {
+    value: Object.freeze({ invoke, listen, ownWindow }),
+    writable: false,
+    configurable: false,
+  });
+})();
