@@ -35,6 +35,14 @@ bool is_english_word(std::u32string_view word);
 
 ShortEnglishClass short_english_class(std::string_view word);
 
+// No short English word is longer.
+inline constexpr std::size_t SHORT_ENGLISH_MAX_LETTERS = 5;
+// The same for a word of ASCII letters given as one integer, each letter in
+// lower case, the first highest (letters = letters << 8 | (key | 0x20) for
+// each key): the word walk packs its keys so as it goes, and asks no loop
+// over them.
+ShortEnglishClass short_english_class_of_letters(std::uint64_t letters);
+
 // At word end with autoEnglish on: the raw keys, when the shown word is no
 // complete Vietnamese syllable; nothing when the shown word should stay.
 std::optional<std::string> english_restore(const TypingEngine& engine, std::string_view raw,

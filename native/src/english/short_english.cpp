@@ -46,6 +46,7 @@ constexpr std::size_t longest(auto const& list) {
 constexpr std::size_t MAX_SHORT_ENGLISH_LENGTH =
     std::max({longest(ALWAYS_LIST), longest(UNLESS_VIETNAMESE_LIST), longest(AFTER_ENGLISH_LIST)});
 static_assert(MAX_SHORT_ENGLISH_LENGTH <= 8);
+static_assert(MAX_SHORT_ENGLISH_LENGTH == SHORT_ENGLISH_MAX_LETTERS);
 
 // A word of up to eight lower-case letters as one integer, first letter
 // highest: the three lists become one hashed table of integers, so that the
@@ -102,10 +103,15 @@ ShortEnglishClass short_english_class(std::string_view word) {
         if (!is_ascii_letter(c)) return NOT_SHORT_ENGLISH;
         letters = letters << 8 | static_cast<unsigned char>(to_lower_ascii(c));
     }
+    return short_english_class_of_letters(letters);
+}
+
+ShortEnglishClass short_english_class_of_letters(std::uint64_t letters) {
     if (letters == 0) return NOT_SHORT_ENGLISH;
     for (std::size_t slot = slot_of(letters);; slot = (slot + 1) % SLOTS) {
         if (HASHED_WORDS[slot].letters == letters) return HASHED_WORDS[slot].short_class;
         if (HASHED_WORDS[slot].letters == 0) return NOT_SHORT_ENGLISH;
-    }}
+    }
+}
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 
 #include "telex/key_action.h"
 #include "telex/transform_word.h"
+#include "telex/walk_rules.h"
 #include "text/chars.h"
 #include "text/utf.h"
 #include "vnsyllable/word.h"
@@ -17,9 +18,24 @@ bool is_letter(char32_t c) {
 }
 
 // Whether a short English word is shown as typed rather than transformed:
-// `raw` are the word's raw keys; `not_listed` tells that the lists need not
-// be asked (the engine made the keys themselves of them, or they hold a key
-// that no listed word has).
+// `keys` are the word's keys; `not_listed` tells that the lists need not be
+// asked (the engine made the keys themselves of them, or they hold a key
+// that no listed word has). The listed words are all letters, so that keys
+// that may be listed are ASCII letters, packed here without a check.
+bool keeps_short_english(const TypingEngine& engine, std::u32string_view keys, bool not_listed,
+                         WordLanguage prev_word_language) {
+    if (!engine.settings.autoEnglish || not_listed || keys.size() > SHORT_ENGLISH_MAX_LETTERS) return false;
+    std::uint64_t letters = 0;
+    for (char32_t key : keys) letters = letters << 8 | (key | 0x20);
+    switch (short_english_class_of_letters(letters)) {
+        case SHORT_ENGLISH_ALWAYS_CLASS: return true;
+        case SHORT_ENGLISH_UNLESS_VIETNAMESE_CLASS: return prev_word_language != WORD_VIETNAMESE;
+        case SHORT_ENGLISH_AFTER_ENGLISH_CLASS: return prev_word_language == WORD_ENGLISH;
+        default: return false;
+    }
+}
+
+// The same for raw keys walked whole.
 bool keeps_short_english(const TypingEngine& engine, std::string_view raw, bool not_listed,
                          WordLanguage prev_word_language) {
     if (!engine.settings.autoEnglish || not_listed) return false;
@@ -49,7 +65,8 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
         if (walk.state.literal_tail_from == NO_INDEX && may_type_literally(walk.state, walk.method, key)) {
             walk.before_tail = walk.state;
         }
-        walk_key(walk.state, walk.method, walk.auto_english, key);
+        // The rules run inline here rather than through walk_key: one call a key fewer.
+        walk_rules::Walk(walk.state, walk.method, walk.auto_english).type_key(key);
     }
     // Usually one byte: pushed inline rather than copied by a call.
     for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
@@ -168,12 +185,13 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
     const std::u32string_view keys = walk.keys.view().substr(0, shown.keys);
     const std::string_view word_raw = raw.substr(0, raw.size() - (walk.keys.size() - shown.keys));
 
-    const FinishedWord finished =
-        finish_word(shown, keys, settings.modernTonePlacement, settings.autoEnglish);
+    // The end checks read no input method.
+    walk_rules::Walk checks(shown, InputMethod::Telex, settings.autoEnglish);
+    const FinishedWord finished = checks.finish(keys, settings.modernTonePlacement);
     const bool unchanged = finished_as_keys(finished);
     // The listed words are all letters: keys with any other (a VNI digit) ask no list.
     const bool all_letters = shown.keys_not_letters == 0;
-    if (keeps_short_english(engine, word_raw, unchanged || !all_letters, prev_word_language)) {
+    if (keeps_short_english(engine, keys, unchanged || !all_letters, prev_word_language)) {
         replace_with(out, raw);
     } else if (unchanged && walk.extendable) {
         // The keys decoded cleanly: their text is the word's.
@@ -184,7 +202,7 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
     }
     // With nothing changed the word is as the walk left it, and what the end
     // checks learnt of its validity holds for the next key.
-    if (finished.change_count != 0) unfinish_word(shown, finished);
+    if (finished.change_count != 0) checks.unfinish(finished);
 }
 
 std::string process_key(const TypingEngine& engine, std::string_view raw, WordLanguage prev_word_language) {
