@@ -1,8 +1,10 @@
 // The engine's answer to each key of a word, as the keyboard side asks for
 // it: every Vietnamese syllable there is, spelled into its keys in each input
-// method and typed key by key; and the keys of a held key's word past a
-// thousand letters. Each case runs with the walk kept between keys (as the
-// keyboard side keeps it) and with the whole word walked on every key.
+// method and typed key by key; the keys of a held key's word, short and past
+// a thousand letters; and a Backspace in words of 4 to 1 024 letters. The
+// syllables run with the walk kept between keys (as the keyboard side keeps
+// it) and with the whole word walked on every key. Side by side with the
+// build before: compare.py beside this file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -115,14 +117,16 @@ BENCHMARK_CAPTURE(syllables_whole_walk, telex2, InputMethod::Telex2);
 BENCHMARK_CAPTURE(syllables_whole_walk, vni, InputMethod::Vni);
 BENCHMARK_CAPTURE(syllables_whole_walk, viqr, InputMethod::Viqr);
 
-// A held key: the keys from the 1 024th to the 2 047th of a word that
-// begins with `lead`, each answered with the walk kept.
-void held_key_kept_walk(benchmark::State& state, InputMethod method, std::string_view lead, std::string_view key) {
-    constexpr std::size_t FROM = 1024;
-    constexpr std::size_t TO = 2048;
+// A held key: the 256 keys that follow the first `from` of a word that
+// begins with `lead`, each answered with the walk kept. A key costs the same
+// whatever the word's length when the figures at 16 and 1 024 agree.
+void held_key_kept_walk(benchmark::State& state, InputMethod method, std::string_view lead, std::string_view key,
+                        std::size_t from) {
+    constexpr std::size_t HELD = 256;
+    const std::size_t to = from + HELD;
     const TypingEngine engine = engine_for(method);
     std::string raw(lead);
-    while (count_scalar_values(raw) < TO) raw.append(key);
+    while (count_scalar_values(raw) < to) raw.append(key);
     // Byte offsets of the key ends.
     std::vector<std::size_t> ends;
     for (std::size_t pos = 0; pos < raw.size();) {
@@ -135,26 +139,65 @@ void held_key_kept_walk(benchmark::State& state, InputMethod method, std::string
     for (auto _ : state) {
         state.PauseTiming();
         reset_word_walk(walk);
-        process_key_into(shown, engine, std::string_view(raw).substr(0, ends[FROM - 1]), WORD_UNDECIDED, walk);
+        process_key_into(shown, engine, std::string_view(raw).substr(0, ends[from - 1]), WORD_UNDECIDED, walk);
         state.ResumeTiming();
-        for (std::size_t typed = FROM; typed < TO; ++typed) {
+        for (std::size_t typed = from; typed < to; ++typed) {
             process_key_into(shown, engine, std::string_view(raw).substr(0, ends[typed]), WORD_UNDECIDED, walk);
             benchmark::DoNotOptimize(shown.data());
         }
-        keys += static_cast<std::int64_t>(TO - FROM);
+        keys += static_cast<std::int64_t>(HELD);
     }
     state.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(held_key_kept_walk, telex_a, InputMethod::Telex, "", "a");
-BENCHMARK_CAPTURE(held_key_kept_walk, telex_tone_s, InputMethod::Telex, "ba", "s");
-BENCHMARK_CAPTURE(held_key_kept_walk, telex_w, InputMethod::Telex, "", "w");
-BENCHMARK_CAPTURE(held_key_kept_walk, telex_d, InputMethod::Telex, "da", "d");
-BENCHMARK_CAPTURE(held_key_kept_walk, telex_s_no_vowel, InputMethod::Telex, "", "s");
-BENCHMARK_CAPTURE(held_key_kept_walk, telex2_bracket, InputMethod::Telex2, "", "]");
-BENCHMARK_CAPTURE(held_key_kept_walk, vni_6, InputMethod::Vni, "a", "6");
-BENCHMARK_CAPTURE(held_key_kept_walk, viqr_dot, InputMethod::Viqr, "ba", ".");
-BENCHMARK_CAPTURE(held_key_kept_walk, telex_n_tilde, InputMethod::Telex, "", "ñ");
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_a_1024, InputMethod::Telex, "", "a", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_tone_s_16, InputMethod::Telex, "ba", "s", 16);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_tone_s_1024, InputMethod::Telex, "ba", "s", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_w_16, InputMethod::Telex, "", "w", 16);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_w_1024, InputMethod::Telex, "", "w", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_d_16, InputMethod::Telex, "da", "d", 16);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_d_1024, InputMethod::Telex, "da", "d", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_s_no_vowel_1024, InputMethod::Telex, "", "s", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex2_bracket_1024, InputMethod::Telex2, "", "]", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, vni_6_16, InputMethod::Vni, "a", "6", 16);
+BENCHMARK_CAPTURE(held_key_kept_walk, vni_6_1024, InputMethod::Vni, "a", "6", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, viqr_dot_1024, InputMethod::Viqr, "ba", ".", 1024);
+BENCHMARK_CAPTURE(held_key_kept_walk, telex_n_tilde_1024, InputMethod::Telex, "", "ñ", 1024);
+
+// A Backspace in a word of `letters` keys (the syllables' keys one after
+// another, as a word typed without spaces), as the keyboard side asks for it
+// with the walk kept: the word's keys less the last, then the key typed
+// again. A Backspace costs the same whatever the word's length when the
+// figures at 4, 64 and 1 024 letters agree.
+void backspace_kept_walk(benchmark::State& state, InputMethod method, std::size_t letters) {
+    const TypingEngine engine = engine_for(method);
+    std::string raw;
+    for (const std::string& word : syllable_keys(method)) {
+        if (raw.size() >= letters) break;
+        raw += word;
+    }
+    raw.resize(letters);
+    WordWalk walk;
+    std::string shown;
+    for (std::size_t typed = 1; typed <= raw.size(); ++typed) {
+        process_key_into(shown, engine, std::string_view(raw).substr(0, typed), WORD_UNDECIDED, walk);
+    }
+    std::int64_t backspaces = 0;
+    for (auto _ : state) {
+        process_key_into(shown, engine, std::string_view(raw).substr(0, letters - 1), WORD_UNDECIDED, walk);
+        benchmark::DoNotOptimize(shown.data());
+        process_key_into(shown, engine, raw, WORD_UNDECIDED, walk);
+        benchmark::DoNotOptimize(shown.data());
+        ++backspaces;
+    }
+    // The time of a Backspace and of the key typed again.
+    state.counters["per_key"] = benchmark::Counter(static_cast<double>(backspaces),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(backspace_kept_walk, telex_4, InputMethod::Telex, 4);
+BENCHMARK_CAPTURE(backspace_kept_walk, telex_64, InputMethod::Telex, 64);
+BENCHMARK_CAPTURE(backspace_kept_walk, telex_1024, InputMethod::Telex, 1024);
+BENCHMARK_CAPTURE(backspace_kept_walk, vni_1024, InputMethod::Vni, 1024);
 
 }  // namespace
 }  // namespace quillon

@@ -1,5 +1,6 @@
 #include "telex/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "telex/key_action.h"
@@ -47,9 +48,43 @@ bool keeps_short_english(const TypingEngine& engine, std::string_view raw, bool 
     }
 }
 
-// Decodes the keys of `raw` beyond those walked and walks them. Keeps, before
-// a key that may start a run typed as punctuation, the walk that the word
-// behind the run is shown from.
+[[gnu::noinline]] void take_checkpoint(WordWalk& walk) {
+    const WalkState& state = walk.state;
+    WalkCheckpoint& checkpoint = walk.checkpoints[(state.keys / CHECKPOINT_KEYS) % CHECKPOINTS];
+    checkpoint.facts = state;
+    const std::size_t length = state.word.size();
+    checkpoint.length = length;
+    std::copy_n(state.word.data(), std::min(length, MAX_MARK_WORD_LENGTH), checkpoint.head.data());
+    if (length >= 2) checkpoint.tail = {state.word[length - 2], state.word[length - 1]};
+}
+
+// Gives the walk's state back as the checkpoint after `keys` keys holds it.
+void restore_checkpoint(WordWalk& walk, std::size_t keys) {
+    const WalkCheckpoint& checkpoint = walk.checkpoints[(keys / CHECKPOINT_KEYS) % CHECKPOINTS];
+    WalkState& state = walk.state;
+    static_cast<WalkFacts&>(state) = checkpoint.facts;
+    const std::size_t length = checkpoint.length;
+    state.word.resize(length);
+    std::copy_n(checkpoint.head.data(), std::min(length, MAX_MARK_WORD_LENGTH), state.word.data());
+    if (length >= 2) {
+        state.word[length - 2] = checkpoint.tail[0];
+        state.word[length - 1] = checkpoint.tail[1];
+    }
+}
+
+// Walks one more key of the walk's keys. Keeps, before a key that may start
+// a run typed as punctuation, the walk that the word behind the run is shown
+// from, and a checkpoint after every CHECKPOINT_KEYS keys.
+[[gnu::always_inline]] inline void walk_next_key(WordWalk& walk, char32_t key) {
+    if (walk.state.literal_tail_from == NO_INDEX && may_type_literally(walk.state, walk.method, key)) {
+        walk.before_tail = walk.state;
+    }
+    // The rules run inline here rather than through walk_key: one call a key fewer.
+    walk_rules::Walk(walk.state, walk.method, walk.auto_english).type_key(key);
+    if (walk.state.keys % CHECKPOINT_KEYS == 0) take_checkpoint(walk);
+}
+
+// Decodes the keys of `raw` beyond those walked and walks them.
 void walk_new_keys(WordWalk& walk, std::string_view raw) {
     std::size_t pos = walk.raw.size();
     while (pos < raw.size()) {
@@ -62,14 +97,50 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
             walk.extendable = false;
         }
         walk.keys.push_back(key);
-        if (walk.state.literal_tail_from == NO_INDEX && may_type_literally(walk.state, walk.method, key)) {
-            walk.before_tail = walk.state;
-        }
-        // The rules run inline here rather than through walk_key: one call a key fewer.
-        walk_rules::Walk(walk.state, walk.method, walk.auto_english).type_key(key);
+        walk_next_key(walk, key);
     }
     // Usually one byte: pushed inline rather than copied by a call.
     for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
+}
+
+// How many bytes `a` and `b` begin with alike, compared eight at a time.
+std::size_t common_length(std::string_view a, std::string_view b) {
+    const std::size_t size = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t from_a;
+        std::uint64_t from_b;
+        std::memcpy(&from_a, a.data() + at, 8);
+        std::memcpy(&from_b, b.data() + at, 8);
+        if (from_a != from_b) break;
+    }
+    while (at < size && a[at] == b[at]) ++at;
+    return at;
+}
+
+// Steps the walk back to the keys that `raw` shares with those walked, from
+// the nearest checkpoint, so that the keys of `raw` beyond them are all that
+// is left to walk. False when it cannot: keys beyond ASCII walked (a byte is
+// then no key), or no checkpoint kept that close.
+[[gnu::noinline]] bool step_back(WordWalk& walk, std::string_view raw) {
+    if (walk.raw.size() != walk.keys.size()) return false;
+    const std::size_t shared = common_length(raw, walk.raw.view());
+    const std::size_t from = shared / CHECKPOINT_KEYS * CHECKPOINT_KEYS;
+    if (from == 0) {
+        start_walk(walk.state);
+    } else {
+        // A later checkpoint may have taken its place. One that holds as
+        // many keys holds these keys: the walk has come past it on them.
+        if (walk.checkpoints[(from / CHECKPOINT_KEYS) % CHECKPOINTS].facts.keys != from) return false;
+        restore_checkpoint(walk, from);
+        // The state at the checkpoint shows the word behind a run typed as
+        // punctuation from a before_tail that later keys may have replaced.
+        if (walk.state.literal_tail_from != NO_INDEX) return false;
+    }
+    for (std::size_t at = from; at < shared; ++at) walk_next_key(walk, walk.keys[at]);
+    walk.keys.resize(shared);
+    walk.raw.shrink_to(shared);
+    return true;
 }
 
 // Whether the bytes of `a` and `b` from `at` that fill a `Bytes` are the
@@ -175,7 +246,11 @@ void reset_word_walk(WordWalk& walk) {
 void process_key_into(std::string& out, const TypingEngine& engine, std::string_view raw,
                       WordLanguage prev_word_language, WordWalk& walk) {
     const QuillonSettings& settings = engine.settings;
-    if (!walk_extends_to(walk, raw, settings)) restart_walk(walk, settings);
+    if (!walk_extends_to(walk, raw, settings)) {
+        const bool same_settings = walk.extendable && walk.method == settings.inputMethod &&
+                                   walk.auto_english == settings.autoEnglish;
+        if (!same_settings || !step_back(walk, raw)) restart_walk(walk, settings);
+    }
     walk_new_keys(walk, raw);
 
     // The word behind a run typed as punctuation is shown as the keys before

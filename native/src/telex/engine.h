@@ -28,6 +28,7 @@
 #include "english/english.h"
 #include "telex/raw_keys.h"
 #include "telex/typing_engine.h"
+#include "telex/vowel_mark.h"
 #include "telex/word_walk.h"
 #include "vnsyllable/letter_fold.h"
 
@@ -61,6 +62,11 @@ public:
         spilled_ = false;
         spill_.clear();
     }
+    // Keeps the first `count` bytes (at most size()).
+    void shrink_to(std::size_t count) {
+        size_ = count;
+        if (spilled_) spill_.resize(count);
+    }
     // Room for `count` bytes beyond the record's own.
     void reserve(std::size_t count) { spill_.reserve(count); }
     void push_back(char byte) {
@@ -80,11 +86,32 @@ private:
     bool spilled_ = false;
 };
 
+// What a walk was after a number of keys, enough to give it back from any
+// later point of the same keys: its facts, and the characters of its word
+// that later keys may still change (a later key changes only the last two
+// characters of the word it finds, its first (đ), or, through a vowel mark,
+// those of a word of at most MAX_MARK_WORD_LENGTH; and no key shortens the
+// word).
+struct WalkCheckpoint {
+    WalkFacts facts;
+    std::size_t length = 0;                                   // of the word
+    std::array<char32_t, MAX_MARK_WORD_LENGTH> head{};       // its first characters
+    std::array<char32_t, 2> tail{};                           // its last two
+};
+
+// A checkpoint is taken after every CHECKPOINT_KEYS keys; the latest
+// CHECKPOINTS are kept, which a Backspace or a few steps back reach.
+inline constexpr std::size_t CHECKPOINT_KEYS = 16;
+inline constexpr std::size_t CHECKPOINTS = 8;
+
 // The walk of the current word's keys, kept by the caller between keys.
 // When the raw keys of a call extend the keys walked (the word's next key),
-// only the new keys are walked; any other raw keys (a word rebuilt on
-// Backspace, a new word, other settings) start the walk again. The answer is
-// the same either way.
+// only the new keys are walked. When they share a beginning with them (a
+// Backspace, or a word rebuilt on Backspace that differs in its last keys),
+// the walk steps back to the checkpoint before the first key that differs
+// and walks on from there: a cost that does not grow with the word. Any
+// other raw keys (a new word, other settings, a step back beyond the
+// checkpoints kept) start the walk again. The answer is the same either way.
 struct WordWalk {
     WalkedKeys raw;           // the raw keys walked, as passed
     Word keys;                // the same, decoded
@@ -93,6 +120,9 @@ struct WordWalk {
     bool extendable = false;  // the walk may go on: it matches its settings and `raw` decoded cleanly
     InputMethod method = InputMethod::Telex;
     bool auto_english = false;
+    // The checkpoint after k keys sits at (k / CHECKPOINT_KEYS) % CHECKPOINTS
+    // until a later one takes its place.
+    std::array<WalkCheckpoint, CHECKPOINTS> checkpoints{};
 };
 
 // Empties the walk for a new word; its buffers keep their storage.

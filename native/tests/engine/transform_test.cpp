@@ -304,7 +304,7 @@ TEST(TransformWord, ProcessKeyIntoAReusedBufferAllocatesNothing) {
 }
 
 // With the walk kept between keys, once the buffers have room no key of a
-// word allocates, however long the word.
+// word allocates, however long the word, nor does a Backspace.
 TEST(TransformWord, KeptWalkAllocatesNothingOnceAWordIsUnderWay) {
     const std::vector<std::pair<InputMethod, std::string>> typed = {
         {TELEX, "nghieengx"},   {TELEX, "Dduwowngf"},     {TELEX, "classroomsassess"}, {TELEX, "was"},
@@ -325,6 +325,9 @@ TEST(TransformWord, KeptWalkAllocatesNothingOnceAWordIsUnderWay) {
                 const long before = heap_allocations.load();
                 process_key_into(shown, engine, keys, WORD_UNDECIDED, walk);
                 if (pass == 1) {
+                    // A Backspace steps the walk back, and the key comes again.
+                    process_key_into(shown, engine, keys.substr(0, keys.size() - 1), WORD_UNDECIDED, walk);
+                    process_key_into(shown, engine, keys, WORD_UNDECIDED, walk);
                     EXPECT_EQ(heap_allocations.load(), before) << keys;
                 }
             }
