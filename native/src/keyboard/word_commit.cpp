@@ -42,9 +42,11 @@ void drop_everything(HookState& state) {
 
 // Raw keys rebuilt from the screen are kept only when the engine would
 // show the same word again, allowing for where the tone sits and for case.
+// The word's walk steps back to the keys the rebuilt ones share with it, and
+// is left holding their walk for the next key.
 bool rebuild_accepted(HookState& state, std::string_view raw, std::string_view shown) {
     std::string& out = state.scratch.rebuilt;
-    process_key_into(out, state.engine, raw, state.prev_word_language);
+    process_key_into(out, state.engine, raw, state.prev_word_language, state.word.walk);
     return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
 }
 
@@ -64,7 +66,6 @@ void shorten_current_word(HookState& state) {
     if (!raw || !rebuild_accepted(state, *raw, *decoded)) return drop_word(state);
 
     state.word.raw_keys.assign(*raw);
-    reset_word_walk(state.word.walk);
     state.word.on_screen_chars = count_scalar_values(shortened);
     state.word.on_screen.resize(shortened.size());
     state.word.engine_output.assign(*decoded);
@@ -96,7 +97,6 @@ void step_back_over_terminator(HookState& state) {
     if (!chosen) return drop_everything(state);
 
     state.word.raw_keys.assign(*chosen);
-    reset_word_walk(state.word.walk);
     state.word.on_screen = encode_output(text, state.settings.outputEncoding);
     state.word.on_screen_chars = count_scalar_values(state.word.on_screen);
     state.word.engine_output = std::move(text);
