@@ -1,7 +1,9 @@
 #include "telex/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "telex/key_action.h"
 #include "telex/transform_word.h"
@@ -64,12 +66,16 @@ void restore_checkpoint(WordWalk& walk, std::size_t keys) {
     WalkState& state = walk.state;
     static_cast<WalkFacts&>(state) = checkpoint.facts;
     const std::size_t length = checkpoint.length;
+    // Of a longer word only the first character and the last two can have changed.
+    const char32_t first = state.word[0];
     state.word.resize(length);
     std::copy_n(checkpoint.head.data(), std::min(length, MAX_MARK_WORD_LENGTH), state.word.data());
     if (length >= 2) {
         state.word[length - 2] = checkpoint.tail[0];
         state.word[length - 1] = checkpoint.tail[1];
     }
+    const bool head_changed = length <= MAX_MARK_WORD_LENGTH || state.word[0] != first;
+    state.stale_from = std::min(state.stale_from, head_changed ? 0 : length - 2);
 }
 
 // Walks one more key of the walk's keys. Keeps, before a key that may start
@@ -143,6 +149,112 @@ std::size_t common_length(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Emptying and appending skips the overlap checks of assign, which a
+// caller's answer buffer never needs.
+void replace_with(std::string& out, std::string_view text) {
+    out.clear();
+    out.append(text);
+}
+
+// A word of typing is written out whole, in one pass that costs less than
+// keeping its text; a longer one (a held key) from the text kept.
+constexpr std::size_t TEXT_KEPT_BEYOND = 32;
+
+// The character at `index` of the word as the walk left it, before the end
+// checks changed it.
+char32_t walked_char(const WalkState& state, const FinishedWord& finished, std::size_t index) {
+    for (std::size_t k = 0; k < finished.change_count; ++k) {
+        if (finished.changes[k].index == index) return finished.changes[k].before;
+    }
+    return state.word[index];
+}
+
+// Brings the walk's text up to its word as the walk left it (the end checks'
+// changes taken out): the characters from stale_from on are written again,
+// usually the one the key appended, or the few since the last answer that
+// needed the text.
+void sync_word_text(WalkState& state, const FinishedWord& finished) {
+    const std::size_t from = state.stale_from;
+    const std::size_t size = state.word.size();
+    std::size_t bytes = state.text.size();
+    if (from == 0) {
+        bytes = 0;
+    } else {
+        // Back from the end over the characters beyond `from` (few: the
+        // changes are at the word's end, or the word is short).
+        for (std::size_t chars = state.text_chars; chars > from; --chars) {
+            do {
+                --bytes;
+            } while ((static_cast<unsigned char>(state.text[bytes]) & 0xC0) == 0x80);
+        }
+    }
+    state.text.resize(bytes);
+    for (std::size_t i = from; i < size; ++i) {
+        const char32_t c = walked_char(state, finished, i);
+        if (c < 0x80) {
+            state.text.push_back(static_cast<char>(c));
+        } else {
+            append_utf8(state.text, c);
+        }
+    }
+    state.text_chars = size;
+    state.stale_from = size;
+}
+
+// The byte where character `index` of the walk's text begins.
+std::size_t text_offset(const WalkState& state, std::size_t index) {
+    const std::string& text = state.text;
+    std::size_t bytes = 0;
+    if (index <= state.text_chars - index) {
+        for (std::size_t chars = 0; chars < index; ++chars) {
+            do {
+                ++bytes;
+            } while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80);
+        }
+        return bytes;
+    }
+    bytes = text.size();
+    for (std::size_t chars = state.text_chars; chars > index; --chars) {
+        do {
+            --bytes;
+        } while ((static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80);
+    }
+    return bytes;
+}
+
+// The bytes of the UTF-8 character that begins at `text[at]`.
+std::size_t char_bytes_at(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The finished word into `out`: the walk's text with the characters that
+// the end checks changed written over it. A word of any length costs a copy
+// and the characters written since the last answer, not a pass over each
+// character.
+void write_finished_word(std::string& out, WalkState& state, const FinishedWord& finished) {
+    sync_word_text(state, finished);
+    const std::string_view text = state.text;
+    if (finished.change_count == 0) return replace_with(out, text);
+    std::array<std::size_t, 2> changed{};
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < finished.change_count; ++k) {
+        const std::size_t index = finished.changes[k].index;
+        if (count == 1 && changed[0] == index) continue;
+        changed[count++] = index;
+    }
+    if (count == 2 && changed[1] < changed[0]) std::swap(changed[0], changed[1]);
+    out.clear();
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t at = text_offset(state, changed[k]);
+        out.append(text.substr(copied, at - copied));
+        append_utf8(out, state.word[changed[k]]);
+        copied = at + char_bytes_at(text, at);
+    }
+    out.append(text.substr(copied));
+}
+
 // Whether the bytes of `a` and `b` from `at` that fill a `Bytes` are the
 // same: one load each, compared as numbers.
 template <typename Bytes>
@@ -182,13 +294,6 @@ void restart_walk(WordWalk& walk, const QuillonSettings& settings) {
     reset_word_walk(walk);
     walk.method = settings.inputMethod;
     walk.auto_english = settings.autoEnglish;
-}
-
-// Emptying and appending skips the overlap checks of assign, which a
-// caller's answer buffer never needs.
-void replace_with(std::string& out, std::string_view text) {
-    out.clear();
-    out.append(text);
 }
 
 // The finished word is `keys` itself: all of it given back, or nothing changed.
@@ -272,7 +377,13 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
         // The keys decoded cleanly: their text is the word's.
         replace_with(out, raw);
     } else {
-        assign_utf8(out, finished.gives_back_raw_keys ? keys : shown.word.view());
+        if (finished.gives_back_raw_keys) {
+            assign_utf8(out, keys);
+        } else if (shown.word.size() <= TEXT_KEPT_BEYOND) {
+            assign_utf8(out, shown.word.view());
+        } else {
+            write_finished_word(out, shown, finished);
+        }
         if (word_raw.size() < raw.size()) out.append(raw.substr(word_raw.size()));
     }
     // With nothing changed the word is as the walk left it, and what the end

@@ -269,6 +269,7 @@ private:
         char32_t& slot = s_.word[i];
         count_out(i, slot);
         slot = c;
+        s_.stale_from = std::min(s_.stale_from, i);
         count_in(i, c);
         s_.validity_known = false;
     }
@@ -284,6 +285,7 @@ private:
     void drop_last() {
         count_out(size() - 1, s_.word.back());
         s_.word.resize(size() - 1);
+        s_.stale_from = std::min(s_.stale_from, size());
         s_.validity_known = false;
     }
 
@@ -318,6 +320,7 @@ private:
         const bool doubled_vowel = action == ACTION_A || action == ACTION_E || action == ACTION_O;
         if (doubled_vowel && valid()) return false;
         if (!apply_mark(s_.word.span(), action)) return false;
+        s_.stale_from = 0;
         recount();
         return true;
     }
@@ -365,6 +368,10 @@ private:
             return;
         }
         if (!holds_vowel() || to_lower_vn(s_.word[0]) != U'd') return default_rule(key, action);
+        // No longer word is a syllable, with đ or without: only the VNI key
+        // makes its đ, and the word need not try it (a held d costs no
+        // change at its start).
+        if (size() > MAX_SYLLABLE_LENGTH && action != ACTION_STROKE) return default_rule(key, action);
         const bool before = valid();
         put_in_case(0, U'đ');
         const bool after = valid();
@@ -507,6 +514,8 @@ private:
 
     // A tone put on a vowel or taken off it: the letter, and so its code, the
     // vowel count and the validity, stay; only what reads the character changes.
+    // The word's text is not told: the end checks' changes are written into
+    // the answer over it, and taken back before the next key.
     void retone(std::size_t i, char32_t c) {
         const char32_t old = s_.word[i];
         if (old >= 0x80) --s_.non_ascii;

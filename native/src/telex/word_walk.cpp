@@ -13,8 +13,11 @@ using walk_rules::is_viqr_punctuation;
 static_assert(std::is_trivially_copyable_v<WalkFacts>, "a new word resets the facts by a plain copy");
 
 void start_walk(WalkState& state) {
-    // Emptying the word keeps the storage a long word made.
+    // Emptying the word and its text keeps the storage a long word made.
     state.word.clear();
+    state.text.clear();
+    state.text_chars = 0;
+    state.stale_from = 0;
     // Copied from a constant rather than built afresh, which the compiler
     // does by clearing a temporary first.
     static constexpr WalkFacts FRESH{};

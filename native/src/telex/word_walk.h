@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "settings/settings.h"
@@ -84,6 +85,12 @@ struct WalkFacts {
 
 struct WalkState : WalkFacts {
     Word word;  // the word so far, before the end checks
+    // The word's UTF-8, kept for the kept walk's answer (see sync_word_text):
+    // `text` holds the characters before text_chars as they were when it was
+    // written; those from stale_from on may have changed since.
+    std::string text;
+    std::size_t text_chars = 0;
+    std::size_t stale_from = 0;
 };
 
 // What the end checks did to a walk's word: at most two characters changed
