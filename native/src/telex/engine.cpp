@@ -160,6 +160,27 @@ void replace_with(std::string& out, std::string_view text) {
 // keeping its text; a longer one (a held key) from the text kept.
 constexpr std::size_t TEXT_KEPT_BEYOND = 32;
 
+// A word of at most TEXT_KEPT_BEYOND characters into `out`, inline: its
+// letters are ASCII or take two bytes, but those of Latin Extended
+// Additional (ạ ả ấ ...), which take three.
+[[gnu::always_inline]] inline void write_short_word(std::string& out, std::u32string_view word) {
+    std::array<char, 4 * TEXT_KEPT_BEYOND> buffer;
+    std::size_t length = 0;
+    for (const char32_t c : word) {
+        if (c < 0x80) {
+            buffer[length++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            buffer[length] = static_cast<char>(0xC0 | (c >> 6));
+            buffer[length + 1] = static_cast<char>(0x80 | (c & 0x3F));
+            length += 2;
+        } else {
+            length += encode_utf8(c, std::span<char, 4>(buffer.data() + length, 4));
+        }
+    }
+    out.clear();
+    out.append(buffer.data(), length);
+}
+
 // The character at `index` of the word as the walk left it, before the end
 // checks changed it.
 char32_t walked_char(const WalkState& state, const FinishedWord& finished, std::size_t index) {
@@ -380,7 +401,7 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
         if (finished.gives_back_raw_keys) {
             assign_utf8(out, keys);
         } else if (shown.word.size() <= TEXT_KEPT_BEYOND) {
-            assign_utf8(out, shown.word.view());
+            write_short_word(out, shown.word.view());
         } else {
             write_finished_word(out, shown, finished);
         }

@@ -183,7 +183,9 @@ public:
         finished.valid = s_.valid;
         open_final_uo(finished);
         place_tone(finished, old_style);
-        finished.word_is_keys = same_chars(s_.word.view(), keys);
+        // A word with a letter beyond ASCII is not keys that are all printable ASCII.
+        finished.word_is_keys =
+            (s_.non_ascii == 0 || s_.keys_not_printable != 0) && same_chars(s_.word.view(), keys);
         finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
@@ -572,11 +574,12 @@ private:
     [[gnu::always_inline]] bool gives_back_raw_keys(std::u32string_view keys, bool word_is_keys) {
         if (repeat_left_no_syllable()) return true;
         if (repeat_spells_english(keys)) return true;
-        if (word_stands(word_is_keys)) return false;
-        // What is left is no syllable: with a letter beyond ASCII it is none
-        // the keys were meant to make.
-        if (s_.non_ascii > 0) return true;
-        return vowel_behind_undo();
+        // What is left, once it is no syllable, is given back when it holds a
+        // letter beyond ASCII (none the keys were meant to make) or a loose
+        // vowel behind an undone mark; asked first, as it costs less than
+        // the validity.
+        if (s_.non_ascii == 0 && !vowel_behind_undo()) return false;
+        return !word_stands(word_is_keys);
     }
 
     WalkState& s_;
