@@ -215,9 +215,16 @@ private:
         if (i < MAX_SYLLABLE_LENGTH) return s_.codes[i] == letter_code(letter);
         return fold_at(i) == letter;
     }
-    // Whether the word ends in the two letters `first` and `second`.
+    // Whether the word ends in the two letters `first` and `second`. Asked on
+    // every key: a word of a syllable's length reads both codes kept at once,
+    // without the branches on each that the processor would often mistake.
     [[gnu::always_inline]] bool ends_in(char32_t first, char32_t second) const {
-        return size() >= 2 && letter_at_is(size() - 1, second) && letter_at_is(size() - 2, first);
+        const std::size_t n = size();
+        if (n - 2 <= MAX_SYLLABLE_LENGTH - 2) {
+            const unsigned pair = unsigned{s_.codes[n - 2]} << 8 | s_.codes[n - 1];
+            return pair == (unsigned{letter_code(first)} << 8 | letter_code(second));
+        }
+        return n >= 2 && letter_at_is(n - 1, second) && letter_at_is(n - 2, first);
     }
     bool holds_vowel() const { return s_.vowels > 0; }
 
