@@ -93,6 +93,14 @@ void restore_checkpoint(WordWalk& walk, std::size_t keys) {
 // Decodes the keys of `raw` beyond those walked and walks them.
 void walk_new_keys(WordWalk& walk, std::string_view raw) {
     std::size_t pos = walk.raw.size();
+    // Most calls bring one more key, an ASCII one: walked without the loops.
+    if (raw.size() == pos + 1 && static_cast<unsigned char>(raw[pos]) < 0x80) {
+        const char key = raw[pos];
+        walk.keys.push_back(static_cast<char32_t>(key));
+        walk_next_key(walk, static_cast<char32_t>(key));
+        walk.raw.push_back(key);
+        return;
+    }
     while (pos < raw.size()) {
         const std::size_t start = pos;
         // Most keys are ASCII: one byte, decoded inline.
