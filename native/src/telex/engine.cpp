@@ -82,7 +82,11 @@ void restore_checkpoint(WordWalk& walk, std::size_t keys) {
 // a run typed as punctuation, the walk that the word behind the run is shown
 // from, and a checkpoint after every CHECKPOINT_KEYS keys.
 [[gnu::always_inline]] inline void walk_next_key(WordWalk& walk, char32_t key) {
-    if (walk.state.literal_tail_from == NO_INDEX && may_type_literally(walk.state, walk.method, key)) {
+    // Only VIQR and Telex 2 have such keys: the method, which never changes
+    // within a walk, is asked first.
+    const bool has_literal_keys = walk.method == InputMethod::Viqr || walk.method == InputMethod::Telex2;
+    if (has_literal_keys && walk.state.literal_tail_from == NO_INDEX &&
+        may_type_literally(walk.state, walk.method, key)) {
         walk.before_tail = walk.state;
     }
     // The rules run inline here rather than through walk_key: one call a key fewer.
