@@ -51,7 +51,7 @@ CommandOutcome restart_as_admin(CommandContext& context) {
     const std::uintptr_t started = context.ports.process->start_elevated(executable.path);
     if (started <= ELEVATED_START_OK_ABOVE) {
         if (context.restart.after_failed_start) context.restart.after_failed_start();
-        return failure("ShellExecuteW failed with error code: " + std::to_string(started));
+        return failure(context.ports.process->start_failure_text(started));
     }
     if (context.restart.end_process) context.restart.end_process();
     return {};

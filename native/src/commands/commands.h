@@ -6,11 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/ports.h"
+#include "settings/settings_store.h"
 #include "app/app_state.h"
 #include "app_config/version.h"
 
@@ -41,6 +43,9 @@ struct CommandContext {
     const Ports& ports;  // files, registry, clipboard, file_dialogs and process are used
     ChosenFiles chosen_files{};
     ElevatedRestart restart{};
+    // Where settings.json is when the program names it (quillon on Linux);
+    // none: worked out from the known folders.
+    std::optional<SettingsPlace> settings_place{};
 };
 
 // One reply: compact JSON text when `ok`, otherwise the bare error text.

@@ -18,7 +18,9 @@ CommandReply lock_error() { return reply_error(std::string(POISONED_LOCK_TEXT));
 // write_settings on the context's file system; a kept copy of an unreadable
 // settings.json is noted in the debug log.
 SettingsWrite write_stored(CommandContext& context, const QuillonSettings& settings) {
-    SettingsWrite write = write_settings(settings, *context.ports.files);
+    FileSystem& files = *context.ports.files;
+    SettingsWrite write = context.settings_place ? write_settings(settings, files, *context.settings_place)
+                                                 : write_settings(settings, files);
     if (!write.backup_note.empty()) debug_log(write.backup_note);
     return write;
 }

@@ -32,6 +32,12 @@ public:
     // ShellExecuteW returned, as an unsigned number: greater than 32 when the
     // program started, otherwise the system's error value (0 to 32).
     virtual std::uintptr_t start_elevated(std::string_view path) = 0;
+
+    // What the failed restart tells the user about an answer of 32 or below:
+    // the ShellExecuteW code, unless the system has something clearer to say.
+    virtual std::string start_failure_text(std::uintptr_t answer) {
+        return "ShellExecuteW failed with error code: " + std::to_string(answer);
+    }
 };
 
 inline constexpr std::uintptr_t ELEVATED_START_OK_ABOVE = 32;

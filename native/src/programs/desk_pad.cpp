@@ -61,9 +61,11 @@ std::string hotkey_script(const std::string& toggle_language) {
     return "{" + std::string(hotkey_name(parse_hotkey_mode(toggle_language))) + "}";
 }
 
-std::string pad_banner(const std::string& toggle_language) {
+std::string pad_banner(const std::string& toggle_language, bool tray_keys) {
     const HotkeyMode mode = parse_hotkey_mode(toggle_language);
-    std::string banner = "Typing pad: type as in any editor; Ctrl+D ends. The language hotkey is ";
+    std::string banner = tray_keys ? "Typing pad: type as in any editor; Ctrl+O shows the settings window "
+                                     "(\"Cấu hình\"), Ctrl+Q quits (\"Thoát\"), Ctrl+D too. The language hotkey is "
+                                   : "Typing pad: type as in any editor; Ctrl+D ends. The language hotkey is ";
     banner += hotkey_name(mode);
     if (mode == HotkeyMode::CtrlSpace) return banner + ".";
     return banner + ": a terminal cannot send it, so Ctrl+Space plays it.";
@@ -110,7 +112,7 @@ PadFrame redraw_pad(std::string_view line, int width, int previous_rows) {
 
 bool desk_pad_available() { return false; }
 
-int run_desk_pad(Desktop&, const std::function<std::string()>&, std::mutex*) {
+int run_desk_pad(Desktop&, const std::function<std::string()>&, std::mutex*, const PadTrayKeys&) {
     std::fputs("quillon-desk: the typing pad needs a POSIX terminal; give a SCRIPT instead\n", stderr);
     return 2;
 }
@@ -146,7 +148,8 @@ void play(Desktop& desktop, const std::string& script) {
 
 bool desk_pad_available() { return isatty(STDIN_FILENO) == 1; }
 
-int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_language, std::mutex* desk_lock) {
+int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_language, std::mutex* desk_lock,
+                 const PadTrayKeys& tray_keys) {
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
         std::fputs("quillon-desk: cannot use the terminal for the typing pad\n", stderr);
@@ -158,7 +161,7 @@ int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_la
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    std::printf("%s\n", pad_banner(toggle_language()).c_str());
+    std::printf("%s\n", pad_banner(toggle_language(), tray_keys.show_settings || tray_keys.quit).c_str());
     int rows = 1;
     show_line(desktop, rows);
 
@@ -167,6 +170,14 @@ int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_la
         unsigned char byte = 0;
         if (read(STDIN_FILENO, &byte, 1) != 1) break;
         if (byte == 0x04 || byte == 0x03) break;  // Ctrl+D, Ctrl+C
+        if (byte == 0x0F && tray_keys.show_settings) {  // Ctrl+O
+            tray_keys.show_settings();
+            continue;
+        }
+        if (byte == 0x11 && tray_keys.quit) {  // Ctrl+Q
+            tray_keys.quit();
+            break;
+        }
         // Asked before taking the desktop: the settings may change between keys.
         const std::string toggle_script = byte == 0x00 ? hotkey_script(toggle_language()) : std::string();
         std::unique_lock<std::mutex> hold;

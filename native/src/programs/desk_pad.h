@@ -15,9 +15,18 @@ class Desktop;
 // The script that types the language hotkey named by the settings' text.
 std::string hotkey_script(const std::string& toggle_language);
 
+// The tray's two entries as keys of the pad, for the program that has a tray
+// (quillon): Ctrl+O is "Cấu hình" (shows the settings window again), Ctrl+Q
+// is "Thoát" (ends the program; the pad ends with it). quillon-desk has none.
+struct PadTrayKeys {
+    std::function<void()> show_settings;
+    std::function<void()> quit;
+};
+
 // The pad's first line: how to type, end, and toggle the language with the
-// hotkey named by the settings' text.
-std::string pad_banner(const std::string& toggle_language);
+// hotkey named by the settings' text; with `tray_keys`, also the keys of the
+// tray's entries.
+std::string pad_banner(const std::string& toggle_language, bool tray_keys = false);
 
 // What the pad shows for the window's text: the language, then the text on
 // one logical line (line breaks as a return sign, tabs as spaces, other
@@ -46,6 +55,6 @@ bool desk_pad_available();
 // `desk_lock`, when given, so that others may use the desktop between keys.
 // Returns the process's exit status.
 int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_language,
-                 std::mutex* desk_lock = nullptr);
+                 std::mutex* desk_lock = nullptr, const PadTrayKeys& tray_keys = {});
 
 }  // namespace quillon

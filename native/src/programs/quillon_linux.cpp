@@ -1,41 +1,51 @@
-// quillon on Linux: the whole program on the stand-in desktop. The pages are
-// served on 127.0.0.1 and the settings page opens in Chromium's app mode; the
+// quillon on Linux: the whole program on the stand-in desktop (its keyboard,
+// windows and tray held in memory), with what a Linux machine has of its own:
+// the settings file on disk, the settings window as a Chromium app window,
+// the file dialogs through zenity and the clipboard through xclip. The
 // terminal is the typing pad of quillon-desk, typing into a window of the
-// stand-in desktop through the real hook procedures.
+// stand-in desktop through the real hook procedures; its Ctrl+O and Ctrl+Q are
+// the tray's two entries.
+//
+// With a control secret the program is the tests': its files, clipboard,
+// dialogs and elevation are then the stand-in desktop's, which the tests script.
 #ifndef _WIN32
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <variant>
 
+#include "app_config/app_context.h"
+#include "app/program_context.h"
+#include "hook/keyboard_side.h"
+#include "keyboard/hook_state.h"
+#include "platform/posix/browser_window.h"
+#include "platform/posix/file_dialog.h"
+#include "platform/posix/file_system.h"
+#include "platform/posix/instance_lock_file.h"
+#include "platform/posix/process.h"
+#include "platform/posix/stop_signals.h"
 #include "programs/desk_options.h"
 #include "programs/desk_pad.h"
+#include "programs/desktop_clipboard.h"
 #include "programs/quillon_options.h"
 #include "programs/quillon_program.h"
-#include "platform/posix/instance_lock_file.h"
+#include "settings/settings_store.h"
+#include "shell/page_serving.h"
+#include "shell/startup.h"
+#include "testing/control/control_channel.h"
 #include "testing/standin/desktop.h"
 #include "testing/standin/desktop_app.h"
 #include "testing/standin/desktop_script.h"
 #include "testing/standin/file_dialog.h"
 #include "testing/standin/process.h"
-#include "hook/keyboard_side.h"
-#include "settings/settings_store.h"
-#include "shell/page_serving.h"
-#include "shell/startup.h"
-#include "testing/control/control_channel.h"
-#include "keyboard/hook_state.h"
-#include "app/program_context.h"
-
-extern char** environ;
 
 namespace quillon {
 
@@ -46,6 +56,25 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
+std::mutex& output_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// One whole line on standard error, from any thread.
+void tell(std::string_view line) {
+    std::lock_guard hold(output_lock());
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void print_address(const std::string& url) {
+    std::lock_guard hold(output_lock());
+    std::printf("Quillon settings page: %s\n", url.c_str());
+    std::fflush(stdout);
+}
+
 // The language hotkey as now configured (the page may change it), for the
 // pad's Ctrl+Space.
 std::string configured_toggle_language() {
@@ -53,46 +82,85 @@ std::string configured_toggle_language() {
     return guard.exists() ? guard.state().settings.hotkey.toggleLanguage : default_toggle_language();
 }
 
-std::string chromium_path() {
-    for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser", "/usr/bin/google-chrome"}) {
-        if (::access(candidate, X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
-std::string chromium_profile() {
+// The settings window's own Chromium profile, beside the settings.
+std::string browser_profile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
-    std::filesystem::path base = config != nullptr && config[0] == '/' ? std::filesystem::path(config)
-                                 : home != nullptr                      ? std::filesystem::path(home) / ".config"
-                                                                        : std::filesystem::temp_directory_path();
-    return (base / "quillon" / "chromium").string();
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/quillon/chromium";
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/quillon/chromium";
+    return "/tmp/quillon-" + std::to_string(geteuid()) + "/chromium";
 }
 
-// Opens the page in its own Chromium app window with a profile of its own,
-// so that its local storage lasts from one run to the next.
-void open_in_chromium(const std::string& url) {
-    const std::string chromium = chromium_path();
-    const bool display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (chromium.empty() || !display) return;
-    const std::string app = "--app=" + url;
-    const std::string profile = "--user-data-dir=" + chromium_profile();
-    char* const argv[] = {const_cast<char*>(chromium.c_str()), const_cast<char*>(app.c_str()),
-                          const_cast<char*>(profile.c_str()), const_cast<char*>("--no-first-run"), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, chromium.c_str(), &quiet, nullptr, argv, environ) != 0) {
-        std::fprintf(stderr, "quillon: could not start %s\n", chromium.c_str());
+BrowserLaunch browser_launch(const QuillonOptions& options) {
+    BrowserLaunch launch;
+    launch.executable = options.browser.value_or(default_browser());
+    launch.profile_folder = browser_profile();
+    launch.as_root = geteuid() == 0;
+    const AppContext context = build_app_context();
+    if (const WindowConfig* main = find_window(context, MAIN_WINDOW_LABEL)) {
+        launch.width = static_cast<int>(main->size.width);
+        launch.height = static_cast<int>(main->size.height);
     }
-    posix_spawn_file_actions_destroy(&quiet);
+    return launch;
+}
+
+// Opens once; everyone waiting then goes on.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard hold(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void wait() {
+        std::unique_lock hold(mutex_);
+        opened_.wait(hold, [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// The ports of this machine, for a program that a person uses.
+struct MachinePorts {
+    PosixFileSystem files;
+    DesktopClipboard clipboard{tell};
+    ZenityFileDialogs dialogs{tell};
+    PosixProcess process;
+};
+
+// The ports the tests script, for a program with a control channel.
+struct ScriptedPorts {
+    StandinFileDialogs dialogs;
+    StandinProcess process;
+};
+
+std::atomic<StandinDesktopApp*> running_app{nullptr};
+
+// The tray's entry, as if chosen there: on the UI loop, also before the
+// tray icon exists.
+void choose_tray_entry(std::string_view id) {
+    StandinDesktopApp* app = running_app.load();
+    if (app == nullptr) return;
+    app->post_to_ui([app, id = std::string(id)] { on_tray_menu_event(AppDesktop{*app, *app}, id); });
+}
+
+void quit_program() {
+    if (running_app.load() == nullptr) std::_Exit(0);
+    choose_tray_entry(TRAY_ITEM_QUIT);
 }
 
 }  // namespace
 
 int run_quillon(const std::vector<std::string>& arguments) {
+    // Before any thread starts, so that every thread leaves them to this one.
+    watch_stop_signals([](int) { quit_program(); });
+    std::signal(SIGPIPE, SIG_IGN);
+
     const std::vector<std::string> args(arguments.begin() + 1, arguments.end());
     auto parsed = parse_quillon_options(args, std::getenv(CONTROL_SECRET_VARIABLE));
     if (auto* error = std::get_if<QuillonUsageError>(&parsed)) return usage_error(error->message);
@@ -108,19 +176,36 @@ int run_quillon(const std::vector<std::string>& arguments) {
         script = std::get<std::vector<ScriptStep>>(std::move(steps));
     }
 
+    const bool scripted = !options.control_secret.empty();
     Desktop& desk = standin_desktop();
     std::mutex desk_lock;
-    StandinFileDialogs dialogs;
-    StandinProcess process;
+    MachinePorts machine;
+    ScriptedPorts standins;
     Ports ports = desk.ports();
     ports.environment = &system_environment();
-    ports.file_dialogs = &dialogs;
-    ports.process = &process;
+    if (scripted) {
+        ports.file_dialogs = &standins.dialogs;
+        ports.process = &standins.process;
+    } else {
+        ports.files = &machine.files;
+        ports.clipboard = &machine.clipboard;
+        ports.file_dialogs = &machine.dialogs;
+        ports.process = &machine.process;
+    }
     ScopedProgramContext context(ports);
-    if (options.settings_file) {
-        const std::optional<std::string> text = read_whole_file(*options.settings_file);
-        if (!text) return usage_error("cannot read the settings file " + *options.settings_file);
-        desk.files().put_file(settings_file_path(desk.files()), *text);
+
+    std::optional<SettingsPlace> settings_place;
+    if (scripted) {
+        // The tests' settings live in the stand-in desktop, starting from FILE.
+        if (options.settings_file) {
+            const std::optional<std::string> text = read_whole_file(*options.settings_file);
+            if (!text) return usage_error("cannot read the settings file " + *options.settings_file);
+            desk.files().put_file(settings_file_path(desk.files()), *text);
+        }
+    } else if (options.settings_file) {
+        settings_place = settings_place_of_file(*options.settings_file);
+    } else {
+        settings_place = xdg_settings_place(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     }
 
     StandinDesktopApp app(TrayAtStart::absent);
@@ -128,25 +213,73 @@ int run_quillon(const std::vector<std::string>& arguments) {
     app.run_tasks_on_worker();
     InstanceLockFile instance(options.instance_lock.value_or(default_instance_lock_path()));
 
+    std::shared_ptr<PageHost> pages;
+    const auto fresh_url = [&pages] { return pages ? pages->launch_url(MAIN_WINDOW_LABEL) : std::string(); };
+    BrowserWindow browser(BrowserWindow::Needs{
+        browser_launch(options), tell, fresh_url,
+        // Closed by the user, or failed: the settings window is hidden, as
+        // its close box would, so that "Cấu hình" opens it again.
+        [&app] { app.request_close(std::string(MAIN_WINDOW_LABEL)); },
+    });
+    const bool use_browser = !options.no_browser;
+
+    Gate pad_gate;
+    bool shown_before = false;
+    // On the UI loop: the settings window held in memory is what the tray,
+    // the pad and the page change; a real window follows it.
+    app.watch_windows([&](const WindowEvent& event) {
+        if (event.label != MAIN_WINDOW_LABEL) return;
+        if (event.kind == WindowEvent::Kind::hidden) {
+            browser.close();
+        } else if (event.kind == WindowEvent::Kind::shown) {
+            if (use_browser && has_display()) {
+                browser.open(fresh_url());
+            } else {
+                // The address printed at the start serves the first showing.
+                if (shown_before) print_address(fresh_url());
+                if (use_browser) {
+                    tell("quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
+                         "the address above in a browser");
+                }
+            }
+            shown_before = true;
+            pad_gate.open();
+        }
+    });
+
     PageServing serving;
     serving.options.port = options.page_port.value_or(DEFAULT_PAGE_HOST_PORT);
     serving.options.control_secret = options.control_secret;
     serving.served = [&](const std::shared_ptr<PageHost>& host) {
+        pages = host;
         app.forward_events([host](std::string_view event, std::string_view json) { host->emit_to_all(event, json); });
-        const std::string url = host->launch_url(MAIN_WINDOW_LABEL);
-        std::printf("Quillon settings page: %s\n", url.c_str());
-        std::fflush(stdout);
-        if (!options.no_browser && !options.background) open_in_chromium(url);
+        print_address(host->launch_url(MAIN_WINDOW_LABEL));
     };
 
+    const bool on_terminal = desk_pad_available();
     ProgramStart start{instance, AppDesktop{app, app}, serve_app_pages(std::move(serving)),
-                       control_channel(ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(), &desk.files(),
-                                                   &dialogs, &process, &desk.registry()}),
-                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
+                       scripted ? control_channel(ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(),
+                                                              &desk.files(), &standins.dialogs, &standins.process,
+                                                              &desk.registry()})
+                                : ControlChannel{},
+                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); },
+                       settings_place,
+                       isatty(STDERR_FILENO) == 1 ? std::function<void(std::string_view)>(tell)
+                                                  : std::function<void(std::string_view)>()};
+    running_app = &app;
+    if (options.background) pad_gate.open();
+
+    if (!on_terminal && !options.script) {
+        const bool stream = standard_input_is_a_stream();
+        tell(std::string("quillon: standard input is not a terminal, so there is no typing pad; quillon runs until "
+                         "SIGTERM or SIGINT") +
+             (stream ? " or until its standard input closes" : ""));
+    }
+    if (!on_terminal && standard_input_is_a_stream()) watch_standard_input_end(quit_program);
 
     // Kept before the pad can make the terminal raw.
     termios terminal{};
-    const bool on_terminal = desk_pad_available() && tcgetattr(STDIN_FILENO, &terminal) == 0;
+    const bool terminal_saved = on_terminal && tcgetattr(STDIN_FILENO, &terminal) == 0;
     // The keyboard: typed once the hook is in, beside the UI loop.
     std::thread keyboard([&] {
         if (!desk.wait_until_hooked()) return;
@@ -157,17 +290,25 @@ int run_quillon(const std::vector<std::string>& arguments) {
         if (options.script) {
             std::lock_guard hold(desk_lock);
             play_desk_script(desk, script);
+            std::lock_guard print(output_lock());
             std::printf("%s\n", desk.foreground_text().c_str());
             std::fflush(stdout);
-        } else if (desk_pad_available()) {
-            run_desk_pad(desk, configured_toggle_language, &desk_lock);
-            app.exit(0);
+        } else if (on_terminal) {
+            // What the start prints comes before the pad takes the terminal.
+            pad_gate.wait();
+            run_desk_pad(desk, configured_toggle_language, &desk_lock,
+                         PadTrayKeys{[] { choose_tray_entry(TRAY_ITEM_SHOW); }, quit_program});
+            quit_program();
         }
     });
+    keyboard.detach();
 
     const int code = run_program(start);
+    pad_gate.open();
+    // The program's end closes the window it opened.
+    browser.close();
     // The pad may still wait for a key: the process ends without it.
-    if (on_terminal) tcsetattr(STDIN_FILENO, TCSANOW, &terminal);
+    if (terminal_saved) tcsetattr(STDIN_FILENO, TCSANOW, &terminal);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

@@ -1,7 +1,7 @@
 // The command line of quillon on Linux, where it runs on the stand-in
 // desktop with its pages in Chromium:
 //   quillon [--background] [--page-port N] [--control-secret S] [--settings FILE]
-//           [--instance-lock PATH] [--no-browser] [--app EXE] [--script SCRIPT]
+//           [--instance-lock PATH] [--no-browser] [--browser EXE] [--app EXE] [--script SCRIPT]
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ struct QuillonOptions {
     std::optional<std::string> instance_lock;
     bool background = false;
     bool no_browser = false;
+    std::optional<std::string> browser;  // none: Chromium where Debian puts it
     bool help = false;
     std::string app = "notepad.exe";
     std::optional<std::string> script;

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/file_path.h"
@@ -54,6 +55,12 @@ bool copy_earlier_product_file(FileSystem& files, const std::string& folder, con
     return true;
 }
 
+SettingsLoad load_present_file(FileSystem& files, const std::string& path) {
+    FileVerdict verdict = examine_settings_file(files, path);
+    if (!verdict.settings) return SettingsLoad{default_settings(), std::move(verdict.problem)};
+    return SettingsLoad{std::move(*verdict.settings), {}};
+}
+
 SettingsWrite write_failure(std::string text) {
     SettingsWrite failure;
     failure.error = std::move(text);
@@ -68,6 +75,27 @@ std::string config_dir(FileSystem& files) {
 
 std::string settings_file_path(FileSystem& files) { return join_path(config_dir(files), SETTINGS_FILE_NAME); }
 
+SettingsPlace settings_place_of_file(std::string_view path) {
+    std::string folder(path);
+    const std::size_t slash = folder.find_last_of("\\/");
+    folder.erase(slash == std::string::npos ? 0 : std::max<std::size_t>(slash, 1));
+    return SettingsPlace{folder.empty() ? std::string(".") : folder, std::string(path)};
+}
+
+std::optional<SettingsPlace> xdg_settings_place(const char* xdg_config_home, const char* home) {
+    std::string base;
+    if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
+        base = xdg_config_home;
+    } else if (home != nullptr && home[0] != '\0') {
+        base = std::string(home) + (std::string_view(home).ends_with('/') ? "" : "/") + ".config";
+    } else {
+        return std::nullopt;
+    }
+    if (!base.ends_with('/')) base += '/';
+    const std::string folder = base + "quillon";
+    return SettingsPlace{folder, folder + "/" + SETTINGS_FILE_NAME};
+}
+
 SettingsLoad load_settings_reporting(FileSystem& files) {
     std::string folder = config_dir(files);
     std::string path = join_path(folder, SETTINGS_FILE_NAME);
@@ -75,16 +103,24 @@ SettingsLoad load_settings_reporting(FileSystem& files) {
     if (status.kind == PathKind::Missing && !copy_earlier_product_file(files, folder, path)) {
         return SettingsLoad{default_settings(), {}};
     }
-    FileVerdict verdict = examine_settings_file(files, path);
-    if (!verdict.settings) return SettingsLoad{default_settings(), std::move(verdict.problem)};
-    return SettingsLoad{std::move(*verdict.settings), {}};
+    return load_present_file(files, path);
+}
+
+SettingsLoad load_settings_reporting(FileSystem& files, const SettingsPlace& place) {
+    if (files.stat(place.file).kind == PathKind::Missing) return SettingsLoad{default_settings(), {}};
+    return load_present_file(files, place.file);
 }
 
 QuillonSettings load_settings(FileSystem& files) { return load_settings_reporting(files).settings; }
 
 SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files) {
     std::string folder = config_dir(files);
-    std::string path = join_path(folder, SETTINGS_FILE_NAME);
+    return write_settings(settings, files, SettingsPlace{folder, join_path(folder, SETTINGS_FILE_NAME)});
+}
+
+SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files, const SettingsPlace& place) {
+    const std::string& folder = place.folder;
+    const std::string& path = place.file;
     FileOutcome made = files.create_folders(folder);
     if (!made.ok) return write_failure("Could not create the folder " + folder + ": " + made.error);
 

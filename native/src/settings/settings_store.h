@@ -1,10 +1,12 @@
-// The store: settings.json in the user's roaming application-data folder, the
-// only code that touches that file. Every operation takes the file system port
-// from its caller and keeps no state between calls; the paths are worked out
-// anew each time.
+// The store: settings.json in the user's roaming application-data folder (or
+// where the program names it: quillon on Linux), the only code that touches
+// that file. Every operation takes the file system port from its caller and
+// keeps no state between calls; the paths are worked out anew each time.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "settings/settings.h"
@@ -21,6 +23,22 @@ std::string config_dir(FileSystem& files);
 // settings.json in config_dir.
 std::string settings_file_path(FileSystem& files);
 
+// Where settings.json is: the folder made before a write, and the file.
+struct SettingsPlace {
+    std::string folder;
+    std::string file;
+
+    bool operator==(const SettingsPlace&) const = default;
+};
+
+// A settings file named by the program, in the folder its path names.
+SettingsPlace settings_place_of_file(std::string_view path);
+
+// The XDG place of the Linux program: $XDG_CONFIG_HOME/quillon/settings.json,
+// or ~/.config/quillon/settings.json when that variable is unset, empty or not
+// an absolute path (as the XDG rules say). None without either.
+std::optional<SettingsPlace> xdg_settings_place(const char* xdg_config_home, const char* home);
+
 struct SettingsLoad {
     QuillonSettings settings;
     // Why the defaults stand in for a settings.json that exists but could not be
@@ -34,6 +52,9 @@ struct SettingsLoad {
 // not a valid record yields the defaults whole.
 SettingsLoad load_settings_reporting(FileSystem& files);
 QuillonSettings load_settings(FileSystem& files);
+// The same for a place the program named: the earlier product's file is no
+// concern there.
+SettingsLoad load_settings_reporting(FileSystem& files, const SettingsPlace& place);
 
 struct SettingsWrite {
     bool ok = false;
@@ -49,5 +70,6 @@ struct SettingsWrite {
 // beside settings.json, which then replaces the old file in one step, so that a
 // failure leaves the old file whole (and no temporary file behind).
 SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files);
+SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files, const SettingsPlace& place);
 
 }  // namespace quillon

@@ -47,6 +47,21 @@ ElevatedRestart restart_hand_over(ProgramStart& start) {
     };
 }
 
+// The settings the program starts with. A file that could not be used gives
+// the defaults as always; a person at a terminal is also told why.
+QuillonSettings load_start_settings(ProgramStart& start) {
+    FileSystem& files = *ports().files;
+    SettingsLoad loaded =
+        start.settings_place ? load_settings_reporting(files, *start.settings_place) : load_settings_reporting(files);
+    if (!loaded.problem.empty() && start.tell_terminal) {
+        const std::string file = start.settings_place ? start.settings_place->file : settings_file_path(files);
+        start.tell_terminal("quillon: " + file + ": " + loaded.problem +
+                            "; Quillon starts with the default settings (the first change saved keeps the file as " +
+                            file + ".bak)");
+    }
+    return std::move(loaded.settings);
+}
+
 PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, PageHost* const& pages) {
     AppDesktop desktop = start.desktop;
     PageHostHandlers handlers;
@@ -87,9 +102,13 @@ bool keyboard_mode_for_tray(bool loaded_enabled) {
 }
 
 int run_program(ProgramStart& start) {
-    if (claim_instance(start.instance) != InstanceClaim::first) return 0;
+    const InstanceClaim claimed = claim_instance(start.instance);
+    if (claimed != InstanceClaim::first) {
+        if (claimed == InstanceClaim::another_runs && start.tell_terminal) start.tell_terminal(ALREADY_RUNNING_TEXT);
+        return 0;
+    }
 
-    QuillonSettings settings = load_settings(*ports().files);
+    QuillonSettings settings = load_start_settings(start);
     (void)set_autostart(*ports().registry, *ports().process, settings.startWithOs);
     install_hook(settings);
     const bool loaded_enabled = settings.enabled;
@@ -103,7 +122,7 @@ int run_program(ProgramStart& start) {
     AppDesktop desktop = start.desktop;
     desktop.shell.set_window_event_handler(
         [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
-    CommandContext commands{app_state, ports(), {}, restart_hand_over(start)};
+    CommandContext commands{app_state, ports(), {}, restart_hand_over(start), start.settings_place};
     PageHost* pages = nullptr;
     const ServedPages served = start.serve_pages(app_handlers(start, commands, pages));
     if (!served.keep) {

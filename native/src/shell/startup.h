@@ -7,11 +7,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "page_host/page_host.h"
 #include "platform/single_instance.h"
+#include "settings/settings_store.h"
 #include "shell/app_setup.h"
 
 namespace quillon {
@@ -46,7 +48,18 @@ struct ProgramStart {
     ControlChannel control;
     // The standard error stream.
     std::function<void(std::string_view)> write_error;
+    // Where settings.json is, when the program names it itself (quillon on
+    // Linux); none: the store works it out from the known folders.
+    std::optional<SettingsPlace> settings_place{};
+    // One line for a person at a terminal (that another instance runs, that
+    // the settings file could not be used); empty where there is none to
+    // tell, as for the Windows program.
+    std::function<void(std::string_view line)> tell_terminal{};
 };
+
+inline constexpr std::string_view ALREADY_RUNNING_TEXT =
+    "quillon: Quillon is already running; this one ends (Ctrl+O in the terminal of the one running shows its "
+    "settings window)";
 
 // Returns the process's exit code: 0 for a second instance (or a
 // single-instance mark that could not be made), the tray's "quit" or a

@@ -269,12 +269,20 @@ void StandinDesktopApp::set_osd_theme(bool dark) {
 void StandinDesktopApp::post_window_event(std::string_view label, WindowEvent::Kind kind) {
     post_to_ui([this, event = WindowEvent{std::string(label), kind}] {
         std::function<CloseAnswer(const WindowEvent&)> handler;
+        std::function<void(const WindowEvent&)> watcher;
         {
             std::lock_guard hold(mutex_);
             handler = window_event_handler_;
+            watcher = window_watcher_;
         }
         if (handler) handler(event);
+        if (watcher) watcher(event);
     });
+}
+
+void StandinDesktopApp::watch_windows(std::function<void(const WindowEvent&)> watcher) {
+    std::lock_guard hold(mutex_);
+    window_watcher_ = std::move(watcher);
 }
 
 // ---- The person at the desk ----

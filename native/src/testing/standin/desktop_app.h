@@ -113,6 +113,10 @@ public:
     // Every emitted event also goes here (the page host, on a desktop with
     // pages); called outside the stand-in's lock, so it must not block.
     void forward_events(std::function<void(std::string_view event, std::string_view json_payload)> sink);
+    // Every window event (shown, hidden, focused) also goes here, on the UI
+    // loop after the shell's handler: the program on Linux shows a real
+    // window for the settings window held here.
+    void watch_windows(std::function<void(const WindowEvent&)> watcher);
 
     // ---- The person at the desk: each goes through the UI loop ----
     // Chooses an item of the tray icon's menu.
@@ -181,6 +185,7 @@ private:
     std::function<void(std::string_view, std::string_view)> event_sink_;
     std::vector<std::string> arguments_{"quillon"};
     std::function<CloseAnswer(const WindowEvent&)> window_event_handler_;
+    std::function<void(const WindowEvent&)> window_watcher_;
 
     // The UI loop.
     std::condition_variable ui_ready_;

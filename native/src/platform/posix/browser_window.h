@@ -1,0 +1,87 @@
+// The settings window off Windows: the settings page in a Chromium app window
+// that quillon on Linux starts and ends itself. One window at a time, with a
+// profile folder of its own (so that the page's local storage lasts from one
+// run to the next and stays apart from the user's browsing).
+//
+// Chromium refuses to start as root without its sandbox switched off, so the
+// switch is given then, and only then. What Chromium writes on its standard
+// error goes to a file in the profile folder; when it ends by itself with a
+// failure, the terminal gets its last error line and an address to open by hand.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quillon {
+
+struct BrowserLaunch {
+    std::string executable;      // a path, or a name looked up on PATH
+    std::string profile_folder;  // made when missing
+    bool as_root = false;
+    // The page's own size; the window's frame comes on top of it.
+    int width = 0;
+    int height = 0;
+};
+
+// Chromium's own title bar above the page of an app window, for a window
+// whose page is to have the size asked for.
+inline constexpr int CHROMIUM_APP_TITLE_BAR = 0;
+
+// The command line that opens `url` as an app window.
+std::vector<std::string> chromium_arguments(const BrowserLaunch& launch, std::string_view url);
+
+// The browser to use when none is named: the first of Debian's Chromium,
+// Chromium under its other name, and Chrome that is installed, else "chromium".
+std::string default_browser();
+
+// The line worth showing of what Chromium wrote on its standard error: the
+// last error or fatal line, else the last line that is not empty.
+std::string browser_failure_reason(std::string_view error_output);
+
+class BrowserWindow {
+public:
+    struct Needs {
+        BrowserLaunch launch;
+        // One line for the person at the terminal.
+        std::function<void(std::string_view line)> tell;
+        // A fresh address of the settings page, for opening it by hand.
+        std::function<std::string()> fresh_url;
+        // The window went away without being asked to (closed by the user,
+        // or Chromium failed); called on a thread of its own.
+        std::function<void()> gone;
+    };
+
+    explicit BrowserWindow(Needs needs);
+    ~BrowserWindow();
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
+
+    // Closes the window that is open, then opens `url` in a new one. A
+    // browser that cannot be started is told on the terminal with `url`.
+    void open(const std::string& url);
+    // Ends the window's Chromium (its whole process group), politely first;
+    // returns once it has ended.
+    void close();
+    bool is_open() const;
+
+private:
+    void watch(pid_t pid, unsigned launch);
+    std::string error_file() const;
+
+    Needs needs_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    pid_t pid_ = -1;
+    unsigned launch_ = 0;     // counts the windows opened
+    unsigned closing_ = 0;    // the launch being closed on purpose
+    std::thread watcher_;     // of the latest launch
+};
+
+}  // namespace quillon

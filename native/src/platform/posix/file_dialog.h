@@ -1,0 +1,36 @@
+// The file dialogs off Windows, for quillon on Linux: the desktop's own
+// through zenity. Where there is no display, or no zenity, every dialog
+// answers as cancelled and the terminal is told why, once.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_dialog.h"
+
+namespace quillon {
+
+class ZenityFileDialogs final : public FileDialogPort {
+public:
+    // `tell` writes one line for the person at the terminal.
+    explicit ZenityFileDialogs(std::function<void(std::string_view line)> tell);
+
+    FileDialogAnswer choose_file(FileDialogKind kind, FileDialogFilter filter) override;
+
+private:
+    void tell_once(const std::string& line);
+
+    std::function<void(std::string_view)> tell_;
+    std::once_flag told_;
+};
+
+// The zenity command line of a dialog.
+std::vector<std::string> zenity_arguments(FileDialogKind kind, FileDialogFilter filter);
+
+// Whether the process has a display to show windows on (X11 or Wayland).
+bool has_display();
+
+}  // namespace quillon

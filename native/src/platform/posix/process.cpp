@@ -1,0 +1,31 @@
+#include "platform/posix/process.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace quillon {
+
+namespace {
+
+constexpr std::uintptr_t ACCESS_DENIED = 5;
+
+}  // namespace
+
+ExecutablePath PosixProcess::executable_path() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) return ExecutablePath{false, {}, std::strerror(errno)};
+    path.resize(static_cast<std::size_t>(length));
+    return ExecutablePath{true, std::move(path), {}};
+}
+
+bool PosixProcess::is_elevated() { return geteuid() == 0; }
+
+std::uintptr_t PosixProcess::start_elevated(std::string_view) { return ACCESS_DENIED; }
+
+std::string PosixProcess::start_failure_text(std::uintptr_t) { return std::string(NO_ELEVATED_RESTART_TEXT); }
+
+}  // namespace quillon
