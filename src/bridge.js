@@ -4,6 +4,9 @@
 // in place of the window token below.
 //
 // Replies: a 2xx answer carries the JSON reply, any other the bare error text.
+// The bridge's own failures, and the host's refusals that are no command's
+// answer, reach the page in Vietnamese like the rest of it; the commands'
+// texts pass as they are.
 // Events come over one EventSource per page; its first message names the
 // stream, under which `listen` registers each event name with the host, so
 // that a settled `listen` means that the host delivers the event.
@@ -11,6 +14,13 @@
   "use strict";
   const windowToken = "@QUILLON_WINDOW_TOKEN@";
   const origin = location.origin;
+
+  const HOST_TEXTS = new Map([
+    ["Forbidden", "Quillon không nhận trang này nữa (trang của một lần mở trước): hãy mở lại cửa sổ cấu hình từ Quillon"],
+    ["The program is closing", "Quillon đang thoát"],
+    ["The program is not ready", "Quillon chưa sẵn sàng"],
+    ["The program did not answer in time", "Quillon không trả lời kịp"],
+  ]);
 
   async function post(path, body) {
     let response;
@@ -23,10 +33,10 @@
         cache: "no-store",
       });
     } catch (error) {
-      throw "The program cannot be reached: " + String(error && error.message || error);
+      throw "Không liên lạc được với Quillon (chương trình đã thoát?)";
     }
     const text = await response.text();
-    if (!response.ok) throw text;
+    if (!response.ok) throw HOST_TEXTS.get(text) || text;
     return text;
   }
 
@@ -66,14 +76,14 @@
         if (source.readyState !== EventSource.CLOSED) return;  // the browser reconnects by itself
         streamId = null;
         streamReady = null;
-        reject("The program's event stream cannot be opened");
+        reject("Không mở được kênh sự kiện của Quillon");
       };
     });
     return streamReady;
   }
 
   async function listen(event, handler) {
-    if (typeof handler !== "function") throw "listen needs a handler function";
+    if (typeof handler !== "function") throw "listen cần một hàm xử lý";
     const name = String(event);
     // The handler is in place before the host is asked, so that an event the
     // host sends as soon as it registers the stream finds it.

@@ -199,7 +199,7 @@ struct PageHost::State {
                 return Refusal{403, "Forbidden"};
             return std::nullopt;
         }
-        if (!has_session(request)) return Refusal{403, "Forbidden"};
+        if (!has_session(request)) return Refusal{403, std::string(STALE_PAGE_TEXT)};
         if (path.starts_with("/__bridge/") && !is_bridge_caller(request)) return Refusal{403, "Forbidden"};
         return std::nullopt;
     }
@@ -267,7 +267,7 @@ struct PageHost::State {
             const auto given = request.get_param_value("secret");
             const auto found = std::ranges::find_if(
                 launch_secrets, [&](const auto& entry) { return same_secret(entry.first, given); });
-            if (found == launch_secrets.end()) return reply_text(response, 403, "Forbidden");
+            if (found == launch_secrets.end()) return reply_text(response, 403, STALE_PAGE_TEXT);
             label = found->second;
             launch_secrets.erase(found);
         }

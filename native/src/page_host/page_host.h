@@ -22,6 +22,12 @@ namespace quillon {
 
 inline constexpr std::uint16_t DEFAULT_PAGE_HOST_PORT = 51731;
 
+// The refusal of a launch address already used (or of an earlier run) and of
+// a page without a session of this run, for the person who opened it.
+inline constexpr std::string_view STALE_PAGE_TEXT =
+    "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ dùng "
+    "được một lần. Hãy mở lại cửa sổ cấu hình từ Quillon (mục \"Cấu hình\", hay Ctrl+O trong terminal của quillon).";
+
 struct PageReply {
     bool ok = true;
     std::string body;  // JSON text when ok, the bare error text otherwise

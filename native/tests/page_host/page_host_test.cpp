@@ -20,7 +20,9 @@ TEST_F(PageHostTest, LaunchUrlSetsAStrictSessionCookieOnceAndRedirectsToThePage)
         EXPECT_TRUE(cookie.starts_with("quillon_session=")) << cookie;
         EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
         EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
-        EXPECT_EQ(client().Get(path)->status, 403) << "a launch secret works once";
+        const auto spent = client().Get(path);
+        EXPECT_EQ(spent->status, 403) << "a launch secret works once";
+        EXPECT_EQ(spent->body, STALE_PAGE_TEXT) << "and then says how to open the window again";
         EXPECT_EQ(client().Get(page, {{"Cookie", cookie.substr(0, cookie.find(';'))}})->status, 200);
     }
     EXPECT_EQ(host->launch_url("settings"), "");
@@ -100,7 +102,9 @@ TEST_F(PageHostTest, OnlyTheFivePagesAreServedAndOnlyWithTheCookie) {
         const auto result = client().Get(path, cookie);
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->status, status) << path;
-        EXPECT_EQ(client().Get(path)->status, 403) << path << " without the cookie";
+        const auto without = client().Get(path);
+        EXPECT_EQ(without->status, 403) << path << " without the cookie";
+        EXPECT_EQ(without->body, STALE_PAGE_TEXT) << path << " without the cookie";
     }
 }
 

@@ -40,8 +40,7 @@ std::vector<std::string> chromium_arguments(const BrowserLaunch& launch, std::st
         launch.executable,
         "--app=" + std::string(url),
         "--user-data-dir=" + launch.profile_folder,
-        "--window-size=" + std::to_string(launch.width) + "," +
-            std::to_string(launch.height + CHROMIUM_APP_TITLE_BAR),
+        "--window-size=" + std::to_string(launch.width) + "," + std::to_string(launch.height),
         "--no-first-run",
         "--no-default-browser-check",
         // The page is Vietnamese: a browser in another language offers to
@@ -65,6 +64,7 @@ std::string default_browser() {
 }
 
 std::string browser_failure_reason(std::string_view error_output) {
+    std::string last_fatal;
     std::string last_error;
     std::string last_line;
     std::istringstream lines{std::string(error_output)};
@@ -72,8 +72,10 @@ std::string browser_failure_reason(std::string_view error_output) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty()) continue;
         last_line = line;
-        if (line.find(":ERROR:") != std::string::npos || line.find(":FATAL:") != std::string::npos) last_error = line;
+        if (line.find(":FATAL:") != std::string::npos) last_fatal = line;
+        if (line.find(":ERROR:") != std::string::npos) last_error = line;
     }
+    if (!last_fatal.empty()) return last_fatal;
     return last_error.empty() ? last_line : last_error;
 }
 

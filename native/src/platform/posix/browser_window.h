@@ -25,14 +25,11 @@ struct BrowserLaunch {
     std::string executable;      // a path, or a name looked up on PATH
     std::string profile_folder;  // made when missing
     bool as_root = false;
-    // The page's own size; the window's frame comes on top of it.
+    // The page's size: for an app window Chromium's --window-size gives the
+    // page that size (checked on X11), the window manager's frame comes on top.
     int width = 0;
     int height = 0;
 };
-
-// Chromium's own title bar above the page of an app window, for a window
-// whose page is to have the size asked for.
-inline constexpr int CHROMIUM_APP_TITLE_BAR = 0;
 
 // The command line that opens `url` as an app window.
 std::vector<std::string> chromium_arguments(const BrowserLaunch& launch, std::string_view url);
@@ -42,7 +39,8 @@ std::vector<std::string> chromium_arguments(const BrowserLaunch& launch, std::st
 std::string default_browser();
 
 // The line worth showing of what Chromium wrote on its standard error: the
-// last error or fatal line, else the last line that is not empty.
+// last fatal line, else the last error line, else the last line that is not
+// empty.
 std::string browser_failure_reason(std::string_view error_output);
 
 class BrowserWindow {
