@@ -24,12 +24,21 @@ function within(promise, what) {
 // Runs quillon with these extra arguments; resolves once it printed the
 // settings page's address, or when it ended without doing so. `port` 0 takes
 // a free port; the same port across a restart keeps the pages' origin.
-export async function startProgram({ args = [], lockDir, port = 0 } = {}) {
+// Without `control` the program is the one a person runs (its settings file,
+// dialogs, clipboard and elevation are the machine's); with `browser` it
+// opens its settings window with that program. The program's own folders
+// (its XDG config folder) are in the test's folder, never the user's.
+export async function startProgram({ args = [], lockDir, port = 0, control = true, browser = null, env = {}, stdin = 'ignore', uid, gid } = {}) {
   const dir = lockDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-app-'));
   const secret = crypto.randomBytes(16).toString('hex');
-  const child = spawn(QUILLON, ['--no-browser', '--page-port', String(port), '--instance-lock', path.join(dir, 'quillon.lock'), ...args], {
-    env: { ...process.env, QUILLON_CONTROL_SECRET: secret },
-    stdio: ['ignore', 'pipe', 'pipe'],
+  const browserArgs = browser ? ['--browser', browser] : ['--no-browser'];
+  const environment = { ...process.env, XDG_CONFIG_HOME: path.join(dir, 'config'), ...env };
+  delete environment.QUILLON_CONTROL_SECRET;
+  if (control) environment.QUILLON_CONTROL_SECRET = secret;
+  const child = spawn(QUILLON, [...browserArgs, '--page-port', String(port), '--instance-lock', path.join(dir, 'quillon.lock'), ...args], {
+    env: environment,
+    stdio: [stdin, 'pipe', 'pipe'],
+    ...(uid === undefined ? {} : { uid, gid }),
   });
   let out = '';
   let err = '';

@@ -1,0 +1,258 @@
+// quillon on Linux as a person meets it: the settings file on disk that a
+// restart reads again, the settings window in a browser (a stand-in browser
+// program that notes how it was started and stays until it is ended), opened
+// again with a fresh address, closed by "Thoát Quillon" and by the program's
+// end, the elevated restart that Linux does not have, the terminal's messages
+// and keys, and the ways to stop the program from outside.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { QUILLON, startProgram, until, WAIT_MS } from './program.mjs';
+
+const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
+const NOBODY = 65534;
+const STALE_PAGE = 'Địa chỉ này không còn dùng được';
+const NO_ELEVATED_RESTART = 'Không thể khởi động lại: trên Linux Quillon không tự chạy lại với quyền quản trị; hãy thoát rồi chạy nó bằng root (sudo).';
+
+let browser;
+const running = new Set();
+before(async () => { browser = await chromium.launch({ executablePath: EXECUTABLE, headless: true }); });
+after(async () => {
+  await Promise.all([...running].map((program) => program.end()));
+  await browser?.close();
+});
+
+async function start(options) {
+  const program = await startProgram(options);
+  running.add(program);
+  return program;
+}
+
+// A folder that the program may use as any user.
+function folder() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-linux-'));
+  fs.chmodSync(dir, 0o777);
+  return dir;
+}
+
+// A stand-in browser: each start adds a line to `launches` (its process id and
+// its arguments, tab-separated), then it stays until ended, or fails at once.
+function standInBrowser(dir, { fail = false } = {}) {
+  const file = path.join(dir, fail ? 'failing-browser' : 'browser');
+  const body = fail
+    ? 'echo "[1:1:ERROR:zygote.cc(1)] Running as root without --no-sandbox is not supported." >&2\nexit 1\n'
+    : `line=$({ printf '%s' "$$"; printf '\\t%s' "$@"; })\nprintf '%s\\n' "$line" >> "${dir}/launches"\nexec sleep 100000\n`;
+  fs.writeFileSync(file, `#!/bin/sh\n${body}`, { mode: 0o755 });
+  return file;
+}
+
+function launches(dir) {
+  const file = path.join(dir, 'launches');
+  if (!fs.existsSync(file)) return [];
+  // A line still being written has no line end yet.
+  return fs.readFileSync(file, 'utf8').split('\n').slice(0, -1).map((line) => {
+    const [pid, ...args] = line.split('\t');
+    return { pid: Number(pid), args, url: (args.find((a) => a.startsWith('--app=')) || '').slice(6) };
+  });
+}
+
+const alive = (pid) => { try { process.kill(pid, 0); return true; } catch { return false; } };
+const launchCount = (dir, count, what) => until(() => launches(dir).length >= count && launches(dir)[count - 1], undefined, what);
+const gone = (pid, what) => until(() => !alive(pid), undefined, what);
+
+async function openPage(url) {
+  const context = await browser.newContext({ viewport: { width: 780, height: 520 }, reducedMotion: 'reduce' });
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  await page.goto(url);
+  await page.waitForSelector('body.motion-ready');
+  return page;
+}
+
+async function openTab(page, tab) {
+  await page.click(`#tabs [data-tab="${tab}"]`);
+  await page.waitForSelector(`#panel-${tab}.active`);
+}
+
+const toastShown = (page, text) => page.waitForFunction(
+  (t) => Array.from(document.querySelectorAll('#toast-box .toast')).some((el) => el.textContent === t), text);
+
+const storedSettings = (file) => { try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; } };
+
+test('a change made in the page survives quitting and starting again with the same settings file', async () => {
+  const dir = folder();
+  const file = path.join(dir, 'settings.json');
+  const first = await start({ control: false, lockDir: dir, args: ['--settings', file] });
+  const page = await openPage(first.url);
+  await openTab(page, 'input-method');
+  await page.click('label:has(> input[name="input-method"][value="vni"])');
+  await until(() => storedSettings(file)?.inputMethod, 'vni', 'the change saved in the file');
+  assert.deepEqual(fs.readdirSync(dir).filter((name) => name.startsWith('settings')), ['settings.json']);
+  // Run as root, the program is elevated: the page has no admin button.
+  await openTab(page, 'advanced');
+  await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền Administrator (Đầy đủ)');
+  assert.ok(!(await page.isVisible('#admin-btn')));
+
+  first.child.kill('SIGTERM');
+  assert.equal(await first.exitCode(), 0);
+  // The page of the ended program says so in Vietnamese.
+  await openTab(page, 'input-method');
+  await page.click('label:has(> input[name="input-method"][value="telex"])');
+  await toastShown(page, 'Lỗi lưu: Không liên lạc được với Quillon (chương trình đã thoát?)');
+
+  const second = await start({ control: false, lockDir: dir, port: Number(new URL(first.url).port), args: ['--settings', file] });
+  const again = await openPage(second.url);
+  assert.ok(await again.isChecked('input[name="input-method"][value="vni"]'));
+  assert.equal(await again.textContent('#cfg-method'), 'VNI');
+  // The page left over from the first run is refused with a text that says what to do.
+  await page.click('label:has(> input[name="input-method"][value="viqr"])');
+  await page.waitForFunction((t) => Array.from(document.querySelectorAll('#toast-box .toast')).some((el) => el.textContent.includes(t)), STALE_PAGE);
+  assert.equal(storedSettings(file).inputMethod, 'vni');
+  await page.context().close();
+  await again.context().close();
+  await second.end();
+});
+
+test('as root the settings window opens with its flags; shown again it opens with a fresh address; "Thoát Quillon" and the end close it', async () => {
+  const dir = folder();
+  const program = await start({ lockDir: dir, browser: standInBrowser(dir), env: { DISPLAY: ':99' } });
+  const opened = await launchCount(dir, 1, 'the first window');
+  const flags = opened.args.filter((a) => !a.startsWith('--app='));
+  assert.deepEqual(flags, [
+    `--user-data-dir=${dir}/config/quillon/chromium`, '--window-size=780,520', '--no-first-run',
+    '--no-default-browser-check', '--lang=vi', '--disable-features=Translate,TranslateUI', '--no-sandbox', '--test-type',
+  ]);
+  assert.ok(opened.url.startsWith(`${program.origin}/__launch?secret=`), opened.url);
+  assert.notEqual(opened.url, program.url);
+
+  await program.control('close-window', { label: 'main' });
+  await gone(opened.pid, 'the window closed by its close box');
+  await program.control('tray-menu', { id: 'show' });
+  const reopened = await launchCount(dir, 2, 'the window shown again');
+  assert.notEqual(reopened.url, opened.url);
+  assert.ok(alive(reopened.pid));
+
+  // The page of the window: its "Thoát Quillon" closes the window.
+  const page = await openPage(reopened.url);
+  await openTab(page, 'advanced');
+  await page.click('#exit-btn');
+  await gone(reopened.pid, 'the window closed by "Thoát Quillon"');
+  assert.equal((await program.control('window', { label: 'main' })).visible, false);
+  const spent = await page.context().newPage();
+  await spent.goto(reopened.url);
+  assert.match(await spent.textContent('body'), new RegExp(STALE_PAGE));
+  await page.context().close();
+
+  await program.control('tray-icon', { button: 'left', released: true });
+  const last = await launchCount(dir, 3, 'the window shown from the tray icon');
+  await program.control('tray-menu', { id: 'quit' }).catch(() => null);
+  assert.equal(await program.exitCode(), 0);
+  assert.ok(!alive(last.pid), 'the program\'s end closed its window');
+});
+
+test('as another user: no sandbox flag, and the admin button answers that Linux has no elevated restart while the program goes on', async () => {
+  const dir = folder();
+  const file = path.join(dir, 'settings.json');
+  const program = await start({
+    control: false, lockDir: dir, browser: standInBrowser(dir), uid: NOBODY, gid: NOBODY,
+    env: { DISPLAY: ':99', HOME: dir }, args: ['--settings', file],
+  });
+  const opened = await launchCount(dir, 1, 'the window');
+  assert.ok(!opened.args.includes('--no-sandbox'), JSON.stringify(opened.args));
+  assert.ok(opened.args.includes('--window-size=780,520'), JSON.stringify(opened.args));
+
+  const page = await openPage(program.url);
+  await openTab(page, 'advanced');
+  await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền User (Hạn chế)');
+  await page.click('#admin-btn');
+  await toastShown(page, NO_ELEVATED_RESTART);
+  assert.equal(program.child.exitCode, null);
+  assert.equal(await page.evaluate(() => window.nativeBridge.invoke('get_version')), '0.1.3');
+  await page.context().close();
+
+  program.child.kill('SIGTERM');
+  assert.equal(await program.exitCode(), 0);
+  assert.ok(!alive(opened.pid), 'SIGTERM closed the window');
+});
+
+test('a missing browser, a failing one and no display are told on the terminal with an address to open by hand', async () => {
+  const address = /open the settings page by hand: (http:\/\/127\.0\.0\.1:\d+\/__launch\?secret=[0-9a-f]+)/;
+  const cases = [
+    ['/nonexistent/chromium', {}, /quillon: Chromium could not be started \(\/nonexistent\/chromium: No such file or directory\)/],
+    ['failing', {}, /quillon: Chromium ended with exit status 1 \(\[1:1:ERROR:zygote\.cc\(1\)\] Running as root without --no-sandbox is not supported\.\)/],
+  ];
+  for (const [name, env, told] of cases) {
+    const dir = folder();
+    const browserPath = name === 'failing' ? standInBrowser(dir, { fail: true }) : name;
+    const program = await start({ control: false, lockDir: dir, browser: browserPath, env: { DISPLAY: ':99', ...env }, args: ['--settings', path.join(dir, 's.json')] });
+    const line = await until(() => program.errors().split('\n').find((l) => told.test(l)), undefined, `the message for ${name}`);
+    const page = await openPage(address.exec(line)[1]);
+    assert.equal(await page.textContent('#version-label'), '0.1.3');
+    await page.context().close();
+    assert.equal(program.child.exitCode, null);
+    await program.end();
+  }
+
+  const dir = folder();
+  const program = await start({ control: false, lockDir: dir, browser: standInBrowser(dir), env: { DISPLAY: '', WAYLAND_DISPLAY: '' }, args: ['--settings', path.join(dir, 's.json')] });
+  await until(() => program.errors().includes('quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open the address above in a browser'), undefined, 'the no-display message');
+  assert.deepEqual(launches(dir), []);
+  await program.end();
+});
+
+test('SIGINT quits as "Thoát" does, and without a terminal so does the end of standard input', async () => {
+  const dir = folder();
+  const program = await start({ control: false, lockDir: dir, browser: standInBrowser(dir), env: { DISPLAY: ':99' }, args: ['--settings', path.join(dir, 's.json')] });
+  const opened = await launchCount(dir, 1, 'the window');
+  program.child.kill('SIGINT');
+  assert.equal(await program.exitCode(), 0);
+  assert.ok(!alive(opened.pid));
+
+  const piped = await start({ control: false, stdin: 'pipe', args: ['--settings', path.join(dir, 's.json')] });
+  assert.match(piped.errors() + await until(() => piped.errors(), undefined, 'the no-terminal line'), /no typing pad; quillon runs until SIGTERM or SIGINT or until its standard input closes/);
+  piped.child.stdin.end();
+  assert.equal(await piped.exitCode(), 0);
+});
+
+// quillon on a pseudo-terminal (through script(1)), typed into by the test.
+function onTerminal(args, env) {
+  const line = [QUILLON, ...args].map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
+  const child = spawn('script', ['-qfec', line, '/dev/null'], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+  let out = '';
+  child.stdout.on('data', (d) => { out += d; });
+  child.stderr.on('data', (d) => { out += d; });
+  const ended = new Promise((resolve) => child.on('close', (code) => resolve(code)));
+  running.add({ end: async () => { if (child.exitCode === null) child.kill('SIGKILL'); await ended; } });
+  return { child, output: () => out, ended };
+}
+
+test('on a terminal: a broken settings file is named with the reader\'s error, Ctrl+O shows the window again, a second quillon says it runs, Ctrl+Q quits', async () => {
+  const dir = folder();
+  const file = path.join(dir, 'settings.json');
+  fs.writeFileSync(file, '{\n  "inputMethod": "vni",\n');
+  const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', file, '--browser', standInBrowser(dir)];
+  const env = { DISPLAY: ':99', XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' };
+  const pad = onTerminal(args, env);
+  await until(() => /quillon: .*settings\.json: settings\.json is not a valid settings record: .* at line 3 column \d+; Quillon starts with the default settings/.test(pad.output()), undefined, 'the settings message');
+  const first = await launchCount(dir, 1, 'the window');
+  await until(() => pad.output().includes('Ctrl+O shows the settings window'), undefined, 'the pad\'s banner');
+  assert.equal(fs.readFileSync(file, 'utf8'), '{\n  "inputMethod": "vni",\n', 'the broken file is left as it is');
+
+  pad.child.stdin.write('\x0f');
+  const second = await launchCount(dir, 2, 'the window shown again by Ctrl+O');
+  assert.notEqual(second.url, first.url);
+  await gone(first.pid, 'the earlier window');
+
+  const other = onTerminal(args, env);
+  assert.equal(await other.ended, 0);
+  assert.match(other.output(), /quillon: Quillon is already running; this one ends/);
+
+  pad.child.stdin.write('\x11');
+  assert.equal(await pad.ended, 0);
+  assert.ok(!alive(second.pid));
+});
