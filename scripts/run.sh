@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs for Linux and starts quillon: on Linux the whole program
-# runs on the stand-in desktop, its settings page in Chromium and the terminal
-# as its typing pad. Arguments go to quillon (quillon --help lists them).
+# runs on the stand-in desktop, its settings page in a Chromium window, its
+# settings in ~/.config/quillon/settings.json and the terminal as its typing
+# pad (Ctrl+O shows the settings window again, Ctrl+Q quits). Arguments go to
+# quillon (quillon --help lists them).
 # Each step says what it does, as a first run installs packages and builds
 # from scratch for some minutes; the Windows build's needs are left alone.
 set -euo pipefail

@@ -2,7 +2,9 @@
 # Installs what building, testing and running need on a Debian machine (run as
 # root). Idempotent: a second run installs and downloads nothing.
 #   setup.sh [--windows] [--pages]
-#   (no option)  the Linux build, its tests and the program (scripts/run.sh)
+#   (no option)  the Linux build, its tests and the program (scripts/run.sh):
+#                Chromium for its settings window, zenity for its file dialogs,
+#                xclip for the desktop's clipboard
 #   --windows    also the cross compiler, Wine, the virtual X display, and the
 #                sources of the C libraries the Windows build compiles itself
 #   --pages      also Node.js and npm, for the browser tests of the pages
@@ -23,7 +25,7 @@ packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
   libbrotli-dev libcpp-httplib-dev
-  chromium fonts-dejavu-core curl)
+  chromium fonts-dejavu-core curl zenity xclip)
 if [ $windows = 1 ]; then
   packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth x11-apps imagemagick)
 fi

@@ -1,0 +1,132 @@
+// The Linux program's own ports: the machine's file system with the Windows
+// rules the store relies on, the Chromium command line of the settings
+// window, what a failing Chromium's output is reduced to, and the zenity
+// dialogs' command lines.
+#ifndef _WIN32
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/posix/browser_window.h"
+#include "platform/posix/file_dialog.h"
+#include "platform/posix/file_system.h"
+
+namespace quillon {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+class PosixFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string made = (std::filesystem::temp_directory_path() / "quillon-posix-XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        dir = made;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string at(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+    PosixFileSystem files;
+};
+
+TEST_F(PosixFiles, WhatAPathIs) {
+    ASSERT_TRUE(files.create_folders(at("a/b/c")).ok);
+    ASSERT_TRUE(files.write_file(at("a/f.json"), "{}").ok);
+    EXPECT_EQ(files.stat(at("a/b/c")).kind, PathKind::Folder);
+    EXPECT_EQ(files.stat(at("a/f.json")).kind, PathKind::File);
+    EXPECT_EQ(files.stat(at("a/missing")).kind, PathKind::Missing);
+    EXPECT_EQ(files.stat(at("a/missing/deeper")).kind, PathKind::Missing);
+    EXPECT_EQ(files.stat(at("a/f.json/under-a-file")).kind, PathKind::Missing);
+    EXPECT_FALSE(files.create_folders(at("a/f.json")).ok);
+}
+
+TEST_F(PosixFiles, ContentWrittenReplacedAppendedAndRemoved) {
+    ASSERT_TRUE(replace_file_content(files, at("s.json"), "one").ok);
+    ASSERT_TRUE(replace_file_content(files, at("s.json"), "two").ok);
+    EXPECT_EQ(files.read_file(at("s.json")).text, "two");
+    EXPECT_EQ(files.stat(at("s.json.tmp")).kind, PathKind::Missing);
+    ASSERT_TRUE(files.append_file(at("log"), "a").ok);
+    ASSERT_TRUE(files.append_file(at("log"), "b").ok);
+    EXPECT_EQ(files.read_file(at("log")).text, "ab");
+    ASSERT_TRUE(files.remove_file(at("log")).ok);
+    const FileText gone = files.read_file(at("log"));
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.error, "No such file or directory");
+    EXPECT_EQ(files.write_file(at("no/such/folder"), "x").error, "No such file or directory");
+}
+
+// Root may write any file; a read-only one is refused all the same, as
+// Windows refuses it, until the attribute is cleared.
+TEST_F(PosixFiles, AReadOnlyFileStaysUntilMadeWritable) {
+    ASSERT_TRUE(files.write_file(at("r"), "kept").ok);
+    std::filesystem::permissions(at("r"), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    EXPECT_TRUE(files.stat(at("r")).read_only);
+    EXPECT_FALSE(files.write_file(at("r"), "lost").ok);
+    EXPECT_EQ(files.read_file(at("r")).text, "kept");
+    ASSERT_TRUE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok);
+    EXPECT_TRUE(files.stat(at("copy")).read_only) << "a copy keeps the attributes";
+    EXPECT_FALSE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok);
+    ASSERT_TRUE(files.clear_read_only(at("r")).ok);
+    EXPECT_TRUE(files.write_file(at("r"), "new").ok);
+}
+
+TEST_F(PosixFiles, KnownFoldersFollowXdg) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string keep = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EQ(files.known_folder(KnownFolder::RoamingAppData).text, dir);
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(files.known_folder(KnownFolder::RoamingAppData).text, std::string(std::getenv("HOME")) + "/.config");
+    if (saved) {
+        setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+TEST(ChromiumArguments, TheSandboxIsOffOnlyForRoot) {
+    BrowserLaunch launch{"/usr/bin/chromium", "/p/chromium", false, 780, 520};
+    const std::vector<std::string> user = chromium_arguments(launch, "http://127.0.0.1:5/__launch?secret=ab");
+    EXPECT_EQ(user, (std::vector<std::string>{
+                        "/usr/bin/chromium", "--app=http://127.0.0.1:5/__launch?secret=ab",
+                        "--user-data-dir=/p/chromium", "--window-size=780,520", "--no-first-run",
+                        "--no-default-browser-check", "--lang=vi", "--disable-features=Translate,TranslateUI"}));
+    launch.as_root = true;
+    const std::vector<std::string> root = chromium_arguments(launch, "u");
+    EXPECT_THAT(root, Contains("--no-sandbox"));
+    EXPECT_THAT(root, Contains("--test-type"));
+    EXPECT_THAT(user, Not(Contains("--no-sandbox")));
+}
+
+TEST(ChromiumFailure, TheLineWorthShowing) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"/usr/bin/chromium: 9: [: 1: unexpected operator\n"
+         "[1:1:ERROR:dbus/bus.cc:405] Failed to connect to the bus\n"
+         "[1:1:ERROR:zygote_host_impl_linux.cc:103] Running as root without --no-sandbox is not supported.\n",
+         "[1:1:ERROR:zygote_host_impl_linux.cc:103] Running as root without --no-sandbox is not supported."},
+        {"[2:2:FATAL:gpu.cc(1)] no GPU\n[2:2:ERROR:dbus/bus.cc:405] Failed to connect to the bus\n", "[2:2:FATAL:gpu.cc(1)] no GPU"},
+        {"Missing X server or $DISPLAY\r\n\n", "Missing X server or $DISPLAY"},
+        {"", ""},
+    };
+    for (const auto& [output, reason] : rows) EXPECT_EQ(browser_failure_reason(output), reason) << output;
+}
+
+TEST(ZenityDialogs, OpenAndSaveWithTheirFilters) {
+    EXPECT_EQ(zenity_arguments(FileDialogKind::open, FileDialogFilter::json),
+              (std::vector<std::string>{"zenity", "--file-selection", "--title=Quillon: chọn file",
+                                        "--file-filter=JSON (*.json) | *.json", "--file-filter=All Files | *"}));
+    EXPECT_EQ(zenity_arguments(FileDialogKind::save, FileDialogFilter::text),
+              (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                                        "--title=Quillon: lưu file", "--file-filter=Text (*.txt) | *.txt",
+                                        "--file-filter=All Files | *"}));
+}
+
+}  // namespace
+}  // namespace quillon
+#endif
