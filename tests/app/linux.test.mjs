@@ -219,6 +219,65 @@ test('SIGINT quits as "Thoát" does, and without a terminal so does the end of s
   assert.equal(await piped.exitCode(), 0);
 });
 
+// Stand-ins for zenity and xclip on PATH: the dialog answers the path in
+// `answer` (or cancels without it), the clipboard is the file `clipboard`.
+function standInDesktopTools(dir) {
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'zenity'), `#!/bin/sh
+printf '%s\\n' "$*" >> "${dir}/dialogs"
+[ -f "${dir}/answer" ] || exit 1
+cat "${dir}/answer"
+`, { mode: 0o755 });
+  fs.writeFileSync(path.join(bin, 'xclip'), `#!/bin/sh
+case "$1" in
+  -out) [ -f "${dir}/clipboard" ] || exit 1; cat "${dir}/clipboard" ;;
+  -in) cat > "${dir}/clipboard" ;;
+esac
+`, { mode: 0o755 });
+  return { PATH: `${bin}:${process.env.PATH}`, DISPLAY: ':99' };
+}
+
+test('the file dialogs are the desktop\'s (zenity) and the clipboard converter works on the desktop\'s clipboard (xclip)', async () => {
+  const dir = folder();
+  const program = await start({ control: false, lockDir: dir, env: standInDesktopTools(dir), args: ['--settings', path.join(dir, 's.json')] });
+  const page = await openPage(program.url);
+  const invoke = (command, args) => page.evaluate(([c, a]) => window.nativeBridge.invoke(c, a).catch((e) => ({ error: String(e) })), [command, args]);
+
+  const exported = path.join(dir, 'mine.json');
+  fs.writeFileSync(path.join(dir, 'answer'), exported + '\n');
+  assert.equal(await invoke('select_save_file_dialog', { filterType: 'json' }), exported);
+  assert.equal(await invoke('export_abbreviations', { filePath: exported }), null);
+  assert.ok(Array.isArray(JSON.parse(fs.readFileSync(exported, 'utf8'))));
+  fs.rmSync(path.join(dir, 'answer'));
+  assert.equal(await invoke('select_open_file_dialog', { filterType: 'text' }), null);
+  assert.deepEqual(fs.readFileSync(path.join(dir, 'dialogs'), 'utf8').split('\n').filter(Boolean), [
+    '--file-selection --save --confirm-overwrite --title=Quillon: lưu file --file-filter=JSON (*.json) | *.json --file-filter=All Files | *',
+    '--file-selection --title=Quillon: chọn file --file-filter=Text (*.txt) | *.txt --file-filter=All Files | *',
+  ]);
+
+  fs.writeFileSync(path.join(dir, 'clipboard'), 'Tiếng Việt');
+  assert.equal(await invoke('convert_clipboard', { fromEnc: 'UNICODE', toEnc: 'COMPOSITE' }), null);
+  assert.equal(fs.readFileSync(path.join(dir, 'clipboard'), 'utf8'), 'Tiếng Việt'.normalize('NFD'));
+  await page.context().close();
+  await program.end();
+});
+
+test('without a display the file dialogs answer as cancelled and the terminal says why once', async () => {
+  const dir = folder();
+  const program = await start({ control: false, lockDir: dir, env: { ...standInDesktopTools(dir), DISPLAY: '', WAYLAND_DISPLAY: '' }, args: ['--settings', path.join(dir, 's.json')] });
+  fs.writeFileSync(path.join(dir, 'answer'), path.join(dir, 'x.json') + '\n');
+  const page = await openPage(program.url);
+  for (const kind of ['select_open_file_dialog', 'select_save_file_dialog']) {
+    assert.equal(await page.evaluate((c) => window.nativeBridge.invoke(c, { filterType: 'json' }), kind), null);
+  }
+  const told = 'quillon: there is no display (DISPLAY is not set), so the file dialogs of the settings page answer as cancelled';
+  assert.equal(program.errors().split('\n').filter((line) => line === told).length, 1);
+  assert.ok(!fs.existsSync(path.join(dir, 'dialogs')));
+  await page.context().close();
+  await program.end();
+});
+
 // quillon on a pseudo-terminal (through script(1)), typed into by the test.
 function onTerminal(args, env) {
   const line = [QUILLON, ...args].map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
