@@ -250,13 +250,22 @@ int run_quillon(const std::vector<std::string>& arguments) {
     PageServing serving;
     serving.options.port = options.page_port.value_or(DEFAULT_PAGE_HOST_PORT);
     serving.options.control_secret = options.control_secret;
+    const bool on_terminal = desk_pad_available();
+    // Once this instance is the one that runs (a second one says nothing more).
     serving.served = [&](const std::shared_ptr<PageHost>& host) {
         pages = host;
         app.forward_events([host](std::string_view event, std::string_view json) { host->emit_to_all(event, json); });
         print_address(host->launch_url(MAIN_WINDOW_LABEL));
+        if (on_terminal) return;
+        const bool stream = standard_input_is_a_stream();
+        if (!options.script) {
+            tell(std::string("quillon: standard input is not a terminal, so there is no typing pad; quillon runs "
+                             "until SIGTERM or SIGINT") +
+                 (stream ? " or until its standard input closes" : ""));
+        }
+        if (stream) watch_standard_input_end(quit_program);
     };
 
-    const bool on_terminal = desk_pad_available();
     ProgramStart start{instance, AppDesktop{app, app}, serve_app_pages(std::move(serving)),
                        scripted ? control_channel(ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(),
                                                               &desk.files(), &standins.dialogs, &standins.process,
@@ -268,14 +277,6 @@ int run_quillon(const std::vector<std::string>& arguments) {
                                                   : std::function<void(std::string_view)>()};
     running_app = &app;
     if (options.background) pad_gate.open();
-
-    if (!on_terminal && !options.script) {
-        const bool stream = standard_input_is_a_stream();
-        tell(std::string("quillon: standard input is not a terminal, so there is no typing pad; quillon runs until "
-                         "SIGTERM or SIGINT") +
-             (stream ? " or until its standard input closes" : ""));
-    }
-    if (!on_terminal && standard_input_is_a_stream()) watch_standard_input_end(quit_program);
 
     // Kept before the pad can make the terminal raw.
     termios terminal{};
