@@ -120,8 +120,13 @@ test('a change made in the page survives quitting and starting again with the sa
 
 test('as root the settings window opens with its flags; shown again it opens with a fresh address; "Thoát Quillon" and the end close it', async () => {
   const dir = folder();
+  // The profile's own preferences stay; the offer to translate the page is turned off.
+  const preferences = path.join(dir, 'config/quillon/chromium/Default/Preferences');
+  fs.mkdirSync(path.dirname(preferences), { recursive: true });
+  fs.writeFileSync(preferences, JSON.stringify({ kept: { value: 1 }, translate: { enabled: true } }));
   const program = await start({ lockDir: dir, browser: standInBrowser(dir), env: { DISPLAY: ':99' } });
   const opened = await launchCount(dir, 1, 'the first window');
+  assert.deepEqual(JSON.parse(fs.readFileSync(preferences, 'utf8')), { kept: { value: 1 }, translate: { enabled: false } });
   const flags = opened.args.filter((a) => !a.startsWith('--app='));
   assert.deepEqual(flags, [
     `--user-data-dir=${dir}/config/quillon/chromium`, '--window-size=780,520', '--no-first-run',

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/posix/child_process.h"
 
 namespace quillon {
@@ -26,6 +28,23 @@ void make_folders(const std::string& path) {
     for (std::size_t at = 1; at <= path.size(); ++at) {
         if (at == path.size() || path[at] == '/') ::mkdir(path.substr(0, at).c_str(), 0700);
     }
+}
+
+// Chromium offers to translate a page that is not in its own language (English,
+// where Debian's Chromium has no Vietnamese) in a bubble over the page's top
+// right. Of the ways to turn that off, only the profile's preference still
+// works: it is set before each start, keeping the rest of the preferences.
+void turn_off_translation(const std::string& profile_folder) {
+    const std::string folder = profile_folder + "/Default";
+    make_folders(folder);
+    const std::string file = folder + "/Preferences";
+    nlohmann::json preferences = nlohmann::json::object();
+    if (std::ifstream kept(file); kept) {
+        nlohmann::json read = nlohmann::json::parse(kept, nullptr, false);
+        if (read.is_object()) preferences = std::move(read);
+    }
+    preferences["translate"]["enabled"] = false;
+    std::ofstream(file) << preferences.dump();
 }
 
 std::string how_it_ended(int status) {
@@ -88,6 +107,7 @@ std::string BrowserWindow::error_file() const { return needs_.launch.profile_fol
 void BrowserWindow::open(const std::string& url) {
     close();
     make_folders(needs_.launch.profile_folder);
+    turn_off_translation(needs_.launch.profile_folder);
     // Only this launch's errors: the file is emptied first.
     const int emptied = ::open(error_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (emptied >= 0) ::close(emptied);

@@ -4,7 +4,8 @@
 // run to the next and stays apart from the user's browsing).
 //
 // Chromium refuses to start as root without its sandbox switched off, so the
-// switch is given then, and only then. What Chromium writes on its standard
+// switch is given then, and only then. The profile's preferences turn off
+// Chromium's offer to translate the page. What Chromium writes on its standard
 // error goes to a file in the profile folder; when it ends by itself with a
 // failure, the terminal gets its last error line and an address to open by hand.
 #pragma once
