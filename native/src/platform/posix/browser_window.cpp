@@ -62,8 +62,9 @@ std::vector<std::string> chromium_arguments(const BrowserLaunch& launch, std::st
         "--window-size=" + std::to_string(launch.width) + "," + std::to_string(launch.height),
         "--no-first-run",
         "--no-default-browser-check",
-        // The page is Vietnamese: a browser in another language offers to
-        // translate it, with a bubble over the page's top right.
+        // The page is Vietnamese: the browser's own texts too, where it has
+        // them, and no offer to translate (the profile's preference is what
+        // Debian's Chromium heeds; see turn_off_translation).
         "--lang=vi",
         "--disable-features=Translate,TranslateUI",
     };
