@@ -7,15 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/ports.h"
 #include "hook/hook_thread.h"
 #include "app/program_context.h"
+#include "hook/synthetic_input.h"
 #include "support/eventually.h"
 
 namespace quillon {
@@ -131,6 +136,50 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     EXPECT_EQ(word.value_or("(every attempt disturbed)"), "việt");
     // Every record the hook sent came back through it, tagged.
     EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }, REAL_INPUT_BOUND));
+
+    win32_hooks().end_message_loop();
+    wait_for_hook_thread_end();
+    scoped.reset();
+}
+
+// How many UTF-16 units one send of text takes through the real hook within
+// 50 ms: a measure for choosing the longest replacement the keyboard side
+// types in one go, not a check (set QUILLON_MEASURE_SEND=1 to run it). Text
+// is sent in batches twice as long each time, each only once the hook has
+// seen the one before come back, until a send takes longer than 50 ms.
+TEST(Win32HookTest, MeasuresTheTextOneSendTypesWithin50Ms) {
+    if (std::getenv("QUILLON_MEASURE_SEND") == nullptr) GTEST_SKIP() << "a measure; QUILLON_MEASURE_SEND=1 runs it";
+    std::optional<ScopedProgramContext> scoped;
+    scoped.emplace(win32_ports());
+    ProgramContext& context = scoped->context();
+    install_hook(default_settings());
+    ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }, REAL_INPUT_BOUND));
+    ASSERT_TRUE(probe_hook(context));
+
+    constexpr auto BUDGET = std::chrono::milliseconds(50);
+    constexpr std::size_t MAX_UNITS = std::size_t{1} << 17;
+    constexpr int ROUNDS = 3;
+    std::vector<std::size_t> within_budget;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::size_t fitting = 0;
+        for (std::size_t units = 64; units <= MAX_UNITS; units *= 2) {
+            std::string text;
+            for (std::size_t i = 0; i < units; ++i) text += "\xE1\xBB\x87";  // U+1EC7, one unit
+            const auto start = std::chrono::steady_clock::now();
+            const SendResult sent = send_output(0, text, 0, 0, false);
+            const auto took = std::chrono::steady_clock::now() - start;
+            const double ms = std::chrono::duration<double, std::milli>(took).count();
+            std::printf("round %d: %zu units (%u records) sent in %.1f ms\n", round, units, sent.records, ms);
+            EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }, REAL_INPUT_BOUND));
+            if (took > BUDGET) break;
+            fitting = units;
+        }
+        within_budget.push_back(fitting);
+    }
+    std::sort(within_budget.begin(), within_budget.end());
+    std::printf("UTF-16 units typed by one send within 50 ms (smallest of %d rounds): %zu\n", ROUNDS,
+                within_budget.front());
+    RecordProperty("units_within_50ms", static_cast<int>(within_budget.front()));
 
     win32_hooks().end_message_loop();
     wait_for_hook_thread_end();
