@@ -5,8 +5,8 @@
 // the word the keyboard side believes it shows, and no key the typist has let
 // go may be down in the application. The one allowed difference: own input
 // held in flight past the 250 ms after which the hook writes it off, when the
-// keys typed after it rightly overtake it; the replay then ends the word with
-// a click and compares again from there.
+// keys typed after it rightly overtake it; the replay then compares again
+// from a new word (a click) once the keys held across the wait are up.
 //
 // QUILLON_REPLAY_EVENTS sets the number of events (100 000 by default),
 // QUILLON_REPLAY_SEED the seed.
@@ -111,7 +111,10 @@ private:
 
     bool held(std::uint16_t vk) const { return std::find(held_.begin(), held_.end(), vk) != held_.end(); }
 
-    void forget_held(std::uint16_t vk) { std::erase(held_, vk); }
+    void forget_held(std::uint16_t vk) {
+        std::erase(held_, vk);
+        std::erase(held_across_write_off_, vk);
+    }
 
     // Own input held in flight past the hook's patience: the next event writes
     // it off and the keys after it overtake it.
@@ -187,12 +190,16 @@ private:
     void compare_when_settled() {
         if (holding_ || desk_.records_in_flight() != 0) return;
         if (written_off_) {
-            // Keys rightly overtook the written-off input: start a new word.
-            note("click (after a write-off)");
-            desk_.click();
+            // Keys rightly overtook the written-off input; a key held across
+            // the wait may have come late (the hook cannot tell a late press
+            // from a release it never saw). Compare again once those keys are
+            // up and a new word has begun.
             written_off_ = false;
-            return;
+            held_across_write_off_ = held_;
+            return start_a_word_after_write_off();
         }
+        if (!held_across_write_off_.empty()) return;
+        if (after_write_off_) return start_a_word_after_write_off();
         ++figures_.comparisons;
         const HookState& state = *context_.hook_state.state;
         const DesktopWindow* window = desk_.window(desk_.foreground());
@@ -207,6 +214,12 @@ private:
             fail("key " + std::to_string(vk) + " is down in the application though released");
             desk_.key_up(vk);  // to go on from a clean desk
         }
+    }
+
+    void start_a_word_after_write_off() {
+        after_write_off_ = !held_across_write_off_.empty();
+        note("click (after a write-off)");
+        desk_.click();
     }
 
     void fail(const std::string& what) {
@@ -233,6 +246,8 @@ private:
     std::vector<std::uint16_t> held_;
     bool holding_ = false;
     bool written_off_ = false;
+    bool after_write_off_ = false;
+    std::vector<std::uint16_t> held_across_write_off_;
     ReplayFigures figures_;
     std::deque<std::string> recent_;
     std::string report_;
