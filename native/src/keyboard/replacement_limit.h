@@ -2,10 +2,20 @@
 // one send from inside the keyboard hook, which holds the hook for as long as
 // the system takes to insert it; a hook that answers later than the system's
 // timeout (300 ms by default on Windows) is removed without notice, and the
-// input method stops for good. Under Wine one send through the real hook
-// typed MEASURED_UNITS_WITHIN_50_MS UTF-16 units within 50 ms; the limit keeps
-// a wide margin below that, so that a slow machine stays far inside the
-// timeout.
+// input method stops for good. A 10 MB replacement held the hook for tens of
+// seconds.
+//
+// Measured through the real hook under Wine on a machine under heavy load
+// (the Win32 hook test, QUILLON_MEASURE_SEND=1): the Space that ends a trigger
+// took 12-35 ms with a replacement of one unit and 43-85 ms with eight, so
+// only about 4 UTF-16 units fit within 50 ms there. That cost is Wine's own:
+// it hands every injected record to the hook and waits for its answer, even a
+// correction of one word takes tens of milliseconds, and no useful limit
+// keeps Wine within 50 ms. On Windows a send is expected to cost a few
+// microseconds a record (not measured here), so the limit below (about 2 000
+// records with the trigger's backspaces) should stay well inside the timeout
+// while keeping a signature or an address typeable; it stops the
+// replacements that held the hook for seconds.
 //
 // The commands refuse longer replacements; longer ones already in a settings
 // file are kept there but never expanded (the keyboard side's engine holds

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/debug_log.h"
 #include "keyboard/replacement_limit.h"
 
 namespace quillon {

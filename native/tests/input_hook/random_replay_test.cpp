@@ -12,7 +12,7 @@
 // QUILLON_REPLAY_SEED the seed.
 #include "support/keyboard_fixture.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_context.h"
 #include "hook/hook_procs.h"
 #include "platform/input_codes.h"
 #include "text/utf.h"
@@ -254,9 +255,8 @@ private:
     int failures_ = 0;
 };
 
-void run_replay(KeyboardSideTest& test, Desktop& desk, ProgramContext& context, QuillonSettings settings,
-                std::uint64_t seed, std::uint64_t events) {
-    (void)test;
+void run_replay(Desktop& desk, ProgramContext& context, const QuillonSettings& settings, std::uint64_t seed,
+                std::uint64_t events) {
     RandomTypist typist(desk, context, seed);
     typist.run(events);
     const ReplayFigures& f = typist.figures();
@@ -280,7 +280,7 @@ protected:
         const std::uint64_t events = env_number("QUILLON_REPLAY_EVENTS", 100'000);
         const std::uint64_t seed = env_number("QUILLON_REPLAY_SEED", 27) + seed_offset;
         start(settings);
-        run_replay(*this, desk, context(), std::move(settings), seed, events);
+        run_replay(desk, context(), settings, seed, events);
     }
 };
 
