@@ -61,8 +61,14 @@ struct BenchSide {
 
     ~BenchSide() { scoped.reset(); }
 
-    // One key-down and its key-up; only the key-down is timed.
-    std::chrono::nanoseconds press(std::uint16_t vk) {
+    // One key-down and its key-up; only the key-down is timed. Behind own
+    // input, the key finds a record of its own still on its way, sent just now.
+    std::chrono::nanoseconds press(std::uint16_t vk, bool behind_own_input = false) {
+        if (behind_own_input) {
+            ProgramContext& context = scoped->context();
+            context.injected_in_flight.store(1);
+            context.last_send_ms.store(now_ms(context));
+        }
         KeyHookEvent event;
         event.vk_code = vk;
         event.scan_code = us_scan_code(vk);
@@ -82,11 +88,11 @@ void report(benchmark::State& state, std::chrono::nanoseconds worst) {
 }
 
 // Types the paragraph over and over, one timed key-down an iteration.
-void time_typing(benchmark::State& state, BenchSide& side) {
+void time_typing(benchmark::State& state, BenchSide& side, bool behind_own_input = false) {
     std::size_t next = 0;
     std::chrono::nanoseconds worst{0};
     for (auto _ : state) {
-        const auto elapsed = side.press(side.keys[next]);
+        const auto elapsed = side.press(side.keys[next], behind_own_input);
         next = (next + 1) % side.keys.size();
         worst = std::max(worst, elapsed);
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
@@ -99,6 +105,16 @@ void BM_KeyDownDecision(benchmark::State& state) {
     time_typing(state, side);
 }
 BENCHMARK(BM_KeyDownDecision)->UseManualTime();
+
+// The same paragraph with every key typed while own input is still on its
+// way: the keys that pass are held back and injected again, and each key is
+// read four ways (Shift and Caps Lock as the keyboard state has them, and
+// turned), since a Shift or Caps Lock held back may not have reached it yet.
+void BM_KeyDownBehindOwnInput(benchmark::State& state) {
+    BenchSide side;
+    time_typing(state, side, true);
+}
+BENCHMARK(BM_KeyDownBehindOwnInput)->UseManualTime();
 
 // A held key: the keys from the 1 025th to the 2 048th of one word, each
 // timed through the whole decision. The word is then ended and its first

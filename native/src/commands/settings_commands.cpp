@@ -1,11 +1,14 @@
 // The commands that read or change the settings held for the commands
 // (AppState), settings.json and the keyboard side's copy.
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/app_state_lock.h"
 #include "commands/command_body.h"
 #include "hook/keyboard_side.h"
+#include "keyboard/replacement_limit.h"
 #include "settings/settings_store.h"
 #include "app/debug_log.h"
 
@@ -14,6 +17,21 @@ namespace quillon {
 namespace {
 
 CommandReply lock_error() { return reply_error(std::string(POISONED_LOCK_TEXT)); }
+
+// A replacement longer than the keyboard side can type in one go would hold
+// the keyboard hook past the system's patience: refused with the limit named.
+std::string replacement_too_long_text(std::string_view trigger) {
+    return "The replacement of \"" + std::string(trigger) + "\" is too long: an abbreviation can type at most " +
+           std::to_string(MAX_REPLACEMENT_UNITS) + " characters (UTF-16 units)";
+}
+
+// The first entry whose replacement is too long, if any.
+const AbbreviationEntry* first_too_long(const std::vector<AbbreviationEntry>& entries) {
+    for (const AbbreviationEntry& entry : entries) {
+        if (!replacement_fits(entry.replacement)) return &entry;
+    }
+    return nullptr;
+}
 
 // write_settings on the context's file system; a kept copy of an unreadable
 // settings.json is noted in the debug log.
@@ -84,6 +102,7 @@ CommandReply add_abbreviation_command(CommandContext& context, CommandArgs& args
     std::string trigger = args.text("trigger");
     std::string replacement = args.text("replacement");
     if (!args.ok()) return args.failure();
+    if (!replacement_fits(replacement)) return reply_error(replacement_too_long_text(trigger));
     AppStateGuard guard(context.app_state);
     if (guard.poisoned()) return lock_error();
     std::vector<AbbreviationEntry> previous = guard.settings().abbreviations;
@@ -111,6 +130,9 @@ CommandReply import_abbreviations_command(CommandContext& context, CommandArgs& 
     if (!content.ok) return reply_error("Failed to read import file: " + content.error);
     JsonRead<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(without_byte_order_mark(content.text));
     if (!read.ok()) return reply_error("JSON parsing error (invalid format): " + read.error);
+    if (const AbbreviationEntry* entry = first_too_long(*read.value)) {
+        return reply_error(replacement_too_long_text(entry->trigger));
+    }
     AppStateGuard guard(context.app_state);
     if (guard.poisoned()) return lock_error();
     std::vector<AbbreviationEntry> previous = std::exchange(guard.settings().abbreviations, std::move(*read.value));

@@ -8,6 +8,7 @@
 #include "hook/foreground.h"
 #include "keyboard/hotkey.h"
 #include "keyboard/key_decision.h"
+#include "keyboard/key_records.h"
 #include "hook/key_translate.h"
 #include "app/program_context.h"
 #include "hook/synthetic_input.h"
@@ -36,6 +37,24 @@ std::intptr_t pass_on(int code, std::uintptr_t message, const KeyHookEvent& even
     return ports().hooks->pass_key_event(0, code, message, event);
 }
 
+// Whether own input is still on its way, and whether this reading wrote off
+// what never came back.
+struct OwnInput {
+    bool in_flight = false;
+    bool written_off = false;
+};
+
+OwnInput own_input_now() {
+    ProgramContext& context = program_context();
+    if (context.injected_in_flight.load() == 0) return {};
+    const std::uint64_t now = now_ms();
+    const std::uint64_t last = context.last_send_ms.load();
+    const std::uint64_t elapsed = now > last ? now - last : 0;
+    if (elapsed <= INJECTION_IN_FLIGHT_MS) return {true, false};
+    context.injected_in_flight.store(0);
+    return {false, true};
+}
+
 // The system's side of a key-down, read before the lock is taken so that the
 // decision under it asks the system nothing. A modifier needs only whether
 // own input is in flight.
@@ -43,14 +62,25 @@ KeyDown read_key_down(const KeyHookEvent& event) {
     KeyDown key;
     key.vk = static_cast<std::uint16_t>(event.vk_code);
     key.injected = (event.flags & key_flag::injected) != 0;
-    key.own_input_in_flight = injection_in_flight();
+    key.extended = (event.flags & key_flag::extended) != 0;
+    const OwnInput own_input = own_input_now();
+    key.own_input_in_flight = own_input.in_flight;
+    key.own_input_written_off = own_input.written_off;
     if (is_modifier_key(key.vk)) return key;
     KeyStatePort& keys = *ports().key_state;
+    key.shift_held = async_down(keys, vk::shift);
+    key.right_shift_held = async_down(keys, vk::rshift);
+    key.left_shift_held = async_down(keys, vk::lshift) || (key.shift_held && !key.right_shift_held);
+    key.caps_lock_on = caps_lock_on();
+    key.caps_lock_key_held = async_down(keys, vk::capital);
     if (key.vk != vk::packet) {
-        key.shift_held = async_down(keys, vk::shift);
-        key.ch = vk_to_char_with_shift(key.vk, event.scan_code, key.shift_held);
+        const bool shift = key.shift_held;
+        const bool caps = key.caps_lock_on;
+        key.ch = vk_to_char_with(key.vk, event.scan_code, shift, caps);
         if (key.own_input_in_flight) {
-            key.ch_shift_flipped = vk_to_char_with_shift(key.vk, event.scan_code, !key.shift_held);
+            key.ch_shift_flipped = vk_to_char_with(key.vk, event.scan_code, !shift, caps);
+            key.ch_caps_flipped = vk_to_char_with(key.vk, event.scan_code, shift, !caps);
+            key.ch_both_flipped = vk_to_char_with(key.vk, event.scan_code, !shift, !caps);
         }
     }
     if (!key.injected) {
@@ -64,7 +94,10 @@ KeyDown read_key_down(const KeyHookEvent& event) {
 KeyUp read_key_up(const KeyHookEvent& event) {
     KeyUp key;
     key.vk = static_cast<std::uint16_t>(event.vk_code);
-    key.own_input_in_flight = is_modifier_key(key.vk) && injection_in_flight();
+    key.extended = (event.flags & key_flag::extended) != 0;
+    const OwnInput own_input = own_input_now();
+    key.own_input_in_flight = own_input.in_flight;
+    key.own_input_written_off = own_input.written_off;
     return key;
 }
 
@@ -127,6 +160,18 @@ void recover_from_failed_send(std::uint16_t vk, bool key_down) noexcept {
     }
 }
 
+// Releases lost on their way are sent again, each as the key's own release;
+// one refused now is tried again at the next event.
+void send_lost_releases(const KeySet& lost, const KeySet& extended) {
+    lost.for_each([&](std::uint16_t vk) {
+        KeyHookEvent release;
+        release.vk_code = vk;
+        release.scan_code = ports().key_state->scan_code_of(vk);
+        release.flags = key_flag::up | (extended.contains(vk) ? key_flag::extended : 0u);
+        reinject_key(release, true);
+    });
+}
+
 std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t message, const KeyHookEvent& event) {
     const auto vk = static_cast<std::uint16_t>(event.vk_code);
     switch (verdict.kind) {
@@ -164,6 +209,8 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
     const KeyUp up = key_down ? KeyUp{} : read_key_or_mark(read_key_up, event);
     KeyVerdict verdict;
     ModeEffects followed_foreground;
+    KeySet lost_releases;
+    KeySet extended_keys;
     {
         HookStateGuard guard = lock_hook_state();
         HookState* repaired = guard.repaired_state();
@@ -171,17 +218,25 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         HookState& state = *repaired;
         const WindowHandle foreground = ports().foreground->foreground_window();
         if (foreground != state.last_foreground) followed_foreground = classify_foreground_app(state, foreground);
+        const bool in_flight = key_down ? down.own_input_in_flight : up.own_input_in_flight;
+        const bool written_off = key_down ? down.own_input_written_off : up.own_input_written_off;
+        if (!in_flight) {
+            lost_releases = settle_key_records(state, *ports().key_state, written_off);
+            if (!lost_releases.empty()) extended_keys = state.extended_keys;
+        }
 
         if (state.app_class.pass_through) {
             verdict = decide_key_passing_through(state, vk, key_down);
         } else {
             verdict = key_down ? decide_key(state, down) : decide_key_up(state, up);
         }
+        if (!lost_releases.empty()) verdict = behind_sent_releases(state, std::move(verdict), vk, key_down);
     }
     // Rarely anything: most keys change neither the mode nor the foreground.
     if (followed_foreground.shows_anything()) announce(followed_foreground);
     if (verdict.toggle.shows_anything()) announce(verdict.toggle);
     try {
+        if (!lost_releases.empty()) send_lost_releases(lost_releases, extended_keys);
         return carry_out(verdict, code, message, event);
     } catch (...) {
         recover_from_failed_send(vk, key_down);
@@ -191,16 +246,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
 
 }  // namespace
 
-bool injection_in_flight() {
-    ProgramContext& context = program_context();
-    if (context.injected_in_flight.load() == 0) return false;
-    const std::uint64_t now = now_ms();
-    const std::uint64_t last = context.last_send_ms.load();
-    const std::uint64_t elapsed = now > last ? now - last : 0;
-    if (elapsed <= INJECTION_IN_FLIGHT_MS) return true;
-    context.injected_in_flight.store(0);
-    return false;
-}
+bool injection_in_flight() { return own_input_now().in_flight; }
 
 std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHookEvent& event) noexcept {
     try {

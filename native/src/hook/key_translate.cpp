@@ -13,10 +13,16 @@ std::int32_t vk_to_char(std::uint32_t vk, std::uint32_t scan) {
 }
 
 std::int32_t vk_to_char_with_shift(std::uint32_t vk, std::uint32_t scan, bool shift) {
+    return vk_to_char_with(vk, scan, shift, caps_lock_on());
+}
+
+bool caps_lock_on() { return (ports().key_state->key_state(vk::capital) & KEY_STATE_TOGGLED) != 0; }
+
+std::int32_t vk_to_char_with(std::uint32_t vk, std::uint32_t scan, bool shift, bool caps_lock) {
     KeyStatePort& keys = *ports().key_state;
     KeyboardState state{};
     if (shift) state[vk::shift] = 0x80;
-    if (keys.key_state(vk::capital) & KEY_STATE_TOGGLED) state[vk::capital] = 0x01;
+    if (caps_lock) state[vk::capital] = 0x01;
     if (vk < 256) state[vk] |= 0x80;
     std::array<char16_t, 8> buffer{};
     const int written = keys.to_unicode(vk, scan, state, buffer, TRANSLATE_KEEPS_STATE);

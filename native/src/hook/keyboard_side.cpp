@@ -1,11 +1,13 @@
 #include "hook/keyboard_side.h"
 
+#include <string>
 #include <utility>
 
 #include "app/ui_tasks.h"
 #include "keyboard/hook_state.h"
 #include "app/program_context.h"
 #include "app/debug_log.h"
+#include "keyboard/replacement_limit.h"
 
 namespace quillon {
 
@@ -22,8 +24,30 @@ bool toggle_keyboard_language() {
     return toggled.vietnamese;
 }
 
+namespace {
+
+// A trigger as the log shows it: whole when short, else its first bytes up
+// to a character boundary.
+std::string trigger_for_log(const std::string& trigger) {
+    constexpr std::size_t SHOWN_BYTES = 64;
+    if (trigger.size() <= SHOWN_BYTES) return trigger;
+    std::size_t end = SHOWN_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(trigger[end]) & 0xC0) == 0x80) --end;
+    return trigger.substr(0, end) + "...";
+}
+
+}  // namespace
+
+void log_replacements_not_expanded(const QuillonSettings& settings) {
+    for (const std::string& trigger : triggers_too_long_to_expand(settings)) {
+        debug_log("Abbreviation \"" + trigger_for_log(trigger) + "\" is not expanded: its replacement is longer than " +
+                  std::to_string(MAX_REPLACEMENT_UNITS) + " UTF-16 units");
+    }
+}
+
 void update_keyboard_settings(QuillonSettings settings) {
     debug_log("update_keyboard_settings called");
+    log_replacements_not_expanded(settings);
     // Built before the lock and, once exchanged, dropped after it: see PreparedSettings.
     PreparedSettings prepared = prepare_settings(std::move(settings));
     ModeEffects applied;

@@ -23,6 +23,11 @@ bool toggle_keyboard_language();
 // engine is built before HOOK_STATE is taken, so keys never wait for it.
 void update_keyboard_settings(QuillonSettings settings);
 
+// Writes one debug-log line for every abbreviation of the settings whose
+// replacement is too long to be typed (see "keyboard/replacement_limit.h"),
+// which the keyboard side keeps but never expands.
+void log_replacements_not_expanded(const QuillonSettings& settings);
+
 // The plain mode (not the effective one); true before the keyboard side
 // started or while the state is damaged.
 bool current_vietnamese_mode();

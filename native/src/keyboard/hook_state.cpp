@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "keyboard/replacement_limit.h"
+
 
 namespace quillon {
 
@@ -66,7 +68,7 @@ std::u32string_view RecentChars::copy_to(std::span<char32_t, RECENT_CHARS_CAPACI
 }
 
 PreparedSettings prepare_settings(QuillonSettings settings) {
-    TypingEngine engine = TypingEngine::create(settings.clone());
+    TypingEngine engine = TypingEngine::create(settings_for_engine(settings));
     return PreparedSettings{std::move(settings), std::move(engine)};
 }
 
@@ -85,6 +87,7 @@ HookState HookState::create(PreparedSettings prepared, ModifiersHeld held) {
     state.ctrl_down = held.ctrl;
     state.shift_down = held.shift;
     state.alt_down = held.alt;
+    state.caps_lock_on = held.caps_lock;
     state.ctrl_keys.unknown_side = held.ctrl;
     state.shift_keys.unknown_side = held.shift;
     state.alt_keys.unknown_side = held.alt;

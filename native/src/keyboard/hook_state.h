@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -60,6 +61,19 @@ struct KeySet {
     // Removes the key and tells whether it was there.
     bool remove(std::uint16_t vk);
     bool empty() const;
+    // Calls visit(vk) for every key in the set, in ascending order; visit may
+    // remove the key it is given.
+    template <typename Visit>
+    void for_each(Visit visit) const {
+        for (std::uint16_t word = 0; word < 4; ++word) {
+            std::uint64_t bits = words[word];
+            while (bits != 0) {
+                const int bit = std::countr_zero(bits);
+                bits &= bits - 1;
+                visit(static_cast<std::uint16_t>(word * 64 + bit));
+            }
+        }
+    }
 
     bool operator==(const KeySet&) const = default;
 };
@@ -100,11 +114,13 @@ struct PairKeysDown {
     bool any() const { return left || right || unknown_side; }
 };
 
-// Which modifiers the keyboard reports held when the state is created.
+// Which modifiers the keyboard reports held, and whether Caps Lock is on,
+// when the state is created.
 struct ModifiersHeld {
     bool ctrl = false;
     bool shift = false;
     bool alt = false;
+    bool caps_lock = false;
 };
 
 // The room every word buffer reserves when the state is created, so that
@@ -171,7 +187,7 @@ struct ScratchBuffers {
 // replaces is dropped after the lock is released: keys never wait for either.
 struct PreparedSettings {
     QuillonSettings settings;
-    TypingEngine engine;  // built from a copy of `settings`
+    TypingEngine engine;  // built from settings_for_engine of `settings`
 };
 
 // Takes the settings over and builds their engine; takes no lock.
@@ -189,6 +205,15 @@ struct HookState {
     KeySet swallowed;  // key-down swallowed: its key-up is swallowed too
     KeySet passed;     // key-down passed on after composition
     KeySet deferred;   // held back and injected again behind own input
+    // Released by a key-up sent again behind own input, until the keyboard
+    // state shows the key up (the key's next press ends it too).
+    KeySet releases_sent;
+    // Keys whose press went out again behind own input that was then written
+    // off: the press may still arrive, at any time. Whenever the keyboard
+    // state shows one down with nothing in flight and the user not holding
+    // it, its release is sent, and its releases go behind own input.
+    KeySet late_presses_watched;
+    KeySet extended_keys;  // keys last seen with the extended flag, to send their release alike
     WindowHandle last_foreground = 0;
     char32_t last_terminator = U' ';
     AppClass app_class;
@@ -204,6 +229,12 @@ struct HookState {
     PairKeysDown shift_keys;
     PairKeysDown alt_keys;
     bool win_down = false;
+    // Caps Lock as the keys typed so far leave it, and whether its key is
+    // down: ahead of the keyboard state while a Caps Lock event waits behind
+    // own input in flight, and set from the keyboard state whenever nothing
+    // is on its way.
+    bool caps_lock_on = false;
+    bool caps_lock_key_down = false;
     bool word_broken_by_backspace = false;
     bool word_rebuilt_by_backspace = false;
     bool game_override = false;

@@ -51,6 +51,12 @@ void track_modifiers(HookState& state, std::uint16_t key, bool down) {
     follow_hotkey_hold(state);
 }
 
+void track_caps_lock(HookState& state, std::uint16_t key, bool down) {
+    if (key != vk::capital) return;
+    if (down && !state.caps_lock_key_down) state.caps_lock_on = !state.caps_lock_on;
+    state.caps_lock_key_down = down;
+}
+
 void release_modifier_pair(HookState& state, std::uint16_t key) {
     auto release = [](PairKeysDown& keys, bool& flag) {
         keys = {};

@@ -18,6 +18,11 @@ namespace quillon {
 // new hold of the hotkey.
 void track_modifiers(HookState& state, std::uint16_t vk, bool down);
 
+// Caps Lock went down or up on its way to the application: a press of the
+// key while it is up turns Caps Lock around, as the system does once the
+// press reaches it; auto-repeat does not.
+void track_caps_lock(HookState& state, std::uint16_t vk, bool down);
+
 // The keyboard reports neither key of this key's pair down, though the hook
 // saw no release (a secure desktop, a hook timeout): the modifier goes up.
 void release_modifier_pair(HookState& state, std::uint16_t vk);

@@ -12,6 +12,27 @@ namespace quillon {
 
 namespace {
 
+// A press starts a new hold of the key: a release sent for an earlier one is
+// no longer awaited. (A late press still watched stays so: it may come after
+// this hold.)
+void follow_new_hold(HookState& state, std::uint16_t vk, bool extended) {
+    state.releases_sent.remove(vk);
+    if (extended) {
+        state.extended_keys.insert(vk);
+    } else {
+        state.extended_keys.remove(vk);
+    }
+}
+
+// The release goes out again behind own input; the keyboard state is to show
+// it arrived.
+KeyVerdict release_sent_again(HookState& state, std::uint16_t vk) {
+    state.releases_sent.insert(vk);
+    KeyVerdict verdict;
+    verdict.kind = KeyVerdict::Kind::reinject_up;
+    return verdict;
+}
+
 KeyVerdict verdict_of(KeyVerdict::Kind kind) {
     KeyVerdict verdict;
     verdict.kind = kind;
@@ -69,10 +90,63 @@ void resync_modifiers(HookState& state, const KeyDown& key) {
     state.win_down = key.win_held;
 }
 
-// The key's character with the Shift the hook has seen: behind own input in
-// flight, the keyboard state may not show a Shift event held back yet.
-KeyDown with_shift_as_seen(const HookState& state, KeyDown key) {
-    if (key.own_input_in_flight && key.shift_held != state.shift_down) key.ch = key.ch_shift_flipped;
+// An event of the key went out again behind own input and may not have
+// reached the keyboard state yet.
+bool has_events_held_back(const HookState& state, std::uint16_t vk) {
+    return state.deferred.contains(vk) || state.releases_sent.contains(vk);
+}
+
+// A Shift key released where the hook did not see it must not turn the keys
+// typed later behind own input: a key the hook holds down is up once the
+// keyboard state shows it up, unless (with own input in flight) an event of
+// it waits behind that input.
+void forget_shift_released_unseen(HookState& state, const KeyDown& key) {
+    const bool in_flight = key.own_input_in_flight;
+    if (!in_flight && !key.shift_held) {
+        if (state.shift_down) release_modifier_pair(state, vk::shift);
+        return;
+    }
+    PairKeysDown& keys = state.shift_keys;
+    const bool left_waits =
+        in_flight && (has_events_held_back(state, vk::lshift) || has_events_held_back(state, vk::shift));
+    const bool right_waits = in_flight && has_events_held_back(state, vk::rshift);
+    const bool left_gone = keys.left && !key.left_shift_held && !left_waits;
+    const bool right_gone = keys.right && !key.right_shift_held && !right_waits;
+    if (!left_gone && !right_gone) return;
+    if (left_gone) keys.left = false;
+    if (right_gone) keys.right = false;
+    state.shift_down = keys.any();
+}
+
+// Caps Lock is as the keyboard state shows it whenever none of its events
+// waits behind own input, whatever the hook missed.
+void follow_caps_lock_of_keyboard(HookState& state, const KeyDown& key) {
+    if (key.own_input_in_flight && has_events_held_back(state, vk::capital)) return;
+    state.caps_lock_on = key.caps_lock_on;
+    state.caps_lock_key_down = key.caps_lock_key_held;
+}
+
+// Only a key that read the keyboard state tells.
+void follow_keyboard_state(HookState& state, const KeyDown& key) {
+    if (is_modifier_key(key.vk)) return;
+    if (!key.injected) forget_shift_released_unseen(state, key);
+    follow_caps_lock_of_keyboard(state, key);
+}
+
+// The key's character with the Shift and Caps Lock the hook has seen: behind
+// own input in flight, the keyboard state may not show a Shift or Caps Lock
+// event held back yet.
+KeyDown with_keyboard_as_seen(const HookState& state, KeyDown key) {
+    if (!key.own_input_in_flight) return key;
+    const bool shift_turned = key.shift_held != state.shift_down;
+    const bool caps_turned = key.caps_lock_on != state.caps_lock_on;
+    if (shift_turned && caps_turned) {
+        key.ch = key.ch_both_flipped;
+    } else if (shift_turned) {
+        key.ch = key.ch_shift_flipped;
+    } else if (caps_turned) {
+        key.ch = key.ch_caps_flipped;
+    }
     return key;
 }
 
@@ -98,7 +172,10 @@ KeyVerdict pass_or_hold_back(HookState& state, const KeyDown& key) {
 }  // namespace
 
 KeyVerdict decide_key(HookState& state, const KeyDown& typed) {
-    const KeyDown key = with_shift_as_seen(state, typed);
+    follow_keyboard_state(state, typed);
+    const KeyDown key = with_keyboard_as_seen(state, typed);
+    track_caps_lock(state, key.vk, true);
+    follow_new_hold(state, key.vk, key.extended);
     record_character(state, key);
     if (auto verdict = quick_calculation(state, key)) return std::move(*verdict);
     if (auto verdict = language_hotkey(state, key)) return std::move(*verdict);
@@ -118,13 +195,18 @@ KeyVerdict decide_key(HookState& state, const KeyDown& typed) {
 KeyVerdict decide_key_up(HookState& state, const KeyUp& key) {
     const std::uint16_t vk = key.vk;
     track_modifiers(state, vk, false);
+    track_caps_lock(state, vk, false);
     ModeEffects toggle = hotkey_key_up(state, vk);
     const bool was_passed = state.passed.remove(vk);
     const bool was_swallowed = state.swallowed.remove(vk);
     const bool was_deferred = state.deferred.remove(vk);
     KeyVerdict verdict = pass_verdict();
-    if (was_deferred || (is_modifier_key(vk) && key.own_input_in_flight)) {
-        verdict.kind = KeyVerdict::Kind::reinject_up;
+    // A press sent again may still be on its way even when its record ended
+    // (own input written off): the release goes behind it too.
+    const bool press_may_wait =
+        was_deferred || state.releases_sent.contains(vk) || state.late_presses_watched.contains(vk);
+    if (press_may_wait || (is_modifier_key(vk) && key.own_input_in_flight)) {
+        verdict = release_sent_again(state, vk);
     } else if (!was_passed && was_swallowed) {
         verdict = swallow_verdict();
     }
@@ -132,8 +214,23 @@ KeyVerdict decide_key_up(HookState& state, const KeyUp& key) {
     return verdict;
 }
 
+KeyVerdict behind_sent_releases(HookState& state, KeyVerdict verdict, std::uint16_t vk, bool key_down) {
+    if (verdict.kind != KeyVerdict::Kind::pass) return verdict;
+    if (!key_down) {
+        KeyVerdict behind = release_sent_again(state, vk);
+        behind.toggle = std::move(verdict.toggle);
+        return behind;
+    }
+    state.passed.remove(vk);
+    state.deferred.insert(vk);
+    verdict.kind = KeyVerdict::Kind::reinject_down;
+    return verdict;
+}
+
 KeyVerdict decide_key_passing_through(HookState& state, std::uint16_t vk, bool key_down) {
+    track_caps_lock(state, vk, key_down);
     if (key_down) {
+        state.releases_sent.remove(vk);
         state.passed.insert(vk);
         return pass_verdict();
     }
@@ -144,7 +241,7 @@ KeyVerdict decide_key_passing_through(HookState& state, std::uint16_t vk, bool k
     track_modifiers(state, vk, false);
     // A press injected again may still be on its way behind own input: its
     // release goes the same way, or it would overtake it.
-    return state.deferred.remove(vk) ? verdict_of(KeyVerdict::Kind::reinject_up) : pass_verdict();
+    return state.deferred.remove(vk) ? release_sent_again(state, vk) : pass_verdict();
 }
 
 }  // namespace quillon

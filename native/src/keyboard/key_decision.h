@@ -9,9 +9,10 @@
 // While own input is on its way, every key event that would reach the
 // application at once is held back and injected again behind it, Shift, Ctrl
 // and Alt included, so that the application gets everything in the order it
-// was typed. The hook's own record of the modifiers follows the keys as typed;
-// the keyboard state the system reports catches up only once the held-back
-// events have come back.
+// was typed. Caps Lock waits in line too. The hook's own record of the
+// modifiers and of Caps Lock follows the keys as typed; the keyboard state the
+// system reports catches up only once the held-back events have come back, so
+// a key typed meanwhile is judged with the hook's record.
 #pragma once
 
 #include <cstddef>
@@ -51,26 +52,42 @@ struct KeyDown {
     std::int32_t ch = NO_KEY_CHAR;
     // Sent by another program rather than typed.
     bool injected = false;
-    // The keyboard state's Shift, as `ch` was read with it.
+    // The keyboard state's Shift and Caps Lock, as `ch` was read with them.
     bool shift_held = false;
+    // The keyboard state's left and right Shift keys (a Shift that names no
+    // side counts as the left one).
+    bool left_shift_held = false;
+    bool right_shift_held = false;
+    bool caps_lock_on = false;
+    // The keyboard state's Caps Lock key.
+    bool caps_lock_key_held = false;
     // The physical keyboard's Ctrl, Alt and either Windows key.
     bool ctrl_held = false;
     bool alt_held = false;
     bool win_held = false;
     // Own input sent lately has not all come back yet.
     bool own_input_in_flight = false;
-    // The character with Shift the other way round, read only while own input
-    // is in flight: a Shift event held back behind it has not reached the
-    // keyboard state yet, and the key types with the Shift the hook has seen.
+    // The character with Shift, Caps Lock or both the other way round, read
+    // only while own input is in flight: a Shift or Caps Lock event held back
+    // behind it has not reached the keyboard state yet, and the key types with
+    // the Shift and Caps Lock the hook has seen.
     std::int32_t ch_shift_flipped = NO_KEY_CHAR;
+    std::int32_t ch_caps_flipped = NO_KEY_CHAR;
+    std::int32_t ch_both_flipped = NO_KEY_CHAR;
+    // The event carries the extended-key flag (arrows, Delete, right Ctrl...).
+    bool extended = false;
+    // Reading the state of own input just wrote off what never came back.
+    bool own_input_written_off = false;
 };
 
 // A key-up as the system showed it to the hook.
 struct KeyUp {
     std::uint16_t vk = 0;
-    // Own input sent lately has not all come back yet; read only for Shift,
-    // Ctrl and Alt, whose releases change what the keys after them mean.
+    // Own input sent lately has not all come back yet: the release of Shift,
+    // Ctrl and Alt waits behind it, since it changes what the keys after it mean.
     bool own_input_in_flight = false;
+    bool extended = false;
+    bool own_input_written_off = false;
 };
 
 KeyVerdict decide_key(HookState& state, const KeyDown& key);
@@ -78,6 +95,10 @@ KeyVerdict decide_key(HookState& state, const KeyDown& key);
 // A key-up gets the treatment of its hold's key-downs; the release of a
 // modifier also waits behind own input in flight.
 KeyVerdict decide_key_up(HookState& state, const KeyUp& key);
+
+// A key that would pass while the hook sends releases lost earlier waits
+// behind them, as behind any own input: held back and injected again.
+KeyVerdict behind_sent_releases(HookState& state, KeyVerdict verdict, std::uint16_t vk, bool key_down);
 
 // In an application that gets every key untouched, a key-down or key-up
 // passes, but the key's record still follows its hold, so that nothing

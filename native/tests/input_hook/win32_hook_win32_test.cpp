@@ -7,15 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/ports.h"
 #include "hook/hook_thread.h"
 #include "app/program_context.h"
+#include "hook/keyboard_side.h"
 #include "support/eventually.h"
 
 namespace quillon {
@@ -131,6 +136,58 @@ TEST(Win32HookTest, TypesAWordThroughTheSystemHook) {
     EXPECT_EQ(word.value_or("(every attempt disturbed)"), "việt");
     // Every record the hook sent came back through it, tagged.
     EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }, REAL_INPUT_BOUND));
+
+    win32_hooks().end_message_loop();
+    wait_for_hook_thread_end();
+    scoped.reset();
+}
+
+// How long the hook is held while it types an abbreviation's replacement, by
+// the length of the replacement: a measure for choosing the longest
+// replacement the keyboard side types, not a check (QUILLON_MEASURE_SEND=1
+// runs it). Wine hands each key to the hook and waits for its answer before
+// the sender's SendInput returns, so the time of sending the Space that ends
+// the trigger is the time the hook took for it, the send of the replacement
+// inside it included. Replacements twice as long each time, until one takes
+// longer than 50 ms.
+TEST(Win32HookTest, MeasuresTheReplacementTypedWithin50Ms) {
+    if (std::getenv("QUILLON_MEASURE_SEND") == nullptr) GTEST_SKIP() << "a measure; QUILLON_MEASURE_SEND=1 runs it";
+    std::optional<ScopedProgramContext> scoped;
+    scoped.emplace(win32_ports());
+    ProgramContext& context = scoped->context();
+    install_hook(default_settings());
+    ASSERT_TRUE(eventually([&] { return context.keyboard_hook.load() != 0; }, REAL_INPUT_BOUND));
+    ASSERT_TRUE(probe_hook(context));
+
+    constexpr auto BUDGET = std::chrono::milliseconds(50);
+    constexpr std::size_t MAX_UNITS = std::size_t{1} << 16;
+    constexpr int ROUNDS = 5;
+    std::vector<std::size_t> within_budget;
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::size_t fitting = 0;
+        for (std::size_t units = 1; units <= MAX_UNITS; units *= 2) {
+            std::string replacement;
+            for (std::size_t i = 0; i < units; ++i) replacement += "\xE1\xBB\x87";  // U+1EC7, one unit
+            QuillonSettings settings = default_settings();
+            settings.abbreviations.push_back(AbbreviationEntry::make("zq", replacement));
+            update_keyboard_settings(settings);
+            if (!type_taken(context, {VK_SPACE, 'Z', 'Q'})) continue;
+            const auto start = std::chrono::steady_clock::now();
+            send_key(VK_SPACE, false);
+            const auto took = std::chrono::steady_clock::now() - start;
+            send_key(VK_SPACE, true);
+            EXPECT_TRUE(eventually([&] { return context.injected_in_flight.load() == 0; }, REAL_INPUT_BOUND));
+            const double ms = std::chrono::duration<double, std::milli>(took).count();
+            std::printf("round %d: a replacement of %zu units typed in %.2f ms\n", round, units, ms);
+            if (took > BUDGET) break;
+            fitting = units;
+        }
+        within_budget.push_back(fitting);
+    }
+    std::sort(within_budget.begin(), within_budget.end());
+    std::printf("longest replacement typed within 50 ms: smallest of %d rounds %zu units, median %zu\n", ROUNDS,
+                within_budget.front(), within_budget[within_budget.size() / 2]);
+    RecordProperty("units_within_50ms", static_cast<int>(within_budget.front()));
 
     win32_hooks().end_message_loop();
     wait_for_hook_thread_end();
