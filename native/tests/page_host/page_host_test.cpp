@@ -86,11 +86,12 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(recorded().size(), 1u);
 }
 
-TEST_F(PageHostTest, OnlyTheFivePagesAreServedAndOnlyWithTheCookie) {
+TEST_F(PageHostTest, OnlyThePagesAndTheFaviconAreServedAndOnlyWithTheCookie) {
     const auto page = open_page("main");
     const httplib::Headers cookie{{"Cookie", page.cookie}};
     const std::pair<std::string, int> rows[] = {
         {"/index.html", 200}, {"/main.js", 200}, {"/styles.css", 200}, {"/osd.html", 200}, {"/logo.png", 200},
+        {"/favicon.ico", 200}, {"/favicon.png", 404},
         {"/styles.css?v=2", 200}, {"/", 404}, {"/Index.html", 404}, {"/INDEX.HTML", 404}, {"/index.htm", 404},
         {"/index.html/", 404}, {"//index.html", 404}, {"/./index.html", 404}, {"/../index.html", 404},
         {"/%2e%2e/index.html", 404}, {"/%69ndex.html", 404}, {"/%2Findex.html", 404}, {"/..%2Findex.html", 404},
