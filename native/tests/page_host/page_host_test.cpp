@@ -81,6 +81,13 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
         EXPECT_TRUE(result->get_header_value("Access-Control-Allow-Origin").empty()) << row.what;
     }
     EXPECT_TRUE(recorded().empty());
+    // A tab left from an earlier run is told what to do, its page as well as its calls.
+    const auto stale = with("Cookie", "quillon_session=0123456789abcdef");
+    for (const auto& result : {post("/__bridge/invoke", stale, good_body), client().Get("/index.html", stale)}) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 403);
+        EXPECT_NE(result->body.find("lần chạy trước của Quillon"), std::string::npos) << result->body;
+    }
     const auto good = post("/__bridge/invoke", bridge_headers(page), good_body);
     EXPECT_EQ(good->status, 200);
     EXPECT_EQ(recorded().size(), 1u);
