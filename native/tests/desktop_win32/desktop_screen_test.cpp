@@ -581,6 +581,11 @@ TEST_F(DesktopOnScreen, ExitCancelsTheFileDialogATaskWaitsOn) {
 TEST_F(DesktopOnScreen, SettingsWindowIsThisRunsOwnAndClosesWithTheProgram) {
     StandinEdgeRegistered edge;
     ASSERT_TRUE(edge.registered());
+    WNDCLASSW browser_class{};
+    browser_class.lpfnWndProc = DefWindowProcW;
+    browser_class.hInstance = GetModuleHandleW(nullptr);
+    browser_class.lpszClassName = L"Chrome_WidgetWin_1";
+    RegisterClassW(&browser_class);
     HWND decoy = CreateWindowExW(0, L"Chrome_WidgetWin_1", L"Quillon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
                                  100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(decoy, nullptr);
@@ -601,7 +606,7 @@ TEST_F(DesktopOnScreen, SettingsWindowIsThisRunsOwnAndClosesWithTheProgram) {
     desktop->exit(7);
     ui.join();
     EXPECT_EQ(exit_code, 7);
-    EXPECT_EQ(settings_windows(), 1);
+    EXPECT_TRUE(eventually([] { return settings_windows() == 1; }));
     EXPECT_TRUE(IsWindow(decoy));
     DestroyWindow(decoy);
 }
@@ -950,8 +955,9 @@ TEST_F(DesktopOnScreen, ProgramOpensTheSettingsWindowInDevicePixelsOnAScaledScre
         // The virtual screen is 1024×768 physical pixels, 682×512 at 150 %:
         // narrower than the window, which then starts at the left edge.
         EXPECT_NE(command.find(" --window-position=0,"), std::string::npos) << command;
+        EXPECT_TRUE(eventually([] { return settings_windows() == 1; }));
         EXPECT_EQ(quillon.stop(), std::optional<DWORD>(0)) << quillon.output();
-        EXPECT_EQ(settings_windows(), 0);
+        EXPECT_TRUE(eventually([] { return settings_windows() == 0; }));
     }
     if (had_earlier) {
         RegSetValueExW(desktop_key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier), sizeof(earlier));

@@ -25,6 +25,7 @@ constexpr std::wstring_view BROWSER_TITLE_SEPARATORS[] = {L" - ", L" \u2014 ", L
 constexpr ULONGLONG OPENING_GRACE_MS = 8000;
 // How long the program's end waits for its Edge to close.
 constexpr DWORD EDGE_EXIT_WAIT_MS = 5000;
+constexpr DWORD EDGE_EXIT_POLL_MS = 50;
 
 std::optional<std::wstring> app_path_in(HKEY root) {
     std::array<wchar_t, MAX_PATH * 2> buffer{};
@@ -206,22 +207,36 @@ void EdgeWindow::close() {
     if (HWND window = find()) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+// An Edge started a moment ago may not show its window yet: it is waited for,
+// since it would otherwise open the page of a program that has ended. An Edge
+// that runs on without a window of ours is not waited for.
 void EdgeWindow::close_at_exit() {
-    std::vector<HANDLE> closing;
-    for (const DWORD id : started_ids()) {
-        SettingsWindowSearch search{id, nullptr};
-        EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&search));
-        if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+    const ULONGLONG deadline = GetTickCount64() + EDGE_EXIT_WAIT_MS;
+    std::vector<DWORD> told_to_close;
+    for (;;) {
+        forget_ended();
+        const bool starting = GetTickCount64() - opened_at_ < OPENING_GRACE_MS;
+        bool waiting = false;
+        for (const DWORD id : started_ids()) {
+            if (std::ranges::find(told_to_close, id) != told_to_close.end()) {
+                waiting = true;
+                continue;
+            }
+            SettingsWindowSearch search{id, nullptr};
+            EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&search));
+            if (search.found) {
+                PostMessageW(search.found, WM_CLOSE, 0, 0);
+                told_to_close.push_back(id);
+            }
+            waiting = waiting || search.found || starting;
+        }
+        if (!waiting) return;
+        if (GetTickCount64() >= deadline) {
+            needs_.log("Microsoft Edge did not close the settings window in time");
+            return;
+        }
+        Sleep(EDGE_EXIT_POLL_MS);
     }
-    {
-        std::lock_guard lock(started_mutex_);
-        for (const StartedEdge& edge : started_) closing.push_back(edge.process);
-    }
-    if (!closing.empty() && WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(closing.size(), MAXIMUM_WAIT_OBJECTS)),
-                                                   closing.data(), TRUE, EDGE_EXIT_WAIT_MS) == WAIT_TIMEOUT) {
-        needs_.log("Microsoft Edge did not close the settings window in time");
-    }
-    forget_ended();
 }
 
 bool EdgeWindow::move(POINT position) {
