@@ -39,7 +39,8 @@ set(PAGE_ASSETS
   "/main.js=${PAGES_DIR}/main.js"
   "/styles.css=${PAGES_DIR}/styles.css"
   "/osd.html=${PAGES_DIR}/osd.html"
-  "/logo.png=${LOGO_FILE}")
+  "/logo.png=${LOGO_FILE}"
+  "/favicon.ico=${ICON_FILE}")
 # What the tests compare the served assets with.
 set(QUILLON_PAGE_ASSETS "${PAGE_ASSETS}" CACHE INTERNAL "")
 set(page_asset_files ${PAGE_ASSETS})

@@ -6,6 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { startHost } from './host.mjs';
 import { launchBrowser, openOsd, until, watchErrors, SRC, OSD_SIZE } from './browser.mjs';
 
@@ -148,4 +149,73 @@ test('the theme is read at each display; a failed registration leaves the page i
   await until(() => page.logs.some((l) => l.startsWith('OSD listener failed:') && l.includes('no events here')), true, 'the console line');
   assert.equal((await pill(page)).classes, 'pill vn');
   await context.close();
+});
+
+// The alpha of every pixel of an 8-bit RGBA PNG (what a screenshot without
+// background gives), row by row.
+function pngAlpha(png) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('ascii', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepEqual([body[8], body[9], body[12]], [8, 6, 0], 'an 8-bit RGBA picture, not interlaced');
+    }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 4;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const byte = raw[y * (stride + 1) + 1 + x];
+      const left = x >= 4 ? pixels[y * stride + x - 4] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= 4 && y > 0 ? pixels[(y - 1) * stride + x - 4] : 0;
+      const paeth = () => {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        return a <= b && a <= c ? left : b <= c ? up : upLeft;
+      };
+      const predicted = [0, left, up, (left + up) >> 1, filter === 4 ? paeth() : 0][filter];
+      pixels[y * stride + x] = (byte + predicted) & 0xff;
+    }
+  }
+  return { width, alpha: (x, y) => pixels[y * stride + x * 4 + 3] };
+}
+
+test('the shown pill draws its shadow below itself, in both themes', async () => {
+  for (const theme of ['dark', 'light']) {
+    const context = await browser.newContext();
+    await context.clock.install({ time: 0 });
+    await context.addInitScript((t) => localStorage.setItem('quillon-theme', t), theme);
+    const page = await osdWithBridge(context, testBridge);
+    await page.clock.pauseAt(1e9);
+    await page.waitForFunction(() => typeof window.showOsd === 'function');
+    await page.evaluate(() => window.showOsd(true));
+    await page.clock.runFor(50);
+    assert.equal((await pill(page)).classes, 'pill show vn');
+    // The layout box: the pill's transform grows it while it opens.
+    const box = await page.evaluate(() => {
+      const pill = document.getElementById('pill');
+      return { x: pill.offsetLeft + (pill.offsetWidth >> 1), bottom: pill.offsetTop + pill.offsetHeight };
+    });
+    assert.ok(box.bottom + 4 < OSD_SIZE.height, `room below the pill (${box.bottom})`);
+    // The morph runs on the browser's own clock; the shadow is there once it has ended.
+    const below = async () => {
+      const shot = pngAlpha(await page.screenshot({ omitBackground: true }));
+      return [1, 2, 4].every((gap) => shot.alpha(box.x, box.bottom + gap) > 0);
+    };
+    await until(below, true, `${theme}: a shadow below the pill`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  }
 });

@@ -78,9 +78,10 @@ struct PagePermissions {
 inline constexpr int DEFAULT_WINDOW_ICON_SIDE = 16;
 inline constexpr std::size_t DEFAULT_WINDOW_ICON_BYTES = 16 * 16 * 4;
 
-// Compiled in at build time: the five pages' files, and the 16×16 image of
-// the program's icon file as RGBA, rows from the top.
-extern const std::array<EmbeddedAsset, 5> EMBEDDED_ASSETS;
+// Compiled in at build time: the five pages' files and the program's icon
+// file (the pages' favicon, which Edge shows on the settings window), and the
+// 16×16 image of that icon as RGBA, rows from the top.
+extern const std::array<EmbeddedAsset, 6> EMBEDDED_ASSETS;
 extern const std::array<std::uint8_t, DEFAULT_WINDOW_ICON_BYTES> DEFAULT_WINDOW_ICON;
 
 struct AppContext {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_body.h"
+#include "commands/user_wait.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -48,7 +49,11 @@ CommandOutcome restart_as_admin(CommandContext& context) {
     const ExecutablePath executable = context.ports.process->executable_path();
     if (!executable.ok) return failure("Failed to get current executable path: " + executable.error);
     if (context.restart.before_start) context.restart.before_start();
-    const std::uintptr_t started = context.ports.process->start_elevated(executable.path);
+    const std::uintptr_t started = [&] {
+        // The elevation prompt waits for the user's answer.
+        const UserWait answering;
+        return context.ports.process->start_elevated(executable.path);
+    }();
     if (started <= ELEVATED_START_OK_ABOVE) {
         if (context.restart.after_failed_start) context.restart.after_failed_start();
         return failure(context.ports.process->start_failure_text(started));

@@ -3,6 +3,7 @@
 #include "encoding/clipboard_text.h"
 #include "encoding/convert_text.h"
 #include "commands/command_body.h"
+#include "commands/user_wait.h"
 #include "hook/keyboard_side.h"
 #include "app/debug_log.h"
 
@@ -17,7 +18,10 @@ CommandReply choose_file(CommandContext& context, CommandArgs& args, FileDialogK
     const std::string filter_type = args.text("filterType");
     if (!args.ok()) return args.failure();
     const FileDialogFilter filter = filter_type == "json" ? FileDialogFilter::json : FileDialogFilter::text;
-    FileDialogAnswer answer = context.ports.file_dialogs->choose_file(kind, filter);
+    FileDialogAnswer answer = [&] {
+        const UserWait choosing;
+        return context.ports.file_dialogs->choose_file(kind, filter);
+    }();
     if (answer.kind == FileDialogAnswer::Kind::failed) {
         debug_log("file dialog failed with error " + std::to_string(answer.error));
     }

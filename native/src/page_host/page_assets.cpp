@@ -79,6 +79,7 @@ std::string_view content_type_of(std::string_view path) {
     if (path.ends_with(".js")) return "text/javascript; charset=utf-8";
     if (path.ends_with(".css")) return "text/css; charset=utf-8";
     if (path.ends_with(".png")) return "image/png";
+    if (path.ends_with(".ico")) return "image/x-icon";
     return {};
 }
 

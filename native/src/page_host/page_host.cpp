@@ -25,15 +25,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view SESSION_COOKIE = "quillon_session";
 constexpr std::string_view WINDOW_HEADER = "X-Quillon-Window";
 constexpr std::string_view CONTROL_HEADER = "X-Quillon-Control";
+constexpr std::string_view STALE_SESSION_TEXT =
+    "Trang này thuộc về một lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "
+    "\"Cấu hình\" ở biểu tượng Quillon trên khay hệ thống.";
 constexpr std::size_t MAX_EVENT_STREAMS = 16;
 // Streams hold a worker each; the rest serve everything else.
 constexpr std::size_t WORKER_THREADS = MAX_EVENT_STREAMS + 8;
 constexpr std::size_t MAX_QUEUED_EVENT_BYTES = 1 << 20;
 constexpr std::size_t MAX_EVENT_NAME_BYTES = 256;
 constexpr auto STREAM_HEARTBEAT = std::chrono::seconds(15);
-// The UI loop may be busy (a file dialog, a long conversion); a call that
-// waits longer than this has lost its page anyway.
-constexpr auto UI_REPLY_BOUND = std::chrono::seconds(120);
 
 std::string random_token() {
     std::random_device source;
@@ -180,6 +180,15 @@ struct PageHost::State {
         return false;
     }
 
+    static bool names_a_session(const httplib::Request& request) {
+        const auto cookies = request.get_header_value_count("Cookie");
+        for (std::size_t i = 0; i < cookies; ++i) {
+            if (request.get_header_value("Cookie", i).find(std::string(SESSION_COOKIE) + "=") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
     // The window whose page carries `token`, or empty.
     std::string window_of(std::string_view token) const {
         for (const auto& [label, own] : window_tokens)
@@ -199,7 +208,12 @@ struct PageHost::State {
                 return Refusal{403, "Forbidden"};
             return std::nullopt;
         }
-        if (!has_session(request)) return Refusal{403, std::string(STALE_PAGE_TEXT)};
+        if (!has_session(request)) {
+            // A tab left open from an earlier run of the program: its session
+            // died with that run, and the user should hear what to do.
+            if (names_a_session(request)) return Refusal{403, std::string(STALE_SESSION_TEXT)};
+            return Refusal{403, std::string(STALE_PAGE_TEXT)};
+        }
         if (path.starts_with("/__bridge/") && !is_bridge_caller(request)) return Refusal{403, "Forbidden"};
         return std::nullopt;
     }
@@ -233,7 +247,13 @@ struct PageHost::State {
             pending->done.notify_all();
         });
         std::unique_lock lock(pending->mutex);
-        const bool answered = pending->done.wait_for(lock, UI_REPLY_BOUND, [&] { return pending->reply.has_value(); });
+        const auto has_reply = [&] { return pending->reply.has_value(); };
+        // The bound is for the program (a long conversion, a stuck loop); a
+        // person at a file dialog may take any time.
+        bool answered = pending->done.wait_for(lock, options.ui_reply_bound, has_reply);
+        while (!answered && handlers.waiting_on_user && handlers.waiting_on_user()) {
+            answered = pending->done.wait_for(lock, options.ui_reply_bound, has_reply);
+        }
         PageReply reply = answered ? *pending->reply : PageReply{false, "The program did not answer in time"};
         lock.unlock();
         std::lock_guard forget(pending_mutex);

@@ -10,6 +10,7 @@
 // desk driver) needs instead a header carrying the control secret.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ struct PageHostOptions {
     std::uint16_t port = DEFAULT_PAGE_HOST_PORT;  // 0: any free port
     std::string control_secret;                   // empty: no control channel
     std::size_t max_body_bytes = 1 << 20;
+    // How long a call may wait for the program on the UI loop.
+    std::chrono::milliseconds ui_reply_bound = std::chrono::minutes(2);
 };
 
 struct PageHostHandlers {
@@ -51,6 +54,9 @@ struct PageHostHandlers {
     // the permission table granted "theme".
     std::function<PageReply(std::string_view window_label, bool dark)> theme;
     std::function<PageReply(std::string_view request, std::string_view args_json)> control;
+    // Whether the UI loop waits on the user (a file dialog, the elevation
+    // prompt): the calls waiting then are not bound by ui_reply_bound. Any thread.
+    std::function<bool()> waiting_on_user;
 };
 
 class PageHost {

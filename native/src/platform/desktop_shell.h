@@ -5,7 +5,10 @@
 // One implementation object serves both ports (the keyboard side reaches it
 // as DesktopApp through APP_HANDLE, the shell as DesktopShell). Every call but
 // run_event_loop may come from any thread; the handlers the shell registers
-// always run on the UI thread, one at a time, between posted tasks.
+// always run on the UI thread. Posted tasks run one at a time, each to its
+// end: a task that waits in a modal loop (a file dialog) holds the next one
+// back. The tray's handlers may run while a task waits so (the user can still
+// use the tray), and therefore only queue work.
 #pragma once
 
 #include <functional>
@@ -62,9 +65,11 @@ public:
     // Runs posted tasks and the desktop's own events on the calling thread
     // until exit is asked for; returns the exit code.
     virtual int run_event_loop() = 0;
-    // Queues the task for the UI thread; never blocks and never runs it inline.
+    // Queues the task for the UI thread; never blocks and never runs it inline
+    // or inside another task.
     virtual void post_to_ui(std::function<void()> task) = 0;
-    // Ends the event loop with this code after the current handler returns.
+    // Ends the event loop with this code after the current handler returns;
+    // a file dialog that a task waits on is cancelled first.
     virtual void exit(int code) = 0;
 
     // Windows by label ("main", "osd"), created hidden with their pages when

@@ -47,12 +47,18 @@ int run_quillon(const std::vector<std::string>& arguments) {
 
     // Set once the pages are served, before the UI loop runs; read on the UI thread.
     static std::shared_ptr<PageHost> pages;
+    static const auto write_error = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
     static Win32Desktop desktop(Win32DesktopNeeds{
         [](std::string_view label) { return pages ? pages->launch_url(label) : std::string(); },
+        // The on-screen display is drawn natively: every page stream is the settings page's.
+        [] { return pages && pages->event_stream_count() > 0; },
         [](std::string_view event, std::string_view json) {
             if (pages) pages->emit_to_all(event, json);
         },
         [](std::string_view line) { debug_log(line); },
+        [](std::string_view reason) {
+            report_fatal_text(write_error, std::string(START_FAILED_TEXT) + ": " + std::string(reason));
+        },
     });
 
     PageServing serving;
@@ -64,8 +70,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
         std::fflush(stdout);
     };
     ProgramStart start{win32_single_instance(), AppDesktop{desktop, desktop}, serve_app_pages(std::move(serving)),
-                       program_control_channel(),
-                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
+                       program_control_channel(), write_error};
     const int code = run_program(start);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -4,10 +4,12 @@
 
 #include "settings/settings_store.h"
 #include "commands/commands.h"
+#include "commands/user_wait.h"
 #include "hook/keyboard_side.h"
 #include "keyboard/hook_state.h"
 #include "app/program_context.h"
 #include "app/debug_log.h"
+#include "shell/osd_theme.h"
 
 namespace quillon {
 
@@ -16,12 +18,7 @@ namespace {
 // How long a failed start waits for its last log line to reach the file.
 constexpr std::chrono::milliseconds FATAL_LOG_WAIT{2000};
 
-// A tray program has no visible standard error: the debug log keeps the text too.
-void report_fatal(ProgramStart& start, const std::string& text) {
-    debug_log(text);
-    flush_debug_log(FATAL_LOG_WAIT);
-    if (start.write_error) start.write_error(text + "\n");
-}
+void report_fatal(ProgramStart& start, const std::string& text) { report_fatal_text(start.write_error, text); }
 
 PageReply page_reply(const DesktopOutcome& outcome) {
     return outcome.ok() ? PageReply{true, "null"} : PageReply{false, *outcome.error};
@@ -75,8 +72,10 @@ PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, Pag
     };
     handlers.theme = [desktop](std::string_view, bool dark) {
         desktop.shell.set_osd_theme(dark);
+        if (const auto problem = remember_osd_theme(*ports().files, dark)) debug_log(*problem);
         return PageReply{true, "null"};
     };
+    handlers.waiting_on_user = waiting_on_user;
     if (start.control) {
         handlers.control = [&start, desktop, &pages](std::string_view request, std::string_view args_json) {
             return start.control(desktop, pages, request, args_json);
@@ -86,6 +85,13 @@ PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, Pag
 }
 
 }  // namespace
+
+// A tray program has no visible standard error: the debug log keeps the text too.
+void report_fatal_text(const std::function<void(std::string_view)>& write_error, const std::string& text) {
+    debug_log(text);
+    flush_debug_log(FATAL_LOG_WAIT);
+    if (write_error) write_error(text + "\n");
+}
 
 InstanceClaim claim_instance(SingleInstancePort& instance) {
     const InstanceClaim claimed = instance.claim();
@@ -120,6 +126,8 @@ int run_program(ProgramStart& start) {
     }
 
     AppDesktop desktop = start.desktop;
+    // The theme the settings page last reported, from the first display on.
+    if (const std::optional<bool> dark = remembered_osd_theme(*ports().files)) desktop.shell.set_osd_theme(*dark);
     desktop.shell.set_window_event_handler(
         [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
     CommandContext commands{app_state, ports(), {}, restart_hand_over(start), start.settings_place};

@@ -66,6 +66,10 @@ inline constexpr std::string_view ALREADY_RUNNING_TEXT =
 // restart; 101 when the application could not be built or set up.
 int run_program(ProgramStart& start);
 
+// Writes the fatal text to the debug log (waiting, bounded, for it to reach
+// the file) and to the standard error stream.
+void report_fatal_text(const std::function<void(std::string_view)>& write_error, const std::string& text);
+
 // The single-instance check with the restart hand-over: a copy that finds the
 // instance held while the holder is restarting waits for it to go.
 InstanceClaim claim_instance(SingleInstancePort& instance);

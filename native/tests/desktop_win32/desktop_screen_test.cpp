@@ -34,7 +34,10 @@
 #include <vector>
 
 #include "platform/win32/desktop.h"
+#include "platform/win32/edge_window.h"
+#include "platform/win32/ports.h"
 #include "platform/win32/text.h"
+#include "platform/win32/tray.h"
 #include "app/osd.h"
 #include "settings/settings.h"
 
@@ -205,7 +208,7 @@ protected:
     }
 
     void TearDown() override {
-        if (!desktop) return;
+        if (!desktop || !ui.joinable()) return;
         desktop->exit(7);
         ui.join();
         EXPECT_EQ(exit_code, 7);
@@ -387,6 +390,38 @@ TEST_F(DesktopOnScreen, TrayIconOpensItsMenuWhenTheButtonIsReleased) {
     EXPECT_EQ(lines(heard), (std::vector<std::string>{"icon 0 1 down", "icon 0 0 up", "item quit"}));
 }
 
+// The taskbar may refuse the icon (at log-on the program can come before
+// Explorer): the program runs on, says so in its log, and adds the icon when
+// the taskbar announces itself, which the desktop hands to add_to_taskbar.
+TEST(TrayOnTheTaskbar, ARefusedIconIsLoggedAndAddedWhenTheTaskbarAnnouncesItself) {
+    std::vector<std::string> logged;
+    std::vector<DWORD> asked;
+    bool taskbar_ready = false;
+    Win32Tray tray([&](std::string_view line) { logged.emplace_back(line); },
+                   [&](DWORD message, NOTIFYICONDATAW*) -> BOOL {
+                       asked.push_back(message);
+                       return message != NIM_ADD || taskbar_ready;
+                   });
+    TrayIconSpec spec;
+    spec.id = "main";
+    spec.picture = square(16, 10);
+    ASSERT_TRUE(tray.set_spec(std::move(spec)));
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+
+    tray.add_to_taskbar(owner);
+    EXPECT_FALSE(tray.on_taskbar());
+    EXPECT_EQ(logged, std::vector<std::string>{"Adding the tray icon failed; it comes back when the taskbar restarts"});
+    taskbar_ready = true;
+    tray.add_to_taskbar(owner);
+    EXPECT_TRUE(tray.on_taskbar());
+    tray.remove_from_taskbar();
+    EXPECT_EQ(asked, (std::vector<DWORD>{NIM_ADD, NIM_ADD, NIM_DELETE}));
+    EXPECT_EQ(logged.size(), 1u);
+    DestroyWindow(owner);
+}
+
 // Edge's application windows showing the settings page.
 int settings_windows() {
     int windows = 0;
@@ -419,7 +454,7 @@ TEST_F(DesktopOnScreen, SettingsWindowOpensInEdgeOnceAndCloses) {
     command << std::ifstream(edge_log.c_str()).rdbuf();
     EXPECT_NE(command.str().find(" --app=\"" + launch_url + "\""), std::string::npos) << command.str();
     EXPECT_NE(command.str().find("\\Quillon\\EdgeProfile\""), std::string::npos) << command.str();
-    EXPECT_NE(command.str().find(" --window-size=780,520"), std::string::npos) << command.str();
+    EXPECT_NE(command.str().find(" --window-size=780,555"), std::string::npos) << command.str();
 
     // Shown again: brought forward, not opened a second time.
     ASSERT_TRUE(desktop->show_window("main").ok());
@@ -435,6 +470,167 @@ TEST_F(DesktopOnScreen, SettingsWindowOpensInEdgeOnceAndCloses) {
 
     RegDeleteKeyW(HKEY_CURRENT_USER, app_path);
     DeleteFileW(edge_log.c_str());
+}
+
+// A stand-in Edge (this program) under App Paths, its command line noted in
+// a file; undone however the test ends.
+class StandinEdgeRegistered {
+public:
+    StandinEdgeRegistered() {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        registered_ = RegSetKeyValueW(HKEY_CURRENT_USER, APP_PATH, nullptr, REG_SZ, self,
+                                      static_cast<DWORD>((wcslen(self) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+        log_ = L"Z:\\tmp\\quillon-edge-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(GetTickCount64()) + L".txt";
+        SetEnvironmentVariableW(L"QUILLON_FAKE_EDGE_LOG", log_.c_str());
+    }
+    ~StandinEdgeRegistered() {
+        RegDeleteKeyW(HKEY_CURRENT_USER, APP_PATH);
+        SetEnvironmentVariableW(L"QUILLON_FAKE_EDGE_LOG", nullptr);
+        DeleteFileW(log_.c_str());
+    }
+    bool registered() const { return registered_; }
+    // The command line the stand-in was started with, once it has noted it.
+    std::string command_line() const {
+        std::string line;
+        eventually([&] {
+            std::stringstream text;
+            text << std::ifstream(log_.c_str(), std::ios::binary).rdbuf();
+            line = text.str();
+            return !line.empty();
+        });
+        return line;
+    }
+
+private:
+    static constexpr const wchar_t* APP_PATH = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe";
+    bool registered_ = false;
+    std::wstring log_;
+};
+
+// The visible dialogs (the file dialogs' class) of a process.
+std::vector<HWND> dialogs_of(DWORD process_id) {
+    struct Search {
+        DWORD process_id;
+        std::vector<HWND> found;
+    } search{process_id, {}};
+    EnumWindows([](HWND window, LPARAM address) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(address);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t window_class[16] = {};
+        GetClassNameW(window, window_class, 16);
+        if (owner == search.process_id && IsWindowVisible(window) && std::wstring_view(window_class) == L"#32770") {
+            search.found.push_back(window);
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::optional<HWND> one_dialog_of(DWORD process_id) {
+    const std::vector<HWND> dialogs = dialogs_of(process_id);
+    if (dialogs.size() != 1) return std::nullopt;
+    return dialogs.front();
+}
+
+// A file dialog runs its own message loop on the UI thread, which pumps the
+// hidden window's messages: the desktop's own work goes on inside it, but a
+// task posted meanwhile waits until the one in the dialog has returned.
+TEST_F(DesktopOnScreen, TasksPostedWhileATaskIsInAFileDialogWaitForItToReturn) {
+    std::vector<std::string> order;
+    desktop->post_to_ui([&] {
+        record(order, "first starts");
+        const FileDialogAnswer answer = system_file_dialogs().choose_file(FileDialogKind::open, FileDialogFilter::json);
+        record(order, answer.kind == FileDialogAnswer::Kind::cancelled ? "first cancelled" : "first chose");
+    });
+    std::optional<HWND> dialog;
+    ASSERT_TRUE(eventually([&] { return (dialog = one_dialog_of(GetCurrentProcessId())).has_value(); }));
+    // Owned by the hidden window while there is no settings window.
+    EXPECT_EQ(GetWindow(*dialog, GW_OWNER), FindWindowW(L"QuillonDesktop", nullptr));
+
+    desktop->post_to_ui([&] { record(order, "second"); });
+    ASSERT_TRUE(desktop->emit_to_all("language-toggled", "false").ok());
+    ASSERT_TRUE(desktop->show_without_activating("osd").ok());
+    EXPECT_TRUE(eventually([&] { return saw(forwarded, "language-toggled false") && desktop->window_visible("osd"); }));
+    EXPECT_EQ(lines(order), std::vector<std::string>{"first starts"});
+
+    PostMessageW(*dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(eventually([&] { return lines(order).size() == 3; }));
+    EXPECT_EQ(lines(order), (std::vector<std::string>{"first starts", "first cancelled", "second"}));
+}
+
+TEST_F(DesktopOnScreen, ExitCancelsTheFileDialogATaskWaitsOn) {
+    std::atomic<bool> returned{false};
+    desktop->post_to_ui([&] {
+        (void)system_file_dialogs().choose_file(FileDialogKind::save, FileDialogFilter::text);
+        returned = true;
+    });
+    ASSERT_TRUE(eventually([&] { return one_dialog_of(GetCurrentProcessId()).has_value(); }));
+    desktop->exit(3);
+    ui.join();
+    EXPECT_EQ(exit_code, 3);
+    EXPECT_TRUE(returned.load());
+    EXPECT_TRUE(dialogs_of(GetCurrentProcessId()).empty());
+}
+
+// A window titled like the settings page that this run did not open (one
+// left by an earlier run, another copy's) is not taken for it; the window
+// this run opened closes when the loop ends, and its Edge with it.
+TEST_F(DesktopOnScreen, SettingsWindowIsThisRunsOwnAndClosesWithTheProgram) {
+    StandinEdgeRegistered edge;
+    ASSERT_TRUE(edge.registered());
+    WNDCLASSW browser_class{};
+    browser_class.lpfnWndProc = DefWindowProcW;
+    browser_class.hInstance = GetModuleHandleW(nullptr);
+    browser_class.lpszClassName = L"Chrome_WidgetWin_1";
+    RegisterClassW(&browser_class);
+    HWND decoy = CreateWindowExW(0, L"Chrome_WidgetWin_1", L"Quillon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(decoy, nullptr);
+    EXPECT_FALSE(desktop->window_visible("main"));
+
+    ASSERT_TRUE(desktop->show_window("main").ok());
+    EXPECT_TRUE(eventually([&] { return desktop->window_visible("main") && settings_windows() == 2; }));
+    const std::string command = edge.command_line();
+    EXPECT_NE(command.find(" --app=\"" + launch_url + "\""), std::string::npos) << command;
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const EdgeGeometry expected = edge_geometry(work, win32_primary_scale());
+    EXPECT_NE(command.find(" --window-position=" + std::to_string(expected.position.x) + "," +
+                           std::to_string(expected.position.y)),
+              std::string::npos)
+        << command;
+
+    desktop->exit(7);
+    ui.join();
+    EXPECT_EQ(exit_code, 7);
+    EXPECT_TRUE(eventually([] { return settings_windows() == 1; }));
+    EXPECT_TRUE(IsWindow(decoy));
+    DestroyWindow(decoy);
+}
+
+TEST(EdgeGeometry, ThePageIs780By520DevicePixelsCentredInTheWorkArea) {
+    struct Case {
+        RECT work;
+        double scale;
+        LONG x, y;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1040}, 1.0, 570, 242},
+        {{0, 0, 1920, 1040}, 1.5, 250, 69},   // 1280×693 device-independent pixels
+        {{0, 0, 1920, 1032}, 1.25, 378, 135},  // 1536×825
+        {{0, 0, 1024, 728}, 1.5, 0, 0},        // smaller than the window: from the corner
+        {{0, 40, 2560, 1440}, 2.0, 250, 92},   // a taskbar at the top
+    };
+    for (const Case& c : cases) {
+        const EdgeGeometry geometry = edge_geometry(c.work, c.scale);
+        EXPECT_EQ(geometry.size.cx, 780);
+        EXPECT_EQ(geometry.size.cy, 520 + EDGE_APP_TITLE_BAR);
+        EXPECT_EQ(geometry.position.x, c.x) << c.scale;
+        EXPECT_EQ(geometry.position.y, c.y) << c.scale;
+    }
 }
 
 TEST_F(DesktopOnScreen, SettingsWindowWithoutPageHostStaysClosedAndSaysWhy) {
@@ -514,27 +710,61 @@ public:
         return value;
     }
 
-    // Reports the theme as the settings page's bridge does: with the session
-    // that the page's launch address gives and the window token in the page.
-    bool report_theme(const std::string& theme) {
+    // The settings page's session as its bridge holds it: the cookie that
+    // the page's launch address gives and the window token in the page.
+    struct PageSession {
+        std::string cookie, token;
+    };
+    std::optional<PageSession> open_page() {
         const auto address = control("launch-url", {{"label", "main"}});
-        if (!address || !address->is_string()) return false;
+        if (!address || !address->is_string()) return std::nullopt;
         const std::string url = address->get<std::string>();
         httplib::Client client("127.0.0.1", port_);
         client.set_read_timeout(GENEROUS);
         const auto launched = client.Get(url.substr(url.find("/__launch")));
-        if (!launched || launched->status != 303) return false;
+        if (!launched || launched->status != 303) return std::nullopt;
         const std::string set_cookie = launched->get_header_value("Set-Cookie");
         const std::string cookie = set_cookie.substr(0, set_cookie.find(';'));
         const auto page = client.Get("/index.html", {{"Cookie", cookie}});
         static const std::regex TOKEN(R"re(const windowToken = "([0-9a-f]+)")re");
         std::smatch token;
-        if (!page || !std::regex_search(page->body, token, TOKEN)) return false;
-        const auto reported = client.Post(
-            "/__bridge/theme",
-            {{"Cookie", cookie}, {"Origin", "http://127.0.0.1:" + std::to_string(port_)}, {"X-Quillon-Window", token[1]}},
-            nlohmann::json{{"theme", theme}}.dump(), "application/json");
-        return reported && reported->status == 200;
+        if (!page || !std::regex_search(page->body, token, TOKEN)) return std::nullopt;
+        return PageSession{cookie, token[1]};
+    }
+
+    // A bridge call of the page: its status and body, or none without an answer.
+    std::optional<std::pair<int, std::string>> bridge(const PageSession& page, const std::string& path,
+                                                      const nlohmann::json& body,
+                                                      std::chrono::seconds bound = GENEROUS) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(bound);
+        const auto answer = client.Post(path,
+                                        {{"Cookie", page.cookie},
+                                         {"Origin", "http://127.0.0.1:" + std::to_string(port_)},
+                                         {"X-Quillon-Window", page.token}},
+                                        body.dump(), "application/json");
+        if (!answer) return std::nullopt;
+        return std::make_pair(answer->status, answer->body);
+    }
+
+    std::optional<std::pair<int, std::string>> invoke(const PageSession& page, const std::string& command,
+                                                      const nlohmann::json& args = nlohmann::json::object(),
+                                                      std::chrono::seconds bound = GENEROUS) {
+        return bridge(page, "/__bridge/invoke", {{"command", command}, {"args", args}}, bound);
+    }
+
+    // Reports the theme as the settings page's bridge does.
+    bool report_theme(const std::string& theme) {
+        const std::optional<PageSession> page = open_page();
+        if (!page) return false;
+        const auto reported = bridge(*page, "/__bridge/theme", {{"theme", theme}});
+        return reported && reported->first == 200;
+    }
+
+    DWORD process_id() const { return process_ ? GetProcessId(process_) : 0; }
+    // Whether the process has ended, waiting at most the bound.
+    bool ended_within(DWORD milliseconds) const {
+        return process_ && WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0;
     }
 
     // Quits from the tray and returns the exit code; kills a program that does not end.
@@ -613,6 +843,128 @@ TEST_F(DesktopOnScreen, ProgramShowsTheToggledLanguageWhereTheSettingsPlaceItInT
                find_colour(*shot, 0x8A909C, Box{0, 0, 0, 0}, 4).outside == 0;
     }));
     EXPECT_EQ(quillon.stop(), std::optional<DWORD>(0)) << quillon.output();
+}
+
+// The windows of a process, visible or not.
+int windows_of(DWORD process_id) {
+    struct Search {
+        DWORD process_id;
+        int count;
+    } search{process_id, 0};
+    EnumWindows([](HWND window, LPARAM address) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(address);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search.process_id) ++search.count;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+bool osd_window_visible(DWORD process_id) {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"QuillonOsd", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_id && IsWindowVisible(window)) return true;
+    }
+    return false;
+}
+
+void send_keys(std::initializer_list<std::pair<WORD, bool>> keys) {
+    std::vector<INPUT> records;
+    for (const auto& [vk, up] : keys) {
+        INPUT record{};
+        record.type = INPUT_KEYBOARD;
+        record.ki.wVk = vk;
+        record.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        records.push_back(record);
+    }
+    SendInput(static_cast<UINT>(records.size()), records.data(), sizeof(INPUT));
+}
+
+// The import of the settings page, the way a user can reach the freeze: the
+// dialog is open, the page calls again and the language hotkey is pressed.
+// The display answers the hotkey at once; the second call waits until the
+// dialog is cancelled, then both are answered in order, and the program ends
+// normally from the tray with nothing of it left.
+TEST_F(DesktopOnScreen, ProgramAnswersCallsInOrderAroundAnImportDialogAndQuits) {
+    RunningQuillon quillon;
+    ASSERT_TRUE(quillon.started());
+    ASSERT_TRUE(quillon.await_page_host()) << quillon.output();
+    const auto page = quillon.open_page();
+    ASSERT_TRUE(page);
+    const DWORD program = quillon.process_id();
+
+    std::vector<std::string> answers;
+    std::thread import([&] {
+        const auto answer = quillon.invoke(*page, "select_open_file_dialog", {{"filterType", "json"}});
+        record(answers, answer ? std::to_string(answer->first) + " " + answer->second : "no answer");
+    });
+    std::optional<HWND> dialog;
+    EXPECT_TRUE(eventually([&] { return (dialog = one_dialog_of(program)).has_value(); }));
+    std::thread second([&] {
+        const auto answer = quillon.invoke(*page, "get_vietnamese_mode");
+        record(answers, answer ? std::to_string(answer->first) + " " + answer->second : "no answer");
+    });
+
+    // The hotkey, through the program's real hook, until its display shows.
+    bool shown = false;
+    for (int press = 0; press < 10 && !shown && dialog; ++press) {
+        send_keys({{VK_LCONTROL, false}, {VK_LSHIFT, false}, {VK_LSHIFT, true}, {VK_LCONTROL, true}});
+        shown = eventually([&] { return osd_window_visible(program); }, 10s);
+    }
+    EXPECT_TRUE(shown) << "the display did not answer the hotkey while the dialog was open";
+    EXPECT_EQ(lines(answers), std::vector<std::string>{});
+
+    if (dialog) PostMessageW(*dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    import.join();
+    second.join();
+    const std::vector<std::string> got = lines(answers);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "200 null");
+    EXPECT_TRUE(got[1] == "200 true" || got[1] == "200 false") << got[1];
+
+    EXPECT_EQ(quillon.stop(), std::optional<DWORD>(0)) << quillon.output();
+    EXPECT_EQ(windows_of(program), 0);
+}
+
+// At 144 dots per inch (Wine's LogPixels, read when a program starts) the
+// program gives Edge the page's size in device-independent pixels, not
+// multiplied by the scale.
+TEST_F(DesktopOnScreen, ProgramOpensTheSettingsWindowInDevicePixelsOnAScaledScreen) {
+    HKEY desktop_key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &desktop_key, nullptr),
+              ERROR_SUCCESS);
+    DWORD earlier = 0, earlier_size = sizeof(earlier);
+    const bool had_earlier = RegQueryValueExW(desktop_key, L"LogPixels", nullptr, nullptr,
+                                              reinterpret_cast<BYTE*>(&earlier), &earlier_size) == ERROR_SUCCESS;
+    const DWORD dpi = 144;
+    ASSERT_EQ(RegSetValueExW(desktop_key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi)),
+              ERROR_SUCCESS);
+    StandinEdgeRegistered edge;
+    ASSERT_TRUE(edge.registered());
+    {
+        RunningQuillon quillon;
+        ASSERT_TRUE(quillon.started());
+        ASSERT_TRUE(quillon.await_page_host()) << quillon.output();
+        ASSERT_TRUE(quillon.control("show-window", {{"label", "main"}}));
+        const std::string command = edge.command_line();
+        EXPECT_NE(command.find(" --window-size=780,555 "), std::string::npos) << command;
+        // The virtual screen is 1024×768 physical pixels, 682×512 at 150 %:
+        // narrower than the window, which then starts at the left edge.
+        EXPECT_NE(command.find(" --window-position=0,"), std::string::npos) << command;
+        EXPECT_TRUE(eventually([] { return settings_windows() == 1; }));
+        EXPECT_EQ(quillon.stop(), std::optional<DWORD>(0)) << quillon.output();
+        EXPECT_TRUE(eventually([] { return settings_windows() == 0; }));
+    }
+    if (had_earlier) {
+        RegSetValueExW(desktop_key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier), sizeof(earlier));
+    } else {
+        RegDeleteValueW(desktop_key, L"LogPixels");
+    }
+    RegCloseKey(desktop_key);
 }
 
 }  // namespace

@@ -72,13 +72,13 @@ TEST(AppContext, DefaultWindowIconIsA16By16RgbaPicture) {
     EXPECT_TRUE(any_alpha) << "the picture is not all transparent";
 }
 
-TEST(AppContext, TheFiveAssetsDecompressToThePageFiles) {
+TEST(AppContext, ThePagesAndTheFaviconDecompressToTheirFiles) {
     const auto context = build_app_context();
     const auto files = testing::page_files();
-    ASSERT_EQ(context.assets.size(), 5u);
-    ASSERT_EQ(files.size(), 5u);
-    const char* paths[] = {"/index.html", "/main.js", "/styles.css", "/osd.html", "/logo.png"};
-    for (std::size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(context.assets.size(), 6u);
+    ASSERT_EQ(files.size(), 6u);
+    const char* paths[] = {"/index.html", "/main.js", "/styles.css", "/osd.html", "/logo.png", "/favicon.ico"};
+    for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(context.assets[i].path, paths[i]);
         EXPECT_EQ(files[i].first, paths[i]);
         const auto content = testing::read_file(files[i].second);

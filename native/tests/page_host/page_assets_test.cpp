@@ -29,6 +29,7 @@ TEST(PageAssets, ContentTypesFollowTheExtension) {
     EXPECT_EQ(content_type_of("/main.js"), "text/javascript; charset=utf-8");
     EXPECT_EQ(content_type_of("/styles.css"), "text/css; charset=utf-8");
     EXPECT_EQ(content_type_of("/logo.png"), "image/png");
+    EXPECT_EQ(content_type_of("/favicon.ico"), "image/x-icon");
     EXPECT_EQ(content_type_of("/notes.txt"), "");
 }
 

@@ -83,16 +83,24 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
         EXPECT_TRUE(result->get_header_value("Access-Control-Allow-Origin").empty()) << row.what;
     }
     EXPECT_TRUE(recorded().empty());
+    // A tab left from an earlier run is told what to do, its page as well as its calls.
+    const auto stale = with("Cookie", "quillon_session=0123456789abcdef");
+    for (const auto& result : {post("/__bridge/invoke", stale, good_body), client().Get("/index.html", stale)}) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 403);
+        EXPECT_NE(result->body.find("lần chạy trước của Quillon"), std::string::npos) << result->body;
+    }
     const auto good = post("/__bridge/invoke", bridge_headers(page), good_body);
     EXPECT_EQ(good->status, 200);
     EXPECT_EQ(recorded().size(), 1u);
 }
 
-TEST_F(PageHostTest, OnlyTheFivePagesAreServedAndOnlyWithTheCookie) {
+TEST_F(PageHostTest, OnlyThePagesAndTheFaviconAreServedAndOnlyWithTheCookie) {
     const auto page = open_page("main");
     const httplib::Headers cookie{{"Cookie", page.cookie}};
     const std::pair<std::string, int> rows[] = {
         {"/index.html", 200}, {"/main.js", 200}, {"/styles.css", 200}, {"/osd.html", 200}, {"/logo.png", 200},
+        {"/favicon.ico", 200}, {"/favicon.png", 404},
         {"/styles.css?v=2", 200}, {"/", 404}, {"/Index.html", 404}, {"/INDEX.HTML", 404}, {"/index.htm", 404},
         {"/index.html/", 404}, {"//index.html", 404}, {"/./index.html", 404}, {"/../index.html", 404},
         {"/%2e%2e/index.html", 404}, {"/%69ndex.html", 404}, {"/%2Findex.html", 404}, {"/..%2Findex.html", 404},

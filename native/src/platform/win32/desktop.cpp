@@ -11,6 +11,7 @@
 
 #include "platform/win32/edge_window.h"
 #include "platform/win32/osd.h"
+#include "platform/win32/ports.h"
 #include "platform/win32/text.h"
 #include "platform/win32/tray.h"
 
@@ -97,7 +98,8 @@ double win32_primary_scale() {
 Win32Desktop::Win32Desktop(Win32DesktopNeeds needs)
     : needs_(std::move(needs)),
       tray_(std::make_unique<Win32Tray>([this](std::string_view line) { log(line); })),
-      edge_(std::make_unique<EdgeWindow>(needs_.launch_url, [this](std::string_view line) { log(line); })) {
+      edge_(std::make_unique<EdgeWindow>(EdgeWindowNeeds{needs_.launch_url, needs_.page_connected,
+                                                         [this](std::string_view line) { log(line); }})) {
     // In case the program has not yet: too late for windows made before, but
     // in time for the desktop's own.
     make_process_dpi_aware();
@@ -120,20 +122,59 @@ Win32Desktop::Label Win32Desktop::label_of(std::string_view label) {
 void Win32Desktop::post_to_ui(std::function<void()> task) {
     std::lock_guard lock(tasks_mutex_);
     tasks_.push_back(std::move(task));
-    // One wake-up message at a time: a burst of posts must not fill the window's message queue.
+    wake_locked();
+}
+
+void Win32Desktop::post_own_task(std::function<void()> task) {
+    std::lock_guard lock(tasks_mutex_);
+    own_tasks_.push_back(std::move(task));
+    wake_locked();
+}
+
+// One wake-up message at a time: a burst of posts must not fill the window's message queue.
+void Win32Desktop::wake_locked() {
     if (message_window_ && !wake_posted_) {
         wake_posted_ = PostMessageW(static_cast<HWND>(message_window_), RUN_TASKS_MESSAGE, 0, 0) != FALSE;
     }
 }
 
+void Win32Desktop::run_own_tasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(tasks_mutex_);
+            if (own_tasks_.empty()) return;
+            task = std::move(own_tasks_.front());
+            own_tasks_.pop_front();
+        }
+        run_logging_failure(task, "A window task");
+    }
+}
+
+// Reached again from inside a task when it runs a modal loop (a file dialog
+// pumps this window's messages): the desktop's own work goes on, but the next
+// call waits until the one under way has returned, for a call running inside
+// another would find the commands busy with it and wait for itself.
 void Win32Desktop::run_posted_tasks() {
-    std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(tasks_mutex_);
-        batch.swap(tasks_);
         wake_posted_ = false;
     }
-    for (auto& task : batch) run_logging_failure(task, "A UI task");
+    run_own_tasks();
+    if (running_task_) return;
+    running_task_ = true;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(tasks_mutex_);
+            if (tasks_.empty()) break;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        run_logging_failure(task, "A UI task");
+        run_own_tasks();
+    }
+    running_task_ = false;
 }
 
 // A task that fails must not end the loop or the worker thread it runs on.
@@ -148,7 +189,11 @@ void Win32Desktop::run_logging_failure(const std::function<void()>& task, std::s
 }
 
 int Win32Desktop::run_event_loop() {
-    if (!create_ui()) return 1;
+    if (const std::optional<std::string> failure = create_ui()) {
+        log(*failure);
+        if (needs_.start_failed) needs_.start_failed(*failure);
+        return EXIT_UI_START_FAILED;
+    }
     run_posted_tasks();
     MSG message;
     for (;;) {
@@ -165,7 +210,7 @@ int Win32Desktop::run_event_loop() {
     return exit_code_.load();
 }
 
-bool Win32Desktop::create_ui() {
+std::optional<std::string> Win32Desktop::create_ui() {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(com)) log("COM did not start on the UI thread; opening the browser may fail");
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -175,17 +220,13 @@ bool Win32Desktop::create_ui() {
     window_class.hInstance = instance;
     window_class.lpszClassName = DESKTOP_CLASS;
     if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        log(error_text("Registering the desktop's window class"));
-        return false;
+        return error_text("Registering the desktop's window class");
     }
     // A hidden top-level window rather than a message-only one: only top-level
     // windows hear the broadcast that Explorer has restarted.
     HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, DESKTOP_CLASS, L"Quillon", WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, instance, this);
-    if (!window) {
-        log(error_text("Creating the desktop's hidden window"));
-        return false;
-    }
+    if (!window) return error_text("Creating the desktop's hidden window");
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     if (taskbar_created_ != 0) ChangeWindowMessageFilterEx(window, taskbar_created_, MSGFLT_ALLOW, nullptr);
 
@@ -195,14 +236,19 @@ bool Win32Desktop::create_ui() {
         [this] { tell({"osd", WindowEvent::Kind::hidden}); });
     if (osd_->create(instance)) osd_window_ = osd_->window();
     tray_->add_to_taskbar(window);
+    set_file_dialog_owner([this] { return static_cast<HWND>(dialog_owner()); });
 
     std::lock_guard lock(tasks_mutex_);
     message_window_ = window;
     wake_posted_ = false;
-    return true;
+    wake_locked();
+    return std::nullopt;
 }
 
 void Win32Desktop::destroy_ui() {
+    set_file_dialog_owner({});
+    // A browser window left open would hold a page whose calls nobody answers.
+    edge_->close_at_exit();
     tray_->remove_from_taskbar();
     osd_window_ = nullptr;
     osd_.reset();
@@ -215,11 +261,41 @@ void Win32Desktop::destroy_ui() {
     CoUninitialize();
 }
 
+// The settings window while it is this run's own and on screen, so that the
+// dialog stays above it and the page cannot be used behind it; otherwise the
+// hidden window, never none (an unowned dialog could open behind the browser).
+void* Win32Desktop::dialog_owner() {
+    HWND settings = edge_->find();
+    if (settings && IsWindowVisible(settings) && !IsIconic(settings)) return settings;
+    std::lock_guard lock(tasks_mutex_);
+    return message_window_;
+}
+
+namespace {
+
+BOOL CALLBACK cancel_if_dialog(HWND window, LPARAM) {
+    wchar_t window_class[16] = {};
+    GetClassNameW(window, window_class, 16);
+    // #32770: the dialog class, the file dialogs' own.
+    if (std::wstring_view(window_class) == L"#32770" && IsWindowVisible(window)) {
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void Win32Desktop::cancel_dialogs_of_a_call() {
+    if (running_task_) EnumThreadWindows(GetCurrentThreadId(), cancel_if_dialog, 0);
+}
+
 void Win32Desktop::exit(int code) {
     post_to_ui([this, code] {
         exit_code_ = code;
         PostQuitMessage(code);
     });
+    // A call waiting on a dialog would hold the exit back until the user closed it.
+    post_own_task([this] { cancel_dialogs_of_a_call(); });
 }
 
 std::vector<std::string> Win32Desktop::arguments() {
@@ -263,7 +339,7 @@ void Win32Desktop::set_window_event_handler(std::function<CloseAnswer(const Wind
 DesktopOutcome Win32Desktop::post_window_task(std::string_view label, std::function<void(Label)> task) {
     const Label which = label_of(label);
     if (which == Label::unknown) return DesktopOutcome::failure("no window \"" + std::string(label) + "\"");
-    post_to_ui([which, task = std::move(task)] { task(which); });
+    post_own_task([which, task = std::move(task)] { task(which); });
     return DesktopOutcome::success();
 }
 
@@ -347,7 +423,7 @@ std::optional<Monitor> Win32Desktop::primary_monitor() { return win32_primary_mo
 // ---- Events and the tray ----
 
 DesktopOutcome Win32Desktop::emit_to_all(std::string_view event, std::string_view json_payload) {
-    post_to_ui([this, event = std::string(event), payload = std::string(json_payload)] {
+    post_own_task([this, event = std::string(event), payload = std::string(json_payload)] {
         // The on-screen display is drawn here rather than by a page.
         if (event == "show-osd" && osd_) {
             osd_->display(trimmed(payload) != "false", osd_dark_.load(),
@@ -368,7 +444,7 @@ void Win32Desktop::set_osd_timings(OsdTimings timings) {
 DesktopOutcome Win32Desktop::add_tray_icon(TrayIconSpec spec) {
     if (auto problem = picture_problem(spec.picture)) return DesktopOutcome::failure(*problem);
     if (!tray_->set_spec(std::move(spec))) return DesktopOutcome::failure("the tray icon is there already");
-    post_to_ui([this] {
+    post_own_task([this] {
         HWND window = nullptr;
         {
             std::lock_guard lock(tasks_mutex_);
@@ -386,7 +462,7 @@ DesktopOutcome Win32Desktop::set_tray_icon_picture(std::string_view id, const Pi
     if (!tray_->set_picture(id, picture)) {
         return DesktopOutcome::failure("no tray icon with id \"" + std::string(id) + "\"");
     }
-    post_to_ui([this] { tray_->refresh_picture(); });
+    post_own_task([this] { tray_->refresh_picture(); });
     return DesktopOutcome::success();
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,21 @@ struct Win32DesktopNeeds {
     // The address that opens a window's page ("main"); empty when the page
     // host could not start.
     std::function<std::string(std::string_view label)> launch_url;
+    // Whether a page of this run is open in a browser; for the default
+    // browser, whose windows cannot be told apart by their process.
+    std::function<bool()> page_connected;
     // Hands an event to the pages; called on the UI thread.
     std::function<void(std::string_view event, std::string_view json_payload)> forward_event;
     // Writes one line about a failure; called from any thread.
     std::function<void(std::string_view line)> log;
+    // Says why the UI could not start (the loop then returns
+    // EXIT_UI_START_FAILED); called on the UI thread.
+    std::function<void(std::string_view reason)> start_failed;
 };
+
+// What run_event_loop returns when the UI's windows cannot be made: the
+// code of a failed start.
+inline constexpr int EXIT_UI_START_FAILED = 101;
 
 // How long the on-screen display stays up and how long it folds away.
 struct OsdTimings {
@@ -76,10 +87,13 @@ public:
 
     // ---- DesktopShell ----
     std::vector<std::string> arguments() override;
-    // Returns 1 at once, with the cause logged, when the UI's windows cannot
-    // be made.
+    // Returns EXIT_UI_START_FAILED at once, with the cause given to
+    // start_failed, when the UI's windows cannot be made. Closes the settings
+    // window this run opened before it returns.
     int run_event_loop() override;
     void post_to_ui(std::function<void()> task) override;
+    // Also cancels a file dialog that a page call waits on, so that the call
+    // ends and the loop can.
     void exit(int code) override;
     DesktopOutcome show_window(std::string_view label) override;
     DesktopOutcome hide_window(std::string_view label) override;
@@ -97,9 +111,15 @@ private:
     enum class Label { main, osd, unknown };
     static Label label_of(std::string_view label);
 
-    bool create_ui();
+    std::optional<std::string> create_ui();
     void destroy_ui();
     void run_posted_tasks();
+    void run_own_tasks();
+    // The desktop's own work, which may run while a page call waits in a modal loop.
+    void post_own_task(std::function<void()> task);
+    void wake_locked();
+    void cancel_dialogs_of_a_call();
+    void* dialog_owner();
     void run_logging_failure(const std::function<void()>& task, std::string_view kind) const;
     void log(std::string_view line) const;
     // Tells the window-event handler; on the UI thread.
@@ -112,7 +132,8 @@ private:
     Win32DesktopNeeds needs_;
 
     std::mutex tasks_mutex_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<std::function<void()>> tasks_;      // post_to_ui's
+    std::deque<std::function<void()>> own_tasks_;  // the desktop's own
     void* message_window_ = nullptr;  // guarded by tasks_mutex_
     bool wake_posted_ = false;        // guarded by tasks_mutex_
 
@@ -128,6 +149,7 @@ private:
     std::unique_ptr<EdgeWindow> edge_;
     std::unique_ptr<Win32Osd> osd_;  // UI thread only
     unsigned taskbar_created_ = 0;
+    bool running_task_ = false;  // UI thread: a post_to_ui task is under way
 };
 
 }  // namespace quillon

@@ -18,11 +18,14 @@ constexpr wchar_t EDGE_APP_PATH[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 // Edge's top-level windows; an application window's title is its page's.
 constexpr wchar_t EDGE_WINDOW_CLASS[] = L"Chrome_WidgetWin_1";
 constexpr wchar_t SETTINGS_PAGE_TITLE[] = L"Quillon";
-// The settings window's size in logical pixels.
-constexpr int MAIN_WIDTH = 780;
-constexpr int MAIN_HEIGHT = 520;
-// A window asked for a moment ago may not be there yet; asking again would open a second one.
+// The default browser shows the page's title before its own name.
+constexpr std::wstring_view BROWSER_TITLE_SEPARATORS[] = {L" - ", L" \u2014 ", L" \u2013 "};
+// A window asked for a moment ago may not be there yet (a browser starting,
+// a page loading and connecting); asking again would open a second one.
 constexpr ULONGLONG OPENING_GRACE_MS = 8000;
+// How long the program's end waits for its Edge to close.
+constexpr DWORD EDGE_EXIT_WAIT_MS = 5000;
+constexpr DWORD EDGE_EXIT_POLL_MS = 50;
 
 std::optional<std::wstring> app_path_in(HKEY root) {
     std::array<wchar_t, MAX_PATH * 2> buffer{};
@@ -56,17 +59,56 @@ std::optional<std::wstring> profile_folder(const std::function<void(std::string_
     return to_wide(folder);
 }
 
-BOOL CALLBACK match_settings_window(HWND window, LPARAM found) {
-    std::array<wchar_t, 64> text{};
-    if (GetClassNameW(window, text.data(), static_cast<int>(text.size())) == 0 ||
-        std::wstring_view(text.data()) != EDGE_WINDOW_CLASS) {
-        return TRUE;
-    }
-    text.fill(0);
+std::wstring window_text(HWND window) {
+    std::array<wchar_t, 256> text{};
     GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    if (std::wstring_view(text.data()) != SETTINGS_PAGE_TITLE) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
+    return std::wstring(text.data());
+}
+
+bool has_class(HWND window, std::wstring_view name) {
+    std::array<wchar_t, 64> text{};
+    return GetClassNameW(window, text.data(), static_cast<int>(text.size())) != 0 &&
+           std::wstring_view(text.data()) == name;
+}
+
+struct SettingsWindowSearch {
+    DWORD process_id = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK match_settings_window(HWND window, LPARAM search_address) {
+    auto& search = *reinterpret_cast<SettingsWindowSearch*>(search_address);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.process_id || !has_class(window, EDGE_WINDOW_CLASS)) return TRUE;
+    if (window_text(window) != SETTINGS_PAGE_TITLE) return TRUE;
+    search.found = window;
     return FALSE;
+}
+
+// A browser window whose selected tab shows the settings page.
+BOOL CALLBACK match_browser_tab(HWND window, LPARAM found) {
+    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr) return TRUE;
+    const std::wstring title = window_text(window);
+    const std::wstring_view page = SETTINGS_PAGE_TITLE;
+    if (!title.starts_with(page)) return TRUE;
+    const std::wstring_view rest = std::wstring_view(title).substr(page.size());
+    for (const std::wstring_view separator : BROWSER_TITLE_SEPARATORS) {
+        if (rest.starts_with(separator) && rest.size() > separator.size()) {
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void bring_forward(HWND window, bool activate, const std::function<void(std::string_view)>& log) {
+    if (IsIconic(window)) {
+        ShowWindow(window, activate ? SW_RESTORE : SW_SHOWNOACTIVATE);
+    } else {
+        ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    }
+    if (activate && !SetForegroundWindow(window)) log("Bringing the settings window forward was refused");
 }
 
 }  // namespace
@@ -76,45 +118,125 @@ std::optional<std::wstring> edge_path() {
     return app_path_in(HKEY_LOCAL_MACHINE);
 }
 
+EdgeGeometry edge_geometry(RECT work_area, double scale) {
+    if (!(scale > 0)) scale = 1;
+    const auto dips = [scale](LONG physical) { return static_cast<LONG>(physical / scale); };
+    EdgeGeometry geometry;
+    geometry.size = SIZE{SETTINGS_PAGE_WIDTH, SETTINGS_PAGE_HEIGHT + EDGE_APP_TITLE_BAR};
+    const LONG left = dips(work_area.left), top = dips(work_area.top);
+    const LONG width = dips(work_area.right - work_area.left), height = dips(work_area.bottom - work_area.top);
+    geometry.position = POINT{left + std::max(0L, (width - geometry.size.cx) / 2),
+                              top + std::max(0L, (height - geometry.size.cy) / 2)};
+    return geometry;
+}
+
 std::wstring edge_command_line(std::wstring_view edge, std::string_view url, std::wstring_view profile_folder,
-                               SIZE size, POINT position) {
+                               const EdgeGeometry& geometry) {
     std::wstring line = L"\"" + std::wstring(edge) + L"\"";
     line += L" --app=\"" + to_wide(url) + L"\"";
     line += L" --user-data-dir=\"" + std::wstring(profile_folder) + L"\"";
-    line += L" --window-size=" + std::to_wstring(size.cx) + L"," + std::to_wstring(size.cy);
-    line += L" --window-position=" + std::to_wstring(position.x) + L"," + std::to_wstring(position.y);
+    line += L" --window-size=" + std::to_wstring(geometry.size.cx) + L"," + std::to_wstring(geometry.size.cy);
+    line += L" --window-position=" + std::to_wstring(geometry.position.x) + L"," +
+            std::to_wstring(geometry.position.y);
     line += L" --no-first-run";
     return line;
 }
 
-EdgeWindow::EdgeWindow(std::function<std::string(std::string_view)> launch_url,
-                       std::function<void(std::string_view)> log)
-    : launch_url_(std::move(launch_url)), log_(std::move(log)) {}
+EdgeWindow::EdgeWindow(EdgeWindowNeeds needs) : needs_(std::move(needs)) {}
+
+EdgeWindow::~EdgeWindow() {
+    std::lock_guard lock(started_mutex_);
+    for (const StartedEdge& edge : started_) CloseHandle(edge.process);
+}
+
+std::vector<DWORD> EdgeWindow::started_ids() const {
+    std::lock_guard lock(started_mutex_);
+    std::vector<DWORD> ids;
+    for (const StartedEdge& edge : started_) ids.push_back(edge.id);
+    return ids;
+}
+
+void EdgeWindow::forget_ended() {
+    std::lock_guard lock(started_mutex_);
+    std::erase_if(started_, [](const StartedEdge& edge) {
+        if (WaitForSingleObject(edge.process, 0) == WAIT_TIMEOUT) return false;
+        CloseHandle(edge.process);
+        return true;
+    });
+}
 
 HWND EdgeWindow::find() const {
-    HWND found = nullptr;
-    EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&found));
-    return found;
+    for (const DWORD id : started_ids()) {
+        SettingsWindowSearch search{id, nullptr};
+        EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+    }
+    return nullptr;
 }
 
 bool EdgeWindow::show(bool activate) {
-    HWND window = find();
-    if (!window) {
-        if (opened_at_ != 0 && GetTickCount64() - opened_at_ < OPENING_GRACE_MS) return true;
+    if (HWND window = find()) {
+        bring_forward(window, activate, needs_.log);
+        return true;
+    }
+    forget_ended();
+    // Started a moment ago and not showing its window yet: asking again would open a second one.
+    const bool starting = GetTickCount64() - opened_at_ < OPENING_GRACE_MS;
+    if (opened_in_ == OpenedIn::edge && starting && !started_ids().empty()) return true;
+    if (opened_in_ == OpenedIn::default_browser) return show_in_default_browser(activate);
+    return open();
+}
+
+bool EdgeWindow::show_in_default_browser(bool activate) {
+    if (needs_.page_connected && needs_.page_connected()) {
+        HWND tab = nullptr;
+        EnumWindows(match_browser_tab, reinterpret_cast<LPARAM>(&tab));
+        if (tab) {
+            bring_forward(tab, activate, needs_.log);
+            return true;
+        }
+        // The page is open in a tab the browser does not show: a fresh tab of
+        // this run's pages is the one way to the front.
         return open();
     }
-    if (IsIconic(window)) {
-        ShowWindow(window, activate ? SW_RESTORE : SW_SHOWNOACTIVATE);
-    } else {
-        ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
-    }
-    if (activate && !SetForegroundWindow(window)) log_("Bringing the settings window forward was refused");
-    return true;
+    if (GetTickCount64() - opened_at_ < OPENING_GRACE_MS) return true;
+    return open();
 }
 
 void EdgeWindow::close() {
-    opened_at_ = 0;
     if (HWND window = find()) PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+// An Edge started a moment ago may not show its window yet: it is waited for,
+// since it would otherwise open the page of a program that has ended. An Edge
+// that runs on without a window of ours is not waited for.
+void EdgeWindow::close_at_exit() {
+    const ULONGLONG deadline = GetTickCount64() + EDGE_EXIT_WAIT_MS;
+    std::vector<DWORD> told_to_close;
+    for (;;) {
+        forget_ended();
+        const bool starting = GetTickCount64() - opened_at_ < OPENING_GRACE_MS;
+        bool waiting = false;
+        for (const DWORD id : started_ids()) {
+            if (std::ranges::find(told_to_close, id) != told_to_close.end()) {
+                waiting = true;
+                continue;
+            }
+            SettingsWindowSearch search{id, nullptr};
+            EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&search));
+            if (search.found) {
+                PostMessageW(search.found, WM_CLOSE, 0, 0);
+                told_to_close.push_back(id);
+            }
+            waiting = waiting || search.found || starting;
+        }
+        if (!waiting) return;
+        if (GetTickCount64() >= deadline) {
+            needs_.log("Microsoft Edge did not close the settings window in time");
+            return;
+        }
+        Sleep(EDGE_EXIT_POLL_MS);
+    }
 }
 
 bool EdgeWindow::move(POINT position) {
@@ -124,42 +246,54 @@ bool EdgeWindow::move(POINT position) {
 }
 
 bool EdgeWindow::open() {
-    const std::string url = launch_url_ ? launch_url_("main") : std::string();
+    const std::string url = needs_.launch_url ? needs_.launch_url("main") : std::string();
     if (url.empty()) {
-        log_("The settings window cannot open: the page host is not running");
+        needs_.log("The settings window cannot open: the page host is not running");
         return false;
     }
     // Let the window that is about to appear come to the front.
     AllowSetForegroundWindow(ASFW_ANY);
     if (const std::optional<std::wstring> edge = edge_path()) {
-        if (const std::optional<std::wstring> profile = profile_folder(log_)) {
-            const double scale = win32_primary_scale();
-            const SIZE size{static_cast<LONG>(MAIN_WIDTH * scale), static_cast<LONG>(MAIN_HEIGHT * scale)};
-            const POINT centre{std::max(0L, (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2),
-                               std::max(0L, (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2)};
-            std::wstring line = edge_command_line(*edge, url, *profile, size, centre);
-            STARTUPINFOW startup{};
-            startup.cb = sizeof(startup);
-            PROCESS_INFORMATION process{};
-            if (CreateProcessW(edge->c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process)) {
-                CloseHandle(process.hThread);
-                CloseHandle(process.hProcess);
-                opened_at_ = GetTickCount64();
-                return true;
-            }
-            log_("Starting Microsoft Edge failed (error " + std::to_string(GetLastError()) +
-                 "); opening the default browser instead");
-        }
+        if (open_in_edge(*edge, url)) return true;
     } else {
-        log_("Microsoft Edge was not found; opening the settings page in the default browser");
+        needs_.log("Microsoft Edge was not found; opening the settings page in the default browser");
     }
+    return open_in_default_browser(url);
+}
+
+bool EdgeWindow::open_in_edge(const std::wstring& edge, const std::string& url) {
+    const std::optional<std::wstring> profile = profile_folder(needs_.log);
+    if (!profile) return false;
+    RECT work_area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work_area, 0);
+    std::wstring line = edge_command_line(edge, url, *profile, edge_geometry(work_area, win32_primary_scale()));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(edge.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        needs_.log("Starting Microsoft Edge failed (error " + std::to_string(GetLastError()) +
+                   "); opening the default browser instead");
+        return false;
+    }
+    CloseHandle(process.hThread);
+    {
+        std::lock_guard lock(started_mutex_);
+        started_.push_back(StartedEdge{process.hProcess, process.dwProcessId});
+    }
+    opened_in_ = OpenedIn::edge;
+    opened_at_ = GetTickCount64();
+    return true;
+}
+
+bool EdgeWindow::open_in_default_browser(const std::string& url) {
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) {
-        log_("Opening the settings page in the default browser failed (error " + std::to_string(result) + ")");
+        needs_.log("Opening the settings page in the default browser failed (error " + std::to_string(result) + ")");
         return false;
     }
+    opened_in_ = OpenedIn::default_browser;
     opened_at_ = GetTickCount64();
     return true;
 }

@@ -2,10 +2,18 @@
 // Edge, with the program's own profile folder, or in the default browser when
 // Edge is missing. The page's state lives in the page host and the settings
 // file, so closing the window loses nothing.
+//
+// The window belongs to this run of the program: it is found only among the
+// windows of the Edge process this run started (never by its title alone: a
+// window left by an earlier run, or by the copy that restarted elevated,
+// holds a page whose session this run's page host does not know), and it is
+// closed when the program ends.
 #pragma once
 
 #include <windows.h>
 
+#include <mutex>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,29 +25,79 @@ namespace quillon {
 // user's, then the machine's), or none when it is not there or not a file.
 std::optional<std::wstring> edge_path();
 
+// Where the settings window goes, in the device-independent pixels that
+// Chromium takes its --window-size and --window-position in on Windows.
+struct EdgeGeometry {
+    SIZE size{};
+    POINT position{};
+};
+
+// The settings page's inner size, as the window's configuration gives it.
+inline constexpr int SETTINGS_PAGE_WIDTH = 780;
+inline constexpr int SETTINGS_PAGE_HEIGHT = 520;
+// What an Edge application window adds above its page (its title bar):
+// --window-size is the whole window's.
+inline constexpr int EDGE_APP_TITLE_BAR = 35;
+
+// The window whose page is 780×520, centred in the work area (physical
+// pixels of a monitor at `scale`), and moved into it when it does not fit.
+EdgeGeometry edge_geometry(RECT work_area, double scale);
+
 // The command line that opens `url` as an Edge application window of this
-// size and place (physical pixels) with its own profile folder.
+// geometry with its own profile folder.
 std::wstring edge_command_line(std::wstring_view edge, std::string_view url, std::wstring_view profile_folder,
-                               SIZE size, POINT position);
+                               const EdgeGeometry& geometry);
+
+struct EdgeWindowNeeds {
+    // A new launch address of the window's page; empty when there is no page host.
+    std::function<std::string(std::string_view label)> launch_url;
+    // Whether a page of this run is open in a browser (its event stream is
+    // connected); for the default browser, where no process can be followed.
+    std::function<bool()> page_connected;
+    std::function<void(std::string_view)> log;
+};
 
 class EdgeWindow {
 public:
-    EdgeWindow(std::function<std::string(std::string_view)> launch_url, std::function<void(std::string_view)> log);
+    explicit EdgeWindow(EdgeWindowNeeds needs);
+    ~EdgeWindow();
+    EdgeWindow(const EdgeWindow&) = delete;
+    EdgeWindow& operator=(const EdgeWindow&) = delete;
 
-    // The open window, or null. Any thread.
+    // This run's open window, or null. Any thread.
     HWND find() const;
     // Brings the open window forward, or opens it. UI thread.
     bool show(bool activate);
     // Closes the open window. UI thread.
     void close();
+    // Closes the open window and waits, bounded, for its Edge to end, so that
+    // a copy of the program started next (the elevated restart) opens its own
+    // window rather than handing it to a browser that is closing. UI thread.
+    void close_at_exit();
     bool move(POINT position);
 
 private:
     bool open();
+    bool open_in_edge(const std::wstring& edge, const std::string& url);
+    bool open_in_default_browser(const std::string& url);
+    bool show_in_default_browser(bool activate);
+    // Lets go of the Edge processes that have ended.
+    void forget_ended();
+    std::vector<DWORD> started_ids() const;
 
-    std::function<std::string(std::string_view)> launch_url_;
-    std::function<void(std::string_view)> log_;
-    ULONGLONG opened_at_ = 0;  // when the last start was asked for
+    struct StartedEdge {
+        HANDLE process = nullptr;
+        DWORD id = 0;
+    };
+    enum class OpenedIn { nothing, edge, default_browser };
+
+    EdgeWindowNeeds needs_;
+    // The Edge processes this run started and that still run: a later start
+    // with the same profile hands its window to one of them.
+    mutable std::mutex started_mutex_;
+    std::vector<StartedEdge> started_;
+    OpenedIn opened_in_ = OpenedIn::nothing;  // UI thread
+    ULONGLONG opened_at_ = 0;                 // UI thread
 };
 
 }  // namespace quillon

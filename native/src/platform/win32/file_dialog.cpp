@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <mutex>
+#include <utility>
+
 #include "platform/win32/ports.h"
 #include "platform/win32/shell_records.h"
 #include "platform/win32/text.h"
@@ -25,11 +28,26 @@ void fill_file_dialog_record(FileDialogRecord& dialog, FileDialogKind kind, File
 
 namespace {
 
+std::mutex owner_mutex;
+std::function<HWND()> owner_of_dialogs;
+
+HWND dialog_owner() {
+    std::function<HWND()> owner;
+    {
+        std::lock_guard lock(owner_mutex);
+        owner = owner_of_dialogs;
+    }
+    return owner ? owner() : nullptr;
+}
+
 class Win32FileDialogs final : public FileDialogPort {
 public:
     FileDialogAnswer choose_file(FileDialogKind kind, FileDialogFilter filter) override {
         FileDialogRecord dialog;
         fill_file_dialog_record(dialog, kind, filter);
+        // Owned, the dialog stays above its owner and the owner takes no input
+        // until it closes.
+        dialog.record.hwndOwner = dialog_owner();
         const BOOL chosen = kind == FileDialogKind::open ? GetOpenFileNameW(&dialog.record)
                                                          : GetSaveFileNameW(&dialog.record);
         if (!chosen) {
@@ -43,6 +61,11 @@ public:
 };
 
 }  // namespace
+
+void set_file_dialog_owner(std::function<HWND()> owner) {
+    std::lock_guard lock(owner_mutex);
+    owner_of_dialogs = std::move(owner);
+}
 
 FileDialogPort& system_file_dialogs() {
     static Win32FileDialogs dialogs;

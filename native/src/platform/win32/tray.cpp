@@ -98,7 +98,8 @@ HICON icon_from_picture(const Picture& picture) {
     return icon;
 }
 
-Win32Tray::Win32Tray(std::function<void(std::string_view)> log) : log_(std::move(log)) {}
+Win32Tray::Win32Tray(std::function<void(std::string_view)> log, TrayNotify notify)
+    : log_(std::move(log)), notify_(notify ? std::move(notify) : TrayNotify(Shell_NotifyIconW)) {}
 
 Win32Tray::~Win32Tray() {
     if (icon_) DestroyIcon(icon_);
@@ -163,8 +164,8 @@ void Win32Tray::add_to_taskbar(HWND owner) {
     replace_icon_with_latest();
     NOTIFYICONDATAW data = icon_data(owner);
     // After an Explorer restart the old entry is gone; a stale one is harmless to delete.
-    if (on_taskbar_) Shell_NotifyIconW(NIM_DELETE, &data);
-    on_taskbar_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    if (on_taskbar_) notify_(NIM_DELETE, &data);
+    on_taskbar_ = notify_(NIM_ADD, &data) != FALSE;
     if (!on_taskbar_) log_("Adding the tray icon failed; it comes back when the taskbar restarts");
 }
 
@@ -172,13 +173,13 @@ void Win32Tray::refresh_picture() {
     if (!replace_icon_with_latest() || !on_taskbar_) return;
     NOTIFYICONDATAW data = icon_data(owner_);
     data.uFlags = NIF_ICON;
-    if (!Shell_NotifyIconW(NIM_MODIFY, &data)) log_("Changing the tray icon's picture failed");
+    if (!notify_(NIM_MODIFY, &data)) log_("Changing the tray icon's picture failed");
 }
 
 void Win32Tray::remove_from_taskbar() {
     if (!on_taskbar_) return;
     NOTIFYICONDATAW data = icon_data(owner_);
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    notify_(NIM_DELETE, &data);
     on_taskbar_ = false;
 }
 

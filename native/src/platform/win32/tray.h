@@ -24,9 +24,17 @@ std::optional<std::string> picture_problem(const Picture& picture);
 // An icon of the picture (straight alpha), or null when Windows refuses.
 HICON icon_from_picture(const Picture& picture);
 
+// Shell_NotifyIconW, or what a test puts in its place.
+using TrayNotify = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
+
+// The icon is not a condition of the program's start: at log-on the
+// autostarted program may come before Explorer's taskbar, which then
+// refuses the icon. A refused icon is logged and added again when the
+// taskbar announces itself ("TaskbarCreated"), and the program runs on with
+// its hotkey and display meanwhile.
 class Win32Tray {
 public:
-    explicit Win32Tray(std::function<void(std::string_view)> log);
+    explicit Win32Tray(std::function<void(std::string_view)> log, TrayNotify notify = {});
     ~Win32Tray();
 
     // ---- Any thread ----
@@ -42,6 +50,7 @@ public:
     // Shows the picture last set.
     void refresh_picture();
     void remove_from_taskbar();
+    bool on_taskbar() const { return on_taskbar_; }
     void on_mouse(HWND owner, LPARAM lparam);
 
 private:
@@ -50,6 +59,7 @@ private:
     void open_menu(HWND owner);
 
     std::function<void(std::string_view)> log_;
+    TrayNotify notify_;
     std::mutex mutex_;
     std::optional<TrayIconSpec> spec_;     // guarded by mutex_
     std::optional<Picture> new_picture_;   // guarded by mutex_

@@ -12,8 +12,11 @@ void StandinFileDialogs::answer_failure(std::uint32_t error) {
     answers_.push_back(FileDialogAnswer{FileDialogAnswer::Kind::failed, {}, error});
 }
 
+void StandinFileDialogs::take_time(std::function<void()> user) { user_ = std::move(user); }
+
 FileDialogAnswer StandinFileDialogs::choose_file(FileDialogKind kind, FileDialogFilter filter) {
     calls_.push_back(Call{kind, filter});
+    if (user_) user_();
     if (answers_.empty()) return FileDialogAnswer{};
     FileDialogAnswer answer = std::move(answers_.front());
     answers_.pop_front();

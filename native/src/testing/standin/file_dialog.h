@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     void answer_path(std::string path);
     void answer_cancel();
     void answer_failure(std::uint32_t error);
+    // The user takes their time: each dialog runs this (on the dialog's
+    // thread) before it answers.
+    void take_time(std::function<void()> user);
 
     // --- what a test checks ---
     const std::vector<Call>& calls() const { return calls_; }
@@ -35,6 +39,7 @@ public:
 
 private:
     std::deque<FileDialogAnswer> answers_;
+    std::function<void()> user_;
     std::vector<Call> calls_;
 };
 
