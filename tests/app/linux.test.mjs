@@ -17,6 +17,7 @@ import { QUILLON, startProgram, until, WAIT_MS } from './program.mjs';
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 const NOBODY = 65534;
 const STALE_PAGE = 'Địa chỉ này không còn dùng được';
+const EARLIER_RUN = 'lần chạy trước của Quillon';
 const NO_ELEVATED_RESTART = 'Không thể khởi động lại: trên Linux Quillon không tự chạy lại với quyền quản trị; hãy thoát rồi chạy nó bằng root (sudo).';
 
 let browser;
@@ -111,7 +112,7 @@ test('a change made in the page survives quitting and starting again with the sa
   assert.equal(await again.textContent('#cfg-method'), 'VNI');
   // The page left over from the first run is refused with a text that says what to do.
   await page.click('label:has(> input[name="input-method"][value="viqr"])');
-  await page.waitForFunction((t) => Array.from(document.querySelectorAll('#toast-box .toast')).some((el) => el.textContent.includes(t)), STALE_PAGE);
+  await page.waitForFunction((t) => Array.from(document.querySelectorAll('#toast-box .toast')).some((el) => el.textContent.includes(t)), EARLIER_RUN);
   assert.equal(storedSettings(file).inputMethod, 'vni');
   await page.context().close();
   await again.context().close();
