@@ -2,11 +2,13 @@
 // each test can start from a fresh one: the ports, the commands' AppState, the
 // keyboard side (HOOK_STATE, the hook handles and the hook thread, the
 // counters of the system's own input, the game-list cache and the thread that
-// refreshes it), START and now_ms, APP_HANDLE, TRAY_ICONS and the debug log.
+// refreshes it), START and now_ms, APP_HANDLE, TRAY_ICONS, MODE_LISTENER and the
+// debug log.
 //
 // The locks are declared in the order they are taken: AppState, HOOK_STATE,
 // GAME_CONFIG_CACHE, then the debug log's buffer, which takes no other. The
 // game list refresher takes GAME_CONFIG_CACHE only, and only to exchange the list.
+// MODE_LISTENER's mutex may be taken under AppState and takes no other.
 //
 // The program has one context, created on first use with the system's ports
 // and never destroyed. A test installs its own, on the ports it scripts, with
@@ -22,6 +24,7 @@
 
 #include "platform/ports.h"
 #include "app/app_handle.h"
+#include "app/mode_listener.h"
 #include "app/debug_log.h"
 #include "hook/game_list.h"
 #include "keyboard/hook_state.h"
@@ -77,6 +80,7 @@ struct ProgramContext {
     GameListRefresher game_list_refresher;  // ended and joined before the log goes
 
     AppHandleSlot app_handle;  // APP_HANDLE
+    ModeListenerSlot mode_listener;  // MODE_LISTENER
     TrayIcons tray_icons;      // TRAY_ICONS and the tray stamps
 };
 

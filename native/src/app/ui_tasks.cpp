@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/debug_log.h"
+#include "app/mode_listener.h"
 #include "app/osd.h"
 
 namespace quillon {
@@ -42,6 +43,7 @@ void start_tray_refresh_task(AppHandle app, bool vietnamese) {
 
 void announce(const ModeEffects& effects) {
     if (!effects.shows_anything()) return;
+    tell_mode_listener();
     const std::optional<AppHandle> app = app_handle();
     if (!app) return;
     switch (effects.kind) {

@@ -32,8 +32,9 @@ struct TrayRefreshTask {
 void language_toggled_task(const LanguageToggledTask& task);
 void tray_refresh_task(const TrayRefreshTask& task);
 
-// Shows the effects through the application handle; nothing before the
-// handle is set. Called with no lock of the keyboard side held.
+// Shows the effects through the application handle (nothing before the
+// handle is set) and tells the mode listener (mode_listener.h), handle or
+// not. Called with no lock of the keyboard side held.
 void announce(const ModeEffects& effects);
 
 // Hand the task to the framework, stamped now or with the stamp taken when

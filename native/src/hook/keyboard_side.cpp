@@ -8,6 +8,7 @@
 #include "app/program_context.h"
 #include "app/debug_log.h"
 #include "keyboard/replacement_limit.h"
+#include "hook/foreground.h"
 
 namespace quillon {
 
@@ -64,6 +65,19 @@ bool current_vietnamese_mode() {
     HookStateGuard guard = lock_hook_state();
     if (!guard.exists() || guard.damaged()) return true;
     return guard.state().vietnamese_mode;
+}
+
+bool keys_type_vietnamese() {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists() || guard.damaged()) return true;
+    const HookState& state = guard.state();
+    const WindowHandle front = ports().foreground->foreground_window();
+    if (front == state.last_foreground) {
+        return !state.app_class.pass_through && effective_vietnamese_mode(state);
+    }
+    // The override is off in a newly classified application.
+    const AppClass arriving = classify_process(foreground_process_path(front), state.settings);
+    return !arriving.pass_through && effective_vietnamese_mode(state, arriving, false);
 }
 
 }  // namespace quillon

@@ -32,4 +32,14 @@ void log_replacements_not_expanded(const QuillonSettings& settings);
 // started or while the state is damaged.
 bool current_vietnamese_mode();
 
+// The mode that keys typed now meet, for a display that follows the keys
+// rather than the tray (the typing pad of the programs on the stand-in
+// desktop): the effective mode, English in an application whose keys pass
+// untouched, and, when another window has come to the front since the last
+// key, what that window's application gets at its first key (the keyboard
+// side itself classifies it only then). True before the keyboard side started
+// or while the state is damaged. It asks the foreground port, so call it
+// where that port may be used.
+bool keys_type_vietnamese();
+
 }  // namespace quillon

@@ -12,9 +12,11 @@ namespace {
 
 // Room for a long word, so that typing one does not grow the strings key by key.
 
-bool in_game_rule_applies(const HookState& state) {
-    return state.app_class.in_game && state.settings.disableInGames;
+bool in_game_rule_applies(const QuillonSettings& settings, const AppClass& app) {
+    return app.in_game && settings.disableInGames;
 }
+
+bool in_game_rule_applies(const HookState& state) { return in_game_rule_applies(state.settings, state.app_class); }
 
 }  // namespace
 
@@ -201,8 +203,12 @@ void reset_composition(HookState& state) {
 }
 
 bool effective_vietnamese_mode(const HookState& state) {
+    return effective_vietnamese_mode(state, state.app_class, state.game_override);
+}
+
+bool effective_vietnamese_mode(const HookState& state, const AppClass& app, bool game_override) {
     if (!state.vietnamese_mode) return false;
-    return in_game_rule_applies(state) ? state.game_override : true;
+    return in_game_rule_applies(state.settings, app) ? game_override : true;
 }
 
 void push_recent_char(HookState& state, char32_t c) { state.recent_chars.push(c); }

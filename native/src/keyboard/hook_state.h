@@ -323,6 +323,9 @@ bool auto_capitalisation_applies(const HookState& state);
 // The mode the user sees: off in a game with disableInGames unless the
 // in-game override is on.
 bool effective_vietnamese_mode(const HookState& state);
+// The same in an application of class `app` with the in-game override
+// `game_override`, for an application not yet classified into the state.
+bool effective_vietnamese_mode(const HookState& state, const AppClass& app, bool game_override);
 
 void push_recent_char(HookState& state, char32_t c);
 

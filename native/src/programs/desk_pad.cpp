@@ -4,139 +4,139 @@
 #include <string>
 #include <variant>
 
+#include "app/mode_listener.h"
+#include "hook/keyboard_side.h"
 #include "platform/input_codes.h"
 #include "testing/standin/desktop.h"
 #include "testing/standin/desktop_script.h"
-#include "hook/keyboard_side.h"
-#include "text/chars.h"
-#include "text/utf.h"
-#include "keyboard/hotkey.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <chrono>
+#include <vector>
 #endif
 
 namespace quillon {
 
-namespace {
-
-std::string_view hotkey_name(HotkeyMode mode) {
-    switch (mode) {
-        case HotkeyMode::CtrlSpace: return "Ctrl+Space";
-        case HotkeyMode::AltShift: return "Alt+Shift";
-        case HotkeyMode::CtrlShift: return "Ctrl+Shift";
-    }
-    return "Ctrl+Shift";
-}
-
-// Where a line ends on a terminal `width` columns wide: the row of its last
-// character, and whether that character filled the row. A terminal then
-// keeps the cursor on that row until the next character comes.
-struct LineEnd {
-    int row = 0;
-    bool row_full = false;
-};
-
-LineEnd line_end(std::string_view line, int width) {
-    int row = 0;
-    int column = 0;
-    for (std::size_t pos = 0; pos < line.size();) {
-        const int columns = display_width(next_utf8(line, pos));
-        if (columns == 0) continue;
-        // A wide character that does not fit goes whole to the next row.
-        if (column + columns > width) {
-            ++row;
-            column = 0;
-        }
-        column += columns;
-    }
-    return {row, column >= width};
-}
-
-}  // namespace
-
-std::string hotkey_script(const std::string& toggle_language) {
-    return "{" + std::string(hotkey_name(parse_hotkey_mode(toggle_language))) + "}";
-}
-
-std::string pad_banner(const std::string& toggle_language, bool tray_keys) {
-    const HotkeyMode mode = parse_hotkey_mode(toggle_language);
-    std::string banner = tray_keys ? "Typing pad: type as in any editor; Ctrl+O shows the settings window "
-                                     "(\"Cấu hình\"), Ctrl+Q quits (\"Thoát\"), Ctrl+D too. The language hotkey is "
-                                   : "Typing pad: type as in any editor; Ctrl+D ends. The language hotkey is ";
-    banner += hotkey_name(mode);
-    if (mode == HotkeyMode::CtrlSpace) return banner + ".";
-    return banner + ": a terminal cannot send it, so Ctrl+Space plays it.";
-}
-
-std::string pad_line(bool vietnamese, std::string_view window_text) {
-    std::string shown = vietnamese ? "[VI] " : "[EN] ";
-    for (std::size_t pos = 0; pos < window_text.size();) {
-        const char32_t c = next_utf8(window_text, pos);
-        if (c == U'\n') {
-            shown += " \xE2\x8F\x8E ";  // a return sign: the pad keeps to one line
-        } else if (c == U'\t') {
-            shown += "    ";
-        } else if (c < 0x20 || c == 0x7F) {
-            shown += '^';
-            shown += static_cast<char>(c ^ 0x40);
-        } else if (c >= 0x80 && c < 0xA0) {
-            append_utf8(shown, REPLACEMENT_CHARACTER);
-        } else {
-            append_utf8(shown, c);
-        }
-    }
-    return shown;
-}
-
-PadFrame redraw_pad(std::string_view line, int width, int previous_rows) {
-    if (width < 1) width = 1;
-    PadFrame frame;
-    if (previous_rows > 1) frame.bytes += "\x1b[" + std::to_string(previous_rows - 1) + "A";
-    frame.bytes += "\r\x1b[J";
-    frame.bytes += line;
-    const LineEnd end = line_end(line, width);
-    frame.rows = end.row + 1;
-    if (end.row_full) {
-        // Onto the next row now, so that where the cursor is does not depend
-        // on how the terminal treats the last column.
-        frame.bytes += "\r\n";
-        ++frame.rows;
-    }
-    return frame;
+std::string no_pad_notice() {
+    return "quillon: standard input is not a terminal, so there is no typing pad; "
+           "the program runs until it is stopped (Ctrl+C or SIGTERM)";
 }
 
 #ifdef _WIN32
 
 bool desk_pad_available() { return false; }
 
-int run_desk_pad(Desktop&, const std::function<std::string()>&, std::mutex*, const PadTrayKeys&) {
+int run_desk_pad(const DeskPadOptions&) {
     std::fputs("quillon-desk: the typing pad needs a POSIX terminal; give a SCRIPT instead\n", stderr);
     return 2;
+}
+
+void print_above_pad(std::string_view text, std::FILE* without_pad) {
+    std::fwrite(text.data(), 1, text.size(), without_pad);
+    if (!text.ends_with('\n')) std::fputc('\n', without_pad);
+    std::fflush(without_pad);
 }
 
 #else
 
 namespace {
 
-// The terminal's width, asked at each redraw as the user may resize it.
-int terminal_columns() {
-    winsize size{};
-    for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
-        if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+// The rest of a key that has begun (an escape sequence, a UTF-8 character)
+// comes within this; after it, a lone ESC is the Esc key.
+constexpr std::chrono::milliseconds KEY_REST_WAIT{50};
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return 80;
 }
 
-// Draws the window's text over the previous drawing, which spanned `rows`.
-void show_line(Desktop& desktop, int& rows) {
-    const PadFrame frame = redraw_pad(pad_line(current_vietnamese_mode(), desktop.foreground_text()),
-                                      terminal_columns(), rows);
-    std::fwrite(frame.bytes.data(), 1, frame.bytes.size(), stdout);
-    std::fflush(stdout);
-    rows = frame.rows;
+// The pad on the terminal, shared with print_above_pad. The mutex is taken
+// after every other lock and none is taken while it is held.
+struct PadTerminal {
+    std::mutex mutex;
+    bool drawn = false;
+    int output = -1;
+    std::vector<std::string> rows;  // as last drawn
+};
+
+PadTerminal& pad_terminal() {
+    static PadTerminal terminal;
+    return terminal;
+}
+
+// The bytes that clear the pad from the terminal, leaving the cursor where
+// its first row was; the caller holds the mutex.
+std::string clear_pad(const PadTerminal& terminal) {
+    return redraw_pad({}, static_cast<int>(terminal.rows.size()));
+}
+
+// What wakes the pad besides a key: a pipe the pad polls, written by the
+// resize signal's handler (hence the plain atomics), by the keyboard side's
+// mode listener and by the desktop's change listener. Made once and kept,
+// so that a late signal never writes to a descriptor closed and reused.
+std::atomic<int> wake_fd{-1};
+std::atomic<bool> resized{false};
+
+// The read end, or -1 when no pipe could be made.
+int wake_pipe() {
+    static const int read_end = [] {
+        int ends[2];
+        if (pipe(ends) != 0) return -1;
+        for (const int end : ends) {
+            fcntl(end, F_SETFL, O_NONBLOCK);
+            fcntl(end, F_SETFD, FD_CLOEXEC);
+        }
+        wake_fd.store(ends[1]);
+        return ends[0];
+    }();
+    return read_end;
+}
+
+void wake_pad() {
+    const int fd = wake_fd.load();
+    if (fd < 0) return;
+    const char byte = 1;
+    // A full pipe already holds a wake-up.
+    (void)!::write(fd, &byte, 1);
+}
+
+void on_resize(int) {
+    const int saved = errno;
+    resized.store(true);
+    wake_pad();
+    errno = saved;
+}
+
+void drain(int fd) {
+    char bytes[64];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+}
+
+PadSize terminal_size(const DeskPadOptions& options) {
+    winsize size{};
+    for (const int fd : {options.output, options.input}) {
+        if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            return {size.ws_col, size.ws_row};
+        }
+    }
+    return {};
 }
 
 void play(Desktop& desktop, const std::string& script) {
@@ -144,87 +144,237 @@ void play(Desktop& desktop, const std::string& script) {
     if (auto* parsed = std::get_if<std::vector<ScriptStep>>(&steps)) play_desk_script(desktop, *parsed);
 }
 
+// Types a key that goes to the window; `hotkey` is the script of the
+// language hotkey, for Ctrl+Space.
+void type_key(Desktop& desktop, const PadKey& key, const std::string& hotkey) {
+    switch (key.kind) {
+        case PadKey::Kind::character: desktop.type_char(key.character); return;
+        case PadKey::Kind::enter: desktop.tap(vk::enter); return;
+        case PadKey::Kind::tab: desktop.tap(vk::tab); return;
+        case PadKey::Kind::backspace: desktop.tap(vk::back); return;
+        case PadKey::Kind::escape: desktop.tap(vk::escape); return;
+        case PadKey::Kind::ctrl_space: play(desktop, hotkey); return;
+        case PadKey::Kind::ctrl_letter:
+            desktop.key_down(vk::lcontrol);
+            desktop.tap(static_cast<std::uint16_t>(key.character));
+            desktop.key_up(vk::lcontrol);
+            return;
+        case PadKey::Kind::other: return;
+    }
+}
+
+class Pad {
+public:
+    explicit Pad(const DeskPadOptions& options) : options_(options) {}
+
+    int run() {
+        if (!take_terminal()) return 2;
+        const bool quitting = read_keys();
+        give_terminal_back();
+        if (quitting && options_.quit) options_.quit();
+        return 0;
+    }
+
+private:
+    enum class Step { go_on, show_settings, quit };
+
+    std::unique_lock<std::mutex> hold_desktop() {
+        return options_.desk_lock != nullptr ? std::unique_lock(*options_.desk_lock) : std::unique_lock<std::mutex>();
+    }
+
+    std::string toggle_language() const {
+        return options_.toggle_language ? options_.toggle_language() : default_toggle_language();
+    }
+
+    std::string banner() const {
+        return pad_banner(toggle_language(), {options_.show_settings != nullptr, options_.quit != nullptr});
+    }
+
+    bool take_terminal() {
+        if (tcgetattr(options_.input, &saved_) != 0) {
+            std::fputs("quillon: cannot use the terminal for the typing pad\n", stderr);
+            return false;
+        }
+        wake_read_ = wake_pipe();
+        if (wake_read_ < 0) {
+            std::fputs("quillon: cannot start the typing pad\n", stderr);
+            return false;
+        }
+        drain(wake_read_);
+        resized.store(false);
+
+        termios raw = saved_;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(options_.input, TCSANOW, &raw);
+
+        struct sigaction resize{};
+        resize.sa_handler = on_resize;
+        resize.sa_flags = SA_RESTART;
+        sigemptyset(&resize.sa_mask);
+        sigaction(SIGWINCH, &resize, &saved_resize_);
+        // The program may block signals in its other threads; this one hears resizes.
+        sigset_t resize_only;
+        sigemptyset(&resize_only);
+        sigaddset(&resize_only, SIGWINCH);
+        pthread_sigmask(SIG_UNBLOCK, &resize_only, nullptr);
+
+        set_mode_listener(wake_pad);
+        {
+            auto hold = hold_desktop();
+            options_.desktop->set_change_listener(wake_pad);
+        }
+        PadTerminal& terminal = pad_terminal();
+        const std::vector<std::string> rows = current_rows();
+        std::lock_guard hold(terminal.mutex);
+        write_all(options_.output, banner_bytes(banner()) + redraw_pad(rows, 1));
+        terminal.output = options_.output;
+        terminal.rows = rows;
+        terminal.drawn = true;
+        return true;
+    }
+
+    void give_terminal_back() {
+        {
+            auto hold = hold_desktop();
+            options_.desktop->set_change_listener(nullptr);
+        }
+        set_mode_listener(nullptr);
+        sigaction(SIGWINCH, &saved_resize_, nullptr);
+        PadTerminal& terminal = pad_terminal();
+        std::lock_guard hold(terminal.mutex);
+        write_all(options_.output, "\r\n");
+        terminal.drawn = false;
+        terminal.rows.clear();
+        tcsetattr(options_.input, TCSANOW, &saved_);
+    }
+
+    // Reads and types keys until one quits or the terminal closes; true for
+    // a key that quits.
+    bool read_keys() {
+        std::string pending;
+        // When the rest of a key begun in `pending` is due; pending empty: none.
+        std::chrono::steady_clock::time_point rest_due{};
+        for (;;) {
+            int timeout = -1;
+            if (!pending.empty()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(rest_due - std::chrono::steady_clock::now());
+                timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+            }
+            pollfd ready[2] = {{options_.input, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+            const int polled = poll(ready, 2, timeout);
+            if (polled < 0 && errno != EINTR) return false;
+            if (polled > 0 && (ready[1].revents & POLLIN) != 0) drain(wake_read_);
+            if (polled > 0 && (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                char bytes[256];
+                const ssize_t got = ::read(options_.input, bytes, sizeof bytes);
+                if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return false;
+                if (got > 0) pending.append(bytes, static_cast<std::size_t>(got));
+            }
+            const bool was_pending = !pending.empty() && rest_due != std::chrono::steady_clock::time_point{};
+            const bool no_more_soon = was_pending && std::chrono::steady_clock::now() >= rest_due;
+            const PadKeyReading reading = read_pad_keys(pending, no_more_soon);
+            pending.erase(0, reading.used);
+            if (pending.empty()) {
+                rest_due = {};
+            } else if (rest_due == std::chrono::steady_clock::time_point{}) {
+                rest_due = std::chrono::steady_clock::now() + KEY_REST_WAIT;
+            }
+            for (const PadKey& key : reading.keys) {
+                const Step step = act(key);
+                if (step == Step::quit) return true;
+                if (step == Step::show_settings) show_settings();
+            }
+            show(resized.exchange(false));
+        }
+    }
+
+    Step act(const PadKey& key) {
+        if (key.kind == PadKey::Kind::ctrl_letter) {
+            const char32_t letter = key.character;
+            if (letter == U'C' || letter == U'D' || (letter == U'Q' && options_.quit)) return Step::quit;
+            if (letter == U'O' && options_.show_settings) return Step::show_settings;
+        }
+        if (key.kind == PadKey::Kind::other) {
+            note_ = key.name + " ignored: the caret stays at the end of the text";
+            return Step::go_on;
+        }
+        note_.clear();
+        // Asked before taking the desktop: the settings may change between keys.
+        const std::string hotkey = key.kind == PadKey::Kind::ctrl_space ? hotkey_script(toggle_language()) : std::string();
+        auto hold = hold_desktop();
+        type_key(*options_.desktop, key, hotkey);
+        return Step::go_on;
+    }
+
+    void show_settings() {
+        PadTerminal& terminal = pad_terminal();
+        {
+            std::lock_guard hold(terminal.mutex);
+            write_all(options_.output, clear_pad(terminal));
+            terminal.rows.clear();
+            terminal.drawn = false;
+        }
+        options_.show_settings();
+        std::fflush(stdout);
+        const std::vector<std::string> rows = current_rows();
+        std::lock_guard hold(terminal.mutex);
+        write_all(options_.output, redraw_pad(rows, 1));
+        terminal.rows = rows;
+        terminal.drawn = true;
+    }
+
+    std::vector<std::string> current_rows() {
+        PadShown shown;
+        {
+            auto hold = hold_desktop();
+            shown.vietnamese = keys_type_vietnamese();
+            shown.text = options_.desktop->foreground_text();
+        }
+        shown.note = note_;
+        return pad_rows(shown, terminal_size(options_));
+    }
+
+    // Draws the pad again when what it shows changed, or whole after a resize.
+    void show(bool repaint) {
+        const std::vector<std::string> rows = current_rows();
+        const std::string text_above = repaint ? banner() : std::string();
+        PadTerminal& terminal = pad_terminal();
+        std::lock_guard hold(terminal.mutex);
+        if (repaint) {
+            write_all(options_.output, repaint_pad(text_above, rows));
+        } else if (rows != terminal.rows) {
+            write_all(options_.output, redraw_pad(rows, static_cast<int>(terminal.rows.size())));
+        }
+        terminal.rows = rows;
+    }
+
+    const DeskPadOptions& options_;
+    termios saved_{};
+    struct sigaction saved_resize_{};
+    int wake_read_ = -1;
+    std::string note_;
+};
+
 }  // namespace
 
 bool desk_pad_available() { return isatty(STDIN_FILENO) == 1; }
 
-int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_language, std::mutex* desk_lock,
-                 const PadTrayKeys& tray_keys) {
-    termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        std::fputs("quillon-desk: cannot use the terminal for the typing pad\n", stderr);
-        return 2;
-    }
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    std::printf("%s\n", pad_banner(toggle_language(), tray_keys.show_settings || tray_keys.quit).c_str());
-    int rows = 1;
-    show_line(desktop, rows);
+int run_desk_pad(const DeskPadOptions& options) { return Pad(options).run(); }
 
-    std::string pending_utf8;
-    for (;;) {
-        unsigned char byte = 0;
-        if (read(STDIN_FILENO, &byte, 1) != 1) break;
-        if (byte == 0x04 || byte == 0x03) break;  // Ctrl+D, Ctrl+C
-        if (byte == 0x0F && tray_keys.show_settings) {  // Ctrl+O
-            tray_keys.show_settings();
-            continue;
-        }
-        if (byte == 0x11 && tray_keys.quit) {  // Ctrl+Q
-            tray_keys.quit();
-            break;
-        }
-        // Asked before taking the desktop: the settings may change between keys.
-        const std::string toggle_script = byte == 0x00 ? hotkey_script(toggle_language()) : std::string();
-        std::unique_lock<std::mutex> hold;
-        if (desk_lock != nullptr) hold = std::unique_lock(*desk_lock);
-        if (!pending_utf8.empty() || byte >= 0x80) {
-            pending_utf8.push_back(static_cast<char>(byte));
-            const unsigned char lead = static_cast<unsigned char>(pending_utf8[0]);
-            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (pending_utf8.size() < length) continue;
-            desktop.type_text(pending_utf8);
-            pending_utf8.clear();
-        } else if (byte == 0x00) {
-            play(desktop, toggle_script);
-        } else if (byte == 0x7F || byte == 0x08) {
-            desktop.tap(vk::back);
-        } else if (byte == '\r' || byte == '\n') {
-            desktop.tap(vk::enter);
-        } else if (byte == '\t') {
-            desktop.tap(vk::tab);
-        } else if (byte == 0x1B) {
-            // An arrow key arrives as ESC [ A..D; anything else counts as Esc.
-            unsigned char next[2] = {0, 0};
-            termios peek = raw;
-            peek.c_cc[VMIN] = 0;
-            peek.c_cc[VTIME] = 1;
-            tcsetattr(STDIN_FILENO, TCSANOW, &peek);
-            const auto got = read(STDIN_FILENO, next, 2);
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-            if (got == 2 && next[0] == '[' && next[1] >= 'A' && next[1] <= 'D') {
-                static constexpr std::uint16_t ARROWS[] = {vk::up, vk::down, vk::right, vk::left};
-                desktop.tap(ARROWS[next[1] - 'A']);
-            } else {
-                desktop.tap(vk::escape);
-            }
-        } else if (byte < 0x20) {
-            // Other control keys: the letter with Ctrl held.
-            desktop.key_down(vk::lcontrol);
-            desktop.tap(static_cast<std::uint16_t>('A' + byte - 1));
-            desktop.key_up(vk::lcontrol);
-        } else {
-            desktop.type_char(byte);
-        }
-        show_line(desktop, rows);
+void print_above_pad(std::string_view text, std::FILE* without_pad) {
+    std::string line(text);
+    if (line.ends_with('\n')) line.pop_back();
+    PadTerminal& terminal = pad_terminal();
+    std::lock_guard hold(terminal.mutex);
+    if (!terminal.drawn) {
+        std::fputs((line + "\n").c_str(), without_pad);
+        std::fflush(without_pad);
+        return;
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::printf("\n");
-    return 0;
+    write_all(terminal.output, clear_pad(terminal) + banner_bytes(line) + redraw_pad(terminal.rows, 1));
 }
 
 #endif

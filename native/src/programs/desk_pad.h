@@ -1,60 +1,64 @@
-// The interactive typing pad of quillon-desk: each key typed in the terminal
-// goes through the keyboard side on the stand-in desktop, and the line shows
-// the window's text as it changes.
+// The typing pad of the programs on the stand-in desktop (quillon-desk, and
+// quillon on Linux): each key typed in the terminal goes through the keyboard
+// side into a window of the stand-in desktop, and the pad shows the window's
+// text under a status row with the mode mark. It redraws when a key changed
+// the text, when the mode changed from elsewhere (the settings page, the
+// hotkey, another window in front), and when the terminal was resized.
+//
+// The window's field keeps its caret at the end, so keys that would move it
+// (arrows, Home, Delete...) are not typed: the status row says that they are
+// ignored.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "programs/desk_pad_keys.h"
+#include "programs/desk_pad_view.h"
+
 namespace quillon {
 
 class Desktop;
 
-// The script that types the language hotkey named by the settings' text.
-std::string hotkey_script(const std::string& toggle_language);
-
-// The tray's two entries as keys of the pad, for the program that has a tray
-// (quillon): Ctrl+O is "Cấu hình" (shows the settings window again), Ctrl+Q
-// is "Thoát" (ends the program; the pad ends with it). quillon-desk has none.
-struct PadTrayKeys {
+struct DeskPadOptions {
+    Desktop* desktop = nullptr;
+    // The language hotkey as now configured (the page may change it): the
+    // pad's Ctrl+Space plays it, as a terminal cannot send Ctrl+Shift or
+    // Alt+Shift on its own.
+    std::function<std::string()> toggle_language;
+    // Held while a key is typed or the desktop is read, so that others may
+    // use the desktop between keys.
+    std::mutex* desk_lock = nullptr;
+    // Ctrl+O, the tray's "Cấu hình": shows the settings window again. Called
+    // on the pad's thread with the pad cleared from the terminal and no lock
+    // held, so that it may print whole lines; the pad is drawn again below them.
     std::function<void()> show_settings;
+    // Ctrl+Q, the tray's "Thoát". When set, Ctrl+C and Ctrl+D call it too,
+    // once the pad has given the terminal back; the pad then returns.
     std::function<void()> quit;
+    // The terminal the keys come from and the pad is drawn on.
+    int input = 0;
+    int output = 1;
 };
-
-// The pad's first line: how to type, end, and toggle the language with the
-// hotkey named by the settings' text; with `tray_keys`, also the keys of the
-// tray's entries.
-std::string pad_banner(const std::string& toggle_language, bool tray_keys = false);
-
-// What the pad shows for the window's text: the language, then the text on
-// one logical line (line breaks as a return sign, tabs as spaces, other
-// control characters in caret form, so that none moves the cursor).
-std::string pad_line(bool vietnamese, std::string_view window_text);
-
-// Terminal bytes that draw a pad line in place of the previous one.
-struct PadFrame {
-    std::string bytes;
-    // Rows from the line's first to the one the cursor ends on, both counted.
-    int rows = 1;
-};
-
-// Redraws `line` on a terminal `width` columns wide, over a previous drawing
-// of `previous_rows` rows whose last row holds the cursor. A line longer than
-// the terminal is wide wraps, so the cursor first goes back up to the
-// drawing's first row.
-PadFrame redraw_pad(std::string_view line, int width, int previous_rows);
 
 // Whether standard input is a terminal the pad can use.
 bool desk_pad_available();
 
-// Runs until Ctrl+D or Ctrl+C. A terminal cannot send a lone Ctrl+Shift or
-// Alt+Shift, so Ctrl+Space plays the language hotkey that `toggle_language`
-// names at the time (the settings' text). Each key is typed holding
-// `desk_lock`, when given, so that others may use the desktop between keys.
-// Returns the process's exit status.
-int run_desk_pad(Desktop& desktop, const std::function<std::string()>& toggle_language,
-                 std::mutex* desk_lock = nullptr, const PadTrayKeys& tray_keys = {});
+// The line a program on the stand-in desktop prints when it has no terminal
+// for the pad.
+std::string no_pad_notice();
+
+// Runs until Ctrl+D or Ctrl+C (and Ctrl+Q when `quit` is set), or until the
+// terminal closes. Returns the process's exit status.
+int run_desk_pad(const DeskPadOptions& options);
+
+// Prints `text` on the terminal where a running pad cannot draw over it: the
+// pad is cleared, the text printed (a line break added when it lacks one)
+// and the pad drawn again below it. Without a pad it goes to `without_pad`.
+// For messages from other threads while the pad runs.
+void print_above_pad(std::string_view text, std::FILE* without_pad = stdout);
 
 }  // namespace quillon

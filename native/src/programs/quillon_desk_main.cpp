@@ -70,7 +70,10 @@ int run(const DeskOptions& options) {
         play_desk_script(desktop, steps);
         std::printf("%s\n", desktop.foreground_text().c_str());
     } else {
-        status = run_desk_pad(desktop, [&] { return toggle_language; });
+        DeskPadOptions pad;
+        pad.desktop = &desktop;
+        pad.toggle_language = [&] { return toggle_language; };
+        status = run_desk_pad(pad);
     }
     desktop.end_message_loop();
     wait_for_hook_thread_end();

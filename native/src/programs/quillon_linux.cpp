@@ -61,18 +61,15 @@ std::mutex& output_lock() {
     return lock;
 }
 
-// One whole line on standard error, from any thread.
+// One whole line on standard error, from any thread; above the pad while it runs.
 void tell(std::string_view line) {
     std::lock_guard hold(output_lock());
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    print_above_pad(line, stderr);
 }
 
 void print_address(const std::string& url) {
     std::lock_guard hold(output_lock());
-    std::printf("Quillon settings page: %s\n", url.c_str());
-    std::fflush(stdout);
+    print_above_pad("Quillon settings page: " + url, stdout);
 }
 
 // The language hotkey as now configured (the page may change it), for the
@@ -297,8 +294,13 @@ int run_quillon(const std::vector<std::string>& arguments) {
         } else if (on_terminal) {
             // What the start prints comes before the pad takes the terminal.
             pad_gate.wait();
-            run_desk_pad(desk, configured_toggle_language, &desk_lock,
-                         PadTrayKeys{[] { choose_tray_entry(TRAY_ITEM_SHOW); }, quit_program});
+            DeskPadOptions pad;
+            pad.desktop = &desk;
+            pad.toggle_language = configured_toggle_language;
+            pad.desk_lock = &desk_lock;
+            pad.show_settings = [] { choose_tray_entry(TRAY_ITEM_SHOW); };
+            pad.quit = quit_program;
+            run_desk_pad(pad);
             quit_program();
         }
     });

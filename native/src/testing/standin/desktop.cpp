@@ -87,10 +87,14 @@ WindowHandle Desktop::open_app(std::string_view exe) {
     foreground_ = windows_.back().handle;
     trace("window 0x" + hex(static_cast<unsigned>(foreground_), 5) + " " + install.path +
           (install.openable ? "" : " (process cannot be opened)"));
+    tell_change_listener();
     return foreground_;
 }
 
-void Desktop::focus(WindowHandle window) { foreground_ = window; }
+void Desktop::focus(WindowHandle window) {
+    foreground_ = window;
+    tell_change_listener();
+}
 
 const DesktopWindow* Desktop::window(WindowHandle handle) const {
     for (const DesktopWindow& w : windows_) {
@@ -296,6 +300,7 @@ void Desktop::apply_to_desktop(const StreamEvent& event) {
     }
     target->keys_down.insert(event.vk);
     apply_to_field(*target, event);
+    tell_change_listener();
 }
 
 void Desktop::apply_to_field(DesktopWindow& window, const StreamEvent& event) {
@@ -310,6 +315,10 @@ void Desktop::apply_to_field(DesktopWindow& window, const StreamEvent& event) {
 
 void Desktop::trace(const std::string& line) {
     if (trace_) trace_(line);
+}
+
+void Desktop::tell_change_listener() {
+    if (change_listener_) change_listener_();
 }
 
 // ---- HookPort ----

@@ -133,6 +133,10 @@ public:
     void end_message_loop() override;
     // Every event delivered and every record sent, one line each.
     void set_trace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
+    // Told after a window came to the front and after a key reached a
+    // window, on the thread that made the change, for a view of the desktop
+    // that redraws on its own (the typing pad); it must return at once.
+    void set_change_listener(std::function<void()> listener) { change_listener_ = std::move(listener); }
     // The layout translates nothing while asked to.
     void fail_translation(bool fail) { translation_fails_ = fail; }
     // The layout throws while asked to, as a fault deep in a decision would.
@@ -181,6 +185,7 @@ private:
     bool held(std::uint16_t vk) const;
     DesktopWindow* window_mut(WindowHandle handle);
     void trace(const std::string& line);
+    void tell_change_listener();
 
     mutable std::mutex hook_mutex_;
     std::condition_variable hook_changed_;
@@ -211,6 +216,7 @@ private:
     bool translation_throws_ = false;
 
     std::function<void(std::string_view)> trace_;
+    std::function<void()> change_listener_;
     DesktopRegistry registry_;
     ManualClock clock_;
     StandinEnvironment environment_;
