@@ -813,16 +813,54 @@ function showSaved() {
 // Language
 // ===================================================================
 
+// The language can change from the buttons and from the hotkey, and the page
+// hears of the two over different channels (a command's reply, the event), so
+// it may hear of them in another order than the keyboard side made them.
+// After each, the page asks the keyboard side for the switched mode, and
+// only the answer to its latest question sets `enabled` and the switch; that
+// answer also corrects a display left on Vietnamese when the mode is off.
+let languageChecks = 0;
+
+async function followSwitchedMode() {
+  languageChecks += 1;
+  const check = languageChecks;
+  try {
+    const plain = await invoke('get_vietnamese_mode');
+    if (check !== languageChecks) {
+      await logJs('languageToggled: the answer to an earlier toggle came late and was left');
+      return;
+    }
+    if (typeof plain !== 'boolean') return;
+    if (settings) {
+      settings.enabled = plain;
+      setSwitch('enabled-toggle', plain);
+    }
+    if (!plain && vnMode) {
+      vnMode = false;
+      updateLangUI(vnMode);
+    }
+  } catch (e) {
+    // Without the switched mode the page keeps what it shows.
+  }
+}
+
+// The reply is applied and saved at once, with no wait in between (the log
+// of the reply is not waited for): a hotkey toggle made meanwhile would
+// otherwise be undone by the save of this older mode.
 async function switchLang(lang) {
   await logJs('switchLang clicked: lang=' + lang);
   try {
-    vnMode = (await invoke('toggle_language')) === true;
-    await logJs('switchLang: toggle_language returned ' + (vnMode ? 'true' : 'false'));
-    updateLangUI(vnMode);
+    const vietnamese = (await invoke('toggle_language')) === true;
+    vnMode = vietnamese;
+    logJs('switchLang: toggle_language returned ' + (vietnamese ? 'true' : 'false'));
+    updateLangUI(vietnamese);
     if (settings) {
-      settings.enabled = vnMode;
-      setSwitch('enabled-toggle', vnMode);
+      settings.enabled = vietnamese;
+      setSwitch('enabled-toggle', vietnamese);
       await invoke('save_settings', { newSettings: settings });
+      // Asked once the save is in: the save may have undone a hotkey toggle
+      // that an answer to an earlier question still shows.
+      await followSwitchedMode();
     }
   } catch (err) {
     await logJs('switchLang error: ' + errorText(err));
@@ -833,29 +871,11 @@ async function switchLang(lang) {
 // A hotkey toggle: the display follows the event, which carries the mode in
 // effect (in a game that can differ from the switched mode), while `enabled`
 // follows the switched mode itself, so that a later save stores what the
-// user switched and not a game's override. Toggles in quick succession ask
-// for the mode each; only the answer to the latest counts, as an earlier
-// answer may arrive after it.
-let languageToggles = 0;
+// user switched and not a game's override.
 async function onLanguageToggled(event) {
   vnMode = !(event && event.payload === false);
   updateLangUI(vnMode);
-  if (!settings) return;
-  languageToggles += 1;
-  const toggle = languageToggles;
-  try {
-    const plain = await invoke('get_vietnamese_mode');
-    if (toggle !== languageToggles) {
-      await logJs('languageToggled: the answer to an earlier toggle came late and was left');
-      return;
-    }
-    if (settings && typeof plain === 'boolean') {
-      settings.enabled = plain;
-      setSwitch('enabled-toggle', plain);
-    }
-  } catch (e) {
-    // Without the plain mode the page keeps the `enabled` it has.
-  }
+  await followSwitchedMode();
 }
 
 // ===================================================================

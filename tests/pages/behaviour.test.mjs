@@ -288,16 +288,22 @@ test('the language follows the buttons and the hotkey, on both pages', async () 
   const ENGLISH = ['Chế độ tiếng Anh', false, true, true, false];
   assert.deepEqual(await language(), VIETNAMESE);
 
-  // Either button toggles.
+  // Either button toggles. The page saves what the button switched; the
+  // hotkey below comes once that save is in, as it comes after the click.
+  const buttonSaved = page.waitForResponse((r) => r.url().endsWith('/__bridge/invoke')
+    && r.request().postDataJSON()?.command === 'save_settings');
   await page.click('#btn-vn');
   await until(language, ENGLISH, 'English after a button');
   await until(async () => (await s.stored())?.enabled, false, 'enabled saved');
   await osd.waitForFunction(() => document.getElementById('name').textContent === 'English');
   assert.ok(!(await osd.$eval('#pill', (p) => p.classList.contains('vn'))));
-  const log = await host.control('js-log');
+  await buttonSaved;
+  const log = await until(async () => {
+    const lines = await host.control('js-log');
+    return lines.includes('switchLang: toggle_language returned false') && lines;
+  }, undefined, 'the reply logged');
   assert.deepEqual(log.slice(0, 1), ['DOMContentLoaded: main.js loaded']);
   assert.ok(log.includes('switchLang clicked: lang=vn'));
-  assert.ok(log.includes('switchLang: toggle_language returned false'));
 
   // The hotkey moves the page and the switch, and saves nothing.
   await host.control('press-hotkey');
@@ -317,6 +323,62 @@ test('the language follows the buttons and the hotkey, on both pages', async () 
   await expectToast(page, 'Lỗi: ' + ERRORS.settingsNotWritten);
   assert.ok((await host.control('js-log')).includes('switchLang error: ' + ERRORS.settingsNotWritten));
   await s.close();
+});
+
+// Holds back the events of the pages' event streams while `holdEvents()`,
+// until `releaseEvents()`, as a slow stream would.
+function holdableEvents() {
+  const Original = window.EventSource;
+  let holding = false;
+  let held = [];
+  window.holdEvents = () => { holding = true; };
+  window.releaseEvents = () => {
+    holding = false;
+    const deliveries = held;
+    held = [];
+    deliveries.forEach((deliver) => deliver());
+  };
+  window.EventSource = class extends Original {
+    set onmessage(handler) {
+      super.onmessage = (message) => (holding ? held.push(() => handler(message)) : handler(message));
+    }
+  };
+}
+
+test("a button's answer heard after a later hotkey toggle leaves the page showing the keyboard's mode", async () => {
+  const host = await startHost();
+  const context = await browser.newContext({ reducedMotion: 'reduce' });
+  await context.addInitScript(holdableEvents);
+  const page = await openSettings(context, host);
+  const language = () => page.evaluate(() => [document.getElementById('status-lang-text').textContent,
+    document.getElementById('enabled-toggle').checked]);
+  const keyboardMode = () => page.evaluate(() => window.nativeBridge.invoke('get_vietnamese_mode'));
+  // The answer to the button's toggle_language is held back.
+  let releaseAnswer;
+  const answerHeld = new Promise((resolve) => { releaseAnswer = resolve; });
+  await page.route('**/__bridge/invoke', async (route) => {
+    if (route.request().postDataJSON().command !== 'toggle_language') return route.continue();
+    const response = await route.fetch();
+    await answerHeld;
+    await route.fulfill({ response });
+  });
+  await page.click('#btn-vn');
+  await until(language, ['Chế độ tiếng Anh', false], 'English, heard from the event');
+  // The hotkey toggles back; its event is held back until the page has
+  // heard the button's answer and saved it.
+  await page.evaluate(() => window.holdEvents());
+  assert.equal(await host.control('press-hotkey'), true);
+  const saved = page.waitForResponse((r) => r.url().endsWith('/__bridge/invoke')
+    && r.request().postDataJSON()?.command === 'save_settings');
+  releaseAnswer();
+  await saved;
+  await page.evaluate(() => window.releaseEvents());
+  // Whatever the order, the page ends showing the mode the keyboard side has.
+  const mode = await keyboardMode();
+  await until(language, [mode ? 'Chế độ tiếng Việt' : 'Chế độ tiếng Anh', mode], "the keyboard's mode");
+  assert.equal(await keyboardMode(), mode);
+  await context.close();
+  await host.stop();
 });
 
 test('switching the input method off moves the language display to the saved mode', async () => {
