@@ -29,11 +29,6 @@
 
 namespace quillon {
 
-std::string no_pad_notice() {
-    return "quillon: standard input is not a terminal, so there is no typing pad; "
-           "the program runs until it is stopped (Ctrl+C or SIGTERM)";
-}
-
 #ifdef _WIN32
 
 bool desk_pad_available() { return false; }
@@ -226,10 +221,11 @@ private:
             auto hold = hold_desktop();
             options_.desktop->set_change_listener(wake_pad);
         }
-        PadTerminal& terminal = pad_terminal();
         const std::vector<std::string> rows = current_rows();
+        const std::string first_drawing = banner_bytes(banner()) + redraw_pad(rows, 1);
+        PadTerminal& terminal = pad_terminal();
         std::lock_guard hold(terminal.mutex);
-        write_all(options_.output, banner_bytes(banner()) + redraw_pad(rows, 1));
+        write_all(options_.output, first_drawing);
         terminal.output = options_.output;
         terminal.rows = rows;
         terminal.drawn = true;

@@ -47,10 +47,6 @@ struct DeskPadOptions {
 // Whether standard input is a terminal the pad can use.
 bool desk_pad_available();
 
-// The line a program on the stand-in desktop prints when it has no terminal
-// for the pad.
-std::string no_pad_notice();
-
 // Runs until Ctrl+D or Ctrl+C (and Ctrl+Q when `quit` is set), or until the
 // terminal closes. Returns the process's exit status.
 int run_desk_pad(const DeskPadOptions& options);

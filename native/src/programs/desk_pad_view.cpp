@@ -106,8 +106,8 @@ std::string pad_banner(const std::string& toggle_language, PadBannerKeys keys) {
     banner += "Language hotkey: ";
     banner += hotkey_name(mode);
     banner += mode == HotkeyMode::CtrlSpace ? ".\n" : " (a terminal cannot send it: Ctrl+Space plays it).\n";
-    if (keys.settings) banner += "Ctrl+O: \"C\xE1\xBA\xA5u h\xC3\xACnh\", the settings window again.\n";
-    banner += keys.quit ? "Ctrl+Q: \"Tho\xC3\xA1t\", quit. Ctrl+C and Ctrl+D also quit." : "Ctrl+C or Ctrl+D quits.";
+    if (keys.settings) banner += "Ctrl+O shows the settings window again (\"C\xE1\xBA\xA5u h\xC3\xACnh\").\n";
+    banner += keys.quit ? "Ctrl+Q quits (\"Tho\xC3\xA1t\"); so do Ctrl+C and Ctrl+D." : "Ctrl+C or Ctrl+D quits.";
     return banner;
 }
 

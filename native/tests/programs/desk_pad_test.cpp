@@ -387,8 +387,8 @@ TEST(PadView, BannerNamesTheKeys) {
     EXPECT_THAT(pad_banner("Ctrl+Space", {}), HasSubstr("Language hotkey: Ctrl+Space.\n"));
 
     const std::string program = pad_banner("Ctrl+Shift", {.settings = true, .quit = true});
-    EXPECT_THAT(program, HasSubstr("Ctrl+O: \"Cấu hình\", the settings window again."));
-    EXPECT_THAT(program, HasSubstr("Ctrl+Q: \"Thoát\", quit. Ctrl+C and Ctrl+D also quit."));
+    EXPECT_THAT(program, HasSubstr("Ctrl+O shows the settings window again (\"Cấu hình\")."));
+    EXPECT_THAT(program, HasSubstr("Ctrl+Q quits (\"Thoát\"); so do Ctrl+C and Ctrl+D."));
     for (const std::string& banner : {desk, program}) {
         std::size_t start = 0;
         while (start < banner.size()) {
@@ -710,7 +710,7 @@ TEST_F(PadInProcess, CallsTheProgramsEntries) {
     options_.quit = [&] { ++quit; };
     start_pad();
     ASSERT_TRUE(reader_->until([](const std::vector<std::string>& rows) {
-        return std::ranges::find(rows, "Ctrl+O: \"Cấu hình\", the settings window again.") != rows.end();
+        return std::ranges::find(rows, "Ctrl+O shows the settings window again (\"Cấu hình\").") != rows.end();
     })) << screen_text(reader_->screen.rows());
     type_on_terminal("a\x0f");
     type_on_terminal("b");
