@@ -22,6 +22,10 @@ if(NOT WIN32)
   add_library(quillon_httplib INTERFACE)
   target_link_libraries(quillon_httplib INTERFACE PkgConfig::HTTPLIB)
 
+  pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+  add_library(quillon_microhttpd INTERFACE)
+  target_link_libraries(quillon_microhttpd INTERFACE PkgConfig::MICROHTTPD)
+
   pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
   add_library(quillon_brotlidec INTERFACE)
   target_link_libraries(quillon_brotlidec INTERFACE PkgConfig::BROTLIDEC)
@@ -79,6 +83,34 @@ else()
   add_library(quillon_httplib INTERFACE)
   target_include_directories(quillon_httplib SYSTEM INTERFACE "${HTTPLIB_INCLUDE_DIR}")
   target_link_libraries(quillon_httplib INTERFACE ws2_32)
+
+  # GNU libmicrohttpd is built with its own autotools, into the build folder
+  # (the unpacked source stays untouched), as a static library without TLS.
+  include(ExternalProject)
+  file(GLOB MICROHTTPD_DIR LIST_DIRECTORIES true "${QUILLON_WINDOWS_DEPS}/libmicrohttpd-*")
+  if(NOT IS_DIRECTORY "${MICROHTTPD_DIR}")
+    message(FATAL_ERROR "No libmicrohttpd source in ${QUILLON_WINDOWS_DEPS}: run scripts/setup.sh --windows")
+  endif()
+  set(MICROHTTPD_PREFIX "${CMAKE_BINARY_DIR}/libmicrohttpd")
+  string(REGEX REPLACE "-gcc(-posix)?$" "" MICROHTTPD_HOST "${CMAKE_C_COMPILER}")
+  get_filename_component(MICROHTTPD_HOST "${MICROHTTPD_HOST}" NAME)
+  ExternalProject_Add(microhttpd_build
+    SOURCE_DIR "${MICROHTTPD_DIR}"
+    BINARY_DIR "${MICROHTTPD_PREFIX}/build"
+    INSTALL_DIR "${MICROHTTPD_PREFIX}"
+    CONFIGURE_COMMAND "${MICROHTTPD_DIR}/configure" --host=${MICROHTTPD_HOST} "CC=${CMAKE_C_COMPILER}"
+      --prefix=<INSTALL_DIR> --enable-static --disable-shared --disable-https --disable-doc
+      --disable-examples --disable-curl --disable-nls --quiet
+    BUILD_COMMAND make -C src/microhttpd
+    INSTALL_COMMAND make -C src/microhttpd install && make -C src/include install
+    BUILD_BYPRODUCTS "${MICROHTTPD_PREFIX}/lib/libmicrohttpd.a")
+  file(MAKE_DIRECTORY "${MICROHTTPD_PREFIX}/include")
+  add_library(quillon_microhttpd STATIC IMPORTED GLOBAL)
+  set_target_properties(quillon_microhttpd PROPERTIES
+    IMPORTED_LOCATION "${MICROHTTPD_PREFIX}/lib/libmicrohttpd.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${MICROHTTPD_PREFIX}/include"
+    INTERFACE_LINK_LIBRARIES ws2_32)
+  add_dependencies(quillon_microhttpd microhttpd_build)
 
   # Only Brotli's decoder: the assets are compressed on the build machine.
   file(GLOB BROTLI_DIR LIST_DIRECTORIES true "${QUILLON_WINDOWS_DEPS}/brotli-*")

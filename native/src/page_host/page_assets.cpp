@@ -100,4 +100,40 @@ std::string page_security_policy(std::string_view nonce) {
            "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
+std::vector<PageFile> prepare_page_files(const AppContext& context) {
+    std::vector<PageFile> files;
+    for (const auto& asset : context.assets) {
+        const auto type = content_type_of(asset.path);
+        if (type.empty()) continue;
+        files.push_back(PageFile{std::string(asset.path), type, asset.brotli, brotli_decompress(asset.brotli),
+                                 asset.path.ends_with(".html")});
+    }
+    return files;
+}
+
+const PageFile* find_page_file(const std::vector<PageFile>& files, std::string_view path) {
+    const auto found = std::ranges::find(files, path, &PageFile::path);
+    return found == files.end() ? nullptr : &*found;
+}
+
+bool accepts_brotli(std::string_view accept_encoding) {
+    while (!accept_encoding.empty()) {
+        const auto end = accept_encoding.find(',');
+        auto item = accept_encoding.substr(0, end);
+        accept_encoding = end == std::string_view::npos ? std::string_view{} : accept_encoding.substr(end + 1);
+        const auto semicolon = item.find(';');
+        auto coding = item.substr(0, semicolon);
+        while (!coding.empty() && coding.front() == ' ') coding.remove_prefix(1);
+        while (!coding.empty() && coding.back() == ' ') coding.remove_suffix(1);
+        if (coding != "br") continue;
+        if (semicolon == std::string_view::npos) return true;
+        auto weight = item.substr(semicolon + 1);
+        while (!weight.empty() && weight.front() == ' ') weight.remove_prefix(1);
+        if (!weight.starts_with("q=")) return true;
+        weight.remove_prefix(2);
+        return weight.find_first_not_of("0.") != std::string_view::npos;
+    }
+    return false;
+}
+
 }  // namespace quillon

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app_config/app_context.h"
 
 namespace quillon {
 
@@ -20,5 +23,24 @@ std::string with_bridge(std::string_view html, std::string_view bridge_script, s
 
 // The content security policy of a page served with `nonce`.
 std::string page_security_policy(std::string_view nonce);
+
+// A page file as the host serves it: the stored Brotli bytes go out as they
+// are to a browser that accepts them; the plain text, decompressed once when
+// the host starts, goes to any other client and is where the pages' bridge
+// is written in (a page differs per request, by its nonce, so it is sent
+// uncompressed: nothing is compressed per request).
+struct PageFile {
+    std::string path;
+    std::string_view content_type;
+    std::span<const std::uint8_t> brotli;
+    std::optional<std::string> plain;  // none: the stored bytes are damaged
+    bool is_page = false;              // an HTML page, which gets the bridge
+};
+
+std::vector<PageFile> prepare_page_files(const AppContext& context);
+const PageFile* find_page_file(const std::vector<PageFile>& files, std::string_view path);
+
+// Whether an Accept-Encoding header allows Brotli ("br" not given q=0).
+bool accepts_brotli(std::string_view accept_encoding);
 
 }  // namespace quillon

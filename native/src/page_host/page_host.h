@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app_config/app_context.h"
+#include "page_host/ui_handoff.h"
 
 namespace quillon {
 
@@ -29,15 +30,13 @@ inline constexpr std::string_view STALE_PAGE_TEXT =
     "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ dùng "
     "được một lần. Hãy mở lại cửa sổ cấu hình từ Quillon (mục \"Cấu hình\", hay Ctrl+O trong terminal của quillon).";
 
-struct PageReply {
-    bool ok = true;
-    std::string body;  // JSON text when ok, the bare error text otherwise
-};
-
 struct PageHostOptions {
     std::uint16_t port = DEFAULT_PAGE_HOST_PORT;  // 0: any free port
     std::string control_secret;                   // empty: no control channel
-    std::size_t max_body_bytes = 1 << 20;
+    // The largest request body read. It fits any settings record a person
+    // makes (abbreviation tables of several MiB); a larger one is refused
+    // with a text naming this limit, which the settings page shows.
+    std::size_t max_body_bytes = 16 << 20;
     // How long a call may wait for the program on the UI loop.
     std::chrono::milliseconds ui_reply_bound = std::chrono::minutes(2);
 };

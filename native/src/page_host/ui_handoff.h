@@ -1,0 +1,54 @@
+// The hand-off of page calls to the UI loop. The server thread never waits
+// for the UI loop: it parks the request, and the answer (the call's reply,
+// a timeout, or the host closing) wakes it again, exactly once.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace quillon {
+
+struct PageReply {
+    bool ok = true;
+    std::string body;  // JSON text when ok, the bare error text otherwise
+};
+
+class UiHandoff {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+    // Runs under the hand-off's lock, exactly once per accepted call.
+    using Deliver = std::function<void(PageReply)>;
+
+    UiHandoff(Post post_to_ui, std::chrono::milliseconds reply_bound);
+    ~UiHandoff();
+    UiHandoff(const UiHandoff&) = delete;
+    UiHandoff& operator=(const UiHandoff&) = delete;
+
+    // Queues `work` on the UI loop. `park` runs first, under the lock, so
+    // that `deliver` can never come before it. A call refused at once (the
+    // host is closing, no UI loop) returns its reply and neither parks nor
+    // delivers.
+    std::optional<PageReply> start(std::function<PageReply()> work, const std::function<void()>& park,
+                                   Deliver deliver);
+    // Answers every waiting call with `text` and refuses new ones.
+    void close(const std::string& text);
+    std::size_t waiting_count() const;
+
+private:
+    // Shared with the tasks on the UI loop, which may run after the host is gone.
+    struct Book;
+    Post post_;
+    const std::chrono::milliseconds bound_;
+    std::shared_ptr<Book> book_;
+    std::thread watcher_;
+};
+
+}  // namespace quillon
