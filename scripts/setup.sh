@@ -24,7 +24,7 @@ done
 packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
-  libbrotli-dev libcpp-httplib-dev
+  libbrotli-dev libmicrohttpd-dev libcpp-httplib-dev
   chromium fonts-dejavu-core curl zenity xclip)
 if [ $windows = 1 ]; then
   packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth x11-apps imagemagick)
@@ -57,7 +57,8 @@ fi
 deps="$root/build/windows-deps"
 mkdir -p "$deps"
 # source package:folder prefix of its unpacked tarball
-sources=(utf8proc:utf8proc zlib:zlib libpng1.6:libpng cpp-httplib:cpp-httplib brotli:brotli)
+sources=(utf8proc:utf8proc zlib:zlib libpng1.6:libpng cpp-httplib:cpp-httplib brotli:brotli
+  libmicrohttpd:libmicrohttpd)
 need_download=0
 for s in "${sources[@]}"; do
   compgen -G "$deps/${s#*:}-*/" >/dev/null || need_download=1

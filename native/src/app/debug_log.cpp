@@ -56,7 +56,15 @@ DebugLog::~DebugLog() {
     if (writer.joinable()) writer.join();
 }
 
-void debug_log(std::string_view line) {
+std::string bounded_log_line(std::string_view line) {
+    if (line.size() <= LOG_LINE_LIMIT) return std::string(line);
+    std::size_t cut = LOG_LINE_LIMIT;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(line.substr(0, cut)) + " [cut: " + std::to_string(line.size()) + " bytes]";
+}
+
+void debug_log(std::string_view whole_line) {
+    const std::string line = bounded_log_line(whole_line);
     DebugLog& log = program_context().log;
     {
         std::lock_guard hold(log.buffer_mutex);
@@ -68,7 +76,7 @@ void debug_log(std::string_view line) {
     }
     // Sent after the unlock: the file may order two threads' lines differently.
     if (LogChannel* sender = log.sender.load(std::memory_order_acquire)) {
-        sender->send(std::string(line));
+        sender->send(line);
     }
 }
 
@@ -120,11 +128,20 @@ void log_writer_main(std::shared_ptr<LogChannel> receiver, Environment& environm
     // A file that cannot be removed or appended to only costs lines of the log.
     files.remove_file(*path);
     std::string record;
+    std::size_t written = 0;
     while (std::optional<std::string> line = receiver->receive()) {
         record.assign(LOG_FILE_TAG);
         record.append(*line);
         record.push_back('\n');
+        if (written + record.size() > LOG_FILE_LIMIT) {
+            files.remove_file(*path);
+            const std::string restart = std::string(LOG_FILE_TAG) + "The log reached " +
+                                        std::to_string(LOG_FILE_LIMIT >> 20) + " MiB and starts over\n";
+            files.append_file(*path, restart);
+            written = restart.size();
+        }
         files.append_file(*path, record);
+        written += record.size();
     }
 }
 

@@ -27,6 +27,12 @@ class FileSystem;
 inline constexpr std::size_t LOG_BUFFER_LIMIT = 1000;
 inline constexpr std::size_t LOG_BUFFER_DROP = 500;
 
+// A longer line is cut to this many bytes (at a character's start) and says
+// so, which bounds the buffer at about LOG_BUFFER_LIMIT such lines.
+inline constexpr std::size_t LOG_LINE_LIMIT = 4096;
+// The file starts over, saying so, when the next line would take it past this.
+inline constexpr std::size_t LOG_FILE_LIMIT = 8 << 20;
+
 inline constexpr std::string_view LOG_FILE_NAME = "quillon_debug.log";
 inline constexpr std::string_view LOG_FILE_TAG = "[CORE] ";
 
@@ -74,6 +80,10 @@ struct DebugLog {
 };
 
 void debug_log(std::string_view line);
+
+// The line as the log keeps it: at most LOG_LINE_LIMIT bytes of it, then
+// " [cut: N bytes]" naming its whole length when it was longer.
+std::string bounded_log_line(std::string_view line);
 
 // Waits, at most `bound`, until the writer has written every line logged so
 // far: for the last lines of a process about to end.

@@ -103,6 +103,54 @@ TEST_F(DebugLogTest, AFailedDeleteOfTheOldFileIsIgnored) {
     EXPECT_EQ(files.file_content(LOG_PATH), "[CORE] old\n[CORE] new\n");
 }
 
+// A page can send a line of megabytes to log_js: the log keeps its start and
+// says how long it was, never splitting a character.
+TEST(BoundedLogLineTest, LongLinesAreCutAndSaySo) {
+    const std::string at_limit(LOG_LINE_LIMIT, 'a');
+    const std::string vietnamese = std::string(LOG_LINE_LIMIT - 1, 'a') + "ệ";  // 3 bytes across the limit
+    const std::string huge(4 << 20, 'x');
+    const std::pair<std::string, std::string> rows[] = {
+        {"short", "short"},
+        {at_limit, at_limit},
+        {at_limit + "b", at_limit + " [cut: " + std::to_string(LOG_LINE_LIMIT + 1) + " bytes]"},
+        {vietnamese, std::string(LOG_LINE_LIMIT - 1, 'a') + " [cut: " + std::to_string(LOG_LINE_LIMIT + 2) + " bytes]"},
+        {huge, std::string(LOG_LINE_LIMIT, 'x') + " [cut: 4194304 bytes]"},
+    };
+    for (const auto& [line, kept] : rows) EXPECT_EQ(bounded_log_line(line), kept) << line.size();
+}
+
+TEST_F(DebugLogTest, TheBufferAndTheFileHoldOnlyTheCutLine) {
+    environment.set_variable(u"TEMP", u"C:\\Temp");
+    files.put_folder("C:\\Temp");
+    std::vector<std::string> buffered;
+    run_in_own_context(scripted_ports(), [&] {
+        start_file_logger_once();
+        debug_log("[JS] " + std::string(1 << 20, 'y'));
+        buffered = take_debug_logs();
+    });
+    ASSERT_EQ(buffered.size(), 1U);
+    EXPECT_LT(buffered[0].size(), LOG_LINE_LIMIT + 64);
+    EXPECT_TRUE(buffered[0].ends_with(" [cut: 1048581 bytes]")) << buffered[0].substr(LOG_LINE_LIMIT);
+    EXPECT_TRUE(files.file_content(LOG_PATH) == "[CORE] " + buffered[0] + "\n");
+}
+
+// A program that runs for weeks logs without end; the file starts over
+// instead of growing past its limit.
+TEST_F(DebugLogTest, TheFileStartsOverBeforeItPassesItsLimit) {
+    environment.set_variable(u"TEMP", u"C:\\Temp");
+    files.put_folder("C:\\Temp");
+    const std::string line(LOG_LINE_LIMIT - 16, 'z');
+    const std::size_t lines_to_pass_limit = LOG_FILE_LIMIT / line.size() + 10;
+    run_in_own_context(scripted_ports(), [&] {
+        start_file_logger_once();
+        for (std::size_t i = 0; i < lines_to_pass_limit; ++i) debug_log(line);
+    });
+    const std::string text = files.file_content(LOG_PATH).value_or("");
+    EXPECT_LE(text.size(), LOG_FILE_LIMIT);
+    EXPECT_TRUE(text.starts_with("[CORE] The log reached 8 MiB and starts over\n")) << text.substr(0, 80);
+    EXPECT_TRUE(text.ends_with(line + "\n"));
+}
+
 TEST(LogFilePathTest, JoinsTheFileNameToTheFolder) {
     EXPECT_EQ(log_file_path(u"C:\\Temp"), "C:\\Temp\\quillon_debug.log");
     EXPECT_EQ(log_file_path(u"C:\\Temp\\"), "C:\\Temp\\quillon_debug.log");
