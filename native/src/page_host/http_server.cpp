@@ -72,6 +72,7 @@ struct Exchange {
     std::string body;
     std::size_t reserved = 0;      // of the bodies' budget
     std::optional<Answer> ready;   // set while parked, by the UI loop's reply
+    bool discarding = false;       // reading a body over the cap only to answer after it
 };
 
 // The reading end of an event stream; lives as long as its response.
@@ -151,8 +152,16 @@ std::optional<Answer> refuse_body(const RequestHead& head, HttpServer::State& se
     if (lengths.size() != 1 || text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
         return refusal_answer({400, "The request's Content-Length is not a number"});
     length = std::stoull(text);
-    if (length > server.limits.max_body_bytes)
-        return refusal_answer({413, "The request is larger than the limit of " + size_text(server.limits.max_body_bytes)});
+    if (length > server.limits.max_body_bytes) {
+        auto too_large = refusal_answer({413, "The request is larger than the limit of " + size_text(server.limits.max_body_bytes)});
+        // A page's own request over the cap (a settings record too large to
+        // save) is read to its end and dropped, so that the page surely gets
+        // the text; anything larger ends the connection at once.
+        if (length > server.limits.max_discarded_body_bytes) return too_large;
+        exchange.discarding = true;
+        exchange.ready = std::move(too_large);
+        return std::nullopt;
+    }
     if (!server.reserve(length)) return refusal_answer({503, "The program is busy reading other requests"});
     exchange.reserved = length;
     exchange.body.reserve(length);
@@ -218,6 +227,10 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
         exchange->head = read_head(connection, *exchange, url, method);
         if (auto refusal = server.routes.check(exchange->head)) return queue_answer(connection, refusal_answer(*refusal));
         if (auto refusal = refuse_body(exchange->head, server, *exchange)) return queue_answer(connection, *refusal);
+        return MHD_YES;
+    }
+    if (*upload_data_size != 0 && exchange->discarding) {
+        *upload_data_size = 0;
         return MHD_YES;
     }
     if (*upload_data_size != 0) {

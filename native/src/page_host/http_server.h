@@ -21,6 +21,9 @@ namespace quillon {
 
 struct HttpLimits {
     std::size_t max_body_bytes = 16 << 20;
+    // A body over the cap but under this, on a request that passed the
+    // checks, is read and dropped before the refusal goes out.
+    std::size_t max_discarded_body_bytes = 64 << 20;
     // All bodies being read at one time, on every connection together.
     std::size_t all_bodies_bytes = 32 << 20;
     unsigned max_connections = 128;

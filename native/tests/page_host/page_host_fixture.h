@@ -22,6 +22,7 @@
 
 #include "app_config/app_context.h"
 #include "page_host/page_host.h"
+#include "platform/windows_input/debug_log.h"
 
 namespace quillon::testing {
 
@@ -184,12 +185,13 @@ class PageHostTest : public ::testing::Test {
 protected:
     static constexpr std::string_view CONTROL_SECRET = "control-secret-for-tests";
     static constexpr std::size_t BODY_CAP = 4096;
+    std::size_t body_cap = BODY_CAP;  // a fixture with the program's own cap sets it
 
     void SetUp() override {
         PageHostOptions options;
         options.port = 0;
         options.control_secret = std::string(CONTROL_SECRET);
-        options.max_body_bytes = BODY_CAP;
+        options.max_body_bytes = body_cap;
         auto started = start_page_host(context, options, handlers());
         ASSERT_TRUE(started.host) << started.error;
         host = std::move(started.host);
@@ -202,7 +204,9 @@ protected:
         PageHostHandlers h;
         h.post_to_ui = [this](std::function<void()> task) { ui.post(std::move(task)); };
         h.invoke = [this](std::string_view window, std::string_view command, std::string_view args) {
-            record(window, command, args);
+            // The log keeps only the start of a long line, as the program's log_js does.
+            record(window, command, command == "log_js" ? bounded_log_line(args) : std::string(args));
+            if (command == "log_js") return PageReply{true, "null"};
             if (command == "echo") return PageReply{true, std::string(args)};
             if (command == "get_version") return PageReply{true, "\"0.1.3\""};
             return PageReply{false, "Command " + std::string(command) + " not found"};
