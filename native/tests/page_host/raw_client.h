@@ -10,6 +10,7 @@
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -59,6 +60,9 @@ public:
                       static_cast<suseconds_t>(read_bound.count() % 1000 * 1000)};
         setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
 #endif
+        // As a browser does: no delay of small writes.
+        int yes = 1;
+        setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
