@@ -140,22 +140,39 @@ void time_requests(benchmark::State& state, Request request) {
     state.counters["median_ms"] = median_ms(samples);
 }
 
+// A host may end a kept-alive connection after some requests: the request
+// then goes again on a new one.
+struct KeptConnection {
+    std::uint16_t port;
+    std::unique_ptr<RawClient> client = std::make_unique<RawClient>(port, READ_BOUND);
+    template <typename Exchange>
+    int exchange(Exchange once) {
+        const int status = once(*client);
+        if (status != 0) return status;
+        client = std::make_unique<RawClient>(port, READ_BOUND);
+        return once(*client);
+    }
+};
+
 void BM_BridgeRoundTrip(benchmark::State& state) {
     auto& host = shared_host();
-    RawClient client(host.host->port(), READ_BOUND);
+    KeptConnection connection{host.host->port()};
     const auto request = host.invoke_request();
     time_requests(state, [&] {
-        client.send(request);
-        return client.read_response().status;
+        return connection.exchange([&](RawClient& client) {
+            client.send(request);
+            return client.read_response().status;
+        });
     });
 }
 BENCHMARK(BM_BridgeRoundTrip)->Unit(benchmark::kMillisecond);
 
 void BM_WarmPageFile(benchmark::State& state, std::string path) {
     auto& host = shared_host();
-    RawClient client(host.host->port(), READ_BOUND);
-    host.get(client, path, true);
-    time_requests(state, [&] { return host.get(client, path, true).status; });
+    KeptConnection connection{host.host->port()};
+    const auto fetch = [&](RawClient& client) { return host.get(client, path, true).status; };
+    connection.exchange(fetch);
+    time_requests(state, [&] { return connection.exchange(fetch); });
 }
 BENCHMARK_CAPTURE(BM_WarmPageFile, main_js, std::string("/main.js"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WarmPageFile, styles_css, std::string("/styles.css"))->Unit(benchmark::kMillisecond);
@@ -175,8 +192,9 @@ void BM_MemoryAfter500PageFetches(benchmark::State& state) {
         std::vector<std::thread> clients;
         for (int c = 0; c < 8; ++c)
             clients.emplace_back([&, c] {
-                RawClient client(host.host->port(), READ_BOUND);
-                for (int i = c; i < 500; i += 8) host.get(client, paths[i % 5], true);
+                KeptConnection connection{host.host->port()};
+                for (int i = c; i < 500; i += 8)
+                    connection.exchange([&](RawClient& client) { return host.get(client, paths[i % 5], true).status; });
             });
         for (auto& client : clients) client.join();
         const auto after = resident_bytes();

@@ -167,8 +167,12 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
     for (const auto& row : rows) {
         const auto outcome = row.send();
         EXPECT_EQ(outcome.status, row.status) << row.what;
-        if (!row.text.empty()) EXPECT_EQ(outcome.text, row.text) << row.what;
-        if (row.closes) EXPECT_TRUE(outcome.closed) << row.what << ": a refused request ends its connection";
+        if (!row.text.empty()) {
+            EXPECT_EQ(outcome.text, row.text) << row.what;
+        }
+        if (row.closes) {
+            EXPECT_TRUE(outcome.closed) << row.what << ": a refused request ends its connection";
+        }
         EXPECT_LT(resident_bytes(), before + MEMORY_BOUND) << row.what;
         EXPECT_TRUE(page_served(page)) << row.what;
     }
@@ -180,11 +184,12 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
                 << path << (cookie.empty() ? " without" : " with") << " the cookie";
         }
     }
+    // The log line reaches log_js whole, within the body cap; the debug log
+    // keeps only its start (its own tests).
     const auto calls = recorded();
     ASSERT_EQ(calls.size(), 1u) << "only the log line reached the program";
     EXPECT_EQ(calls[0].name, "log_js");
-    EXPECT_LE(calls[0].args.size(), LOG_LINE_LIMIT + 32);
-    EXPECT_TRUE(calls[0].args.ends_with(" bytes]"));
+    EXPECT_GT(calls[0].args.size(), std::size_t{2} << 20);
 }
 
 // Connections that send their request a byte at a time hold no thread and
@@ -201,7 +206,9 @@ TEST_F(HostileRequestsTest, ThePageIsServedWhileManyConnectionsTrickle) {
     // Every trickling request stays one byte short of its end.
     for (std::size_t at = 0; at + 1 < request.size(); ++at) {
         for (auto& raw : trickling) ASSERT_TRUE(raw->send(request.substr(at, 1)));
-        if (at % 16 == 0) EXPECT_TRUE(page_served(page)) << "after " << at << " bytes of each";
+        if (at % 16 == 0) {
+            EXPECT_TRUE(page_served(page)) << "after " << at << " bytes of each";
+        }
     }
     EXPECT_TRUE(page_served(page));
     for (auto& raw : trickling) EXPECT_FALSE(raw->host_closed()) << "a slow client is not cut off";

@@ -22,7 +22,6 @@
 
 #include "app_config/app_context.h"
 #include "page_host/page_host.h"
-#include "platform/windows_input/debug_log.h"
 
 namespace quillon::testing {
 
@@ -204,8 +203,7 @@ protected:
         PageHostHandlers h;
         h.post_to_ui = [this](std::function<void()> task) { ui.post(std::move(task)); };
         h.invoke = [this](std::string_view window, std::string_view command, std::string_view args) {
-            // The log keeps only the start of a long line, as the program's log_js does.
-            record(window, command, command == "log_js" ? bounded_log_line(args) : std::string(args));
+            record(window, command, args);
             if (command == "log_js") return PageReply{true, "null"};
             if (command == "echo") return PageReply{true, std::string(args)};
             if (command == "get_version") return PageReply{true, "\"0.1.3\""};
