@@ -44,7 +44,7 @@ name=$([ "$side" = linux ] && echo "$root/build/linux/src/quillon" || echo 'quil
 program=""
 for pid in $(pgrep -s 0 2>/dev/null || true) $(pgrep -g "$(ps -o pgid= $$ | tr -d ' ')" 2>/dev/null || true); do
   if tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q -- "$name"; then
-    case $(tr '\0' ' ' < "/proc/$pid/cmdline") in
+    case $(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null) in
       *wine-x-run*|*xvfb-run*|bash*) continue ;;
     esac
     program=$pid
