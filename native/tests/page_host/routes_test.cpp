@@ -44,8 +44,8 @@ TEST_F(RoutesTest, PageFilesGoOutAsStoredWhenTheClientAcceptsBrotli) {
     EXPECT_EQ(brotli.status, 200);
     EXPECT_EQ(header(brotli, "Content-Encoding"), "br");
     EXPECT_EQ(brotli.fixed_body.data(), reinterpret_cast<const char*>(script->brotli.data())) << "no copy";
-    for (const std::string& accept : {"", "gzip", "br;q=0", "br;q=0.0, gzip"}) {
-        const auto plain = answer(route_request(head_of("GET", "/main.js", {{"Accept-Encoding", accept}}), "", tables));
+    for (const std::string_view accept : {"", "gzip", "br;q=0", "br;q=0.0, gzip"}) {
+        const auto plain = answer(route_request(head_of("GET", "/main.js", {{"Accept-Encoding", std::string(accept)}}), "", tables));
         EXPECT_EQ(header(plain, "Content-Encoding"), "") << accept;
         EXPECT_EQ(plain.fixed_body, *script->plain) << accept;
     }
