@@ -32,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The host answers a request without the session cookie with 403.
-for _ in $(seq 1 600); do
+for _ in $(seq 1 3000); do
   code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/" || true)
   [ "$code" = 403 ] && break
   sleep 0.1
@@ -43,8 +43,8 @@ done
 name=$([ "$side" = linux ] && echo "$root/build/linux/src/quillon" || echo 'quillon.exe')
 program=""
 for pid in $(pgrep -s 0 2>/dev/null || true) $(pgrep -g "$(ps -o pgid= $$ | tr -d ' ')" 2>/dev/null || true); do
-  if tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q -- "$name"; then
-    case $(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null) in
+  if tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline" | grep -q -- "$name"; then
+    case $(tr '\0' ' ' 2>/dev/null < "/proc/$pid/cmdline") in
       *wine-x-run*|*xvfb-run*|bash*) continue ;;
     esac
     program=$pid
@@ -68,5 +68,5 @@ threads=$(ls /proc/"$program"/task | wc -l)
 first=$(switches)
 sleep "$seconds"
 last=$(switches)
-echo "$side: process $program, $threads threads, $((last - first)) context switches in ${seconds} s" \
+echo "$side: process $program ($(tr '\0' ' ' 2>/dev/null < /proc/$program/cmdline | cut -c1-60)), $threads threads, $((last - first)) context switches in ${seconds} s" \
   "($(awk -v n=$((last - first)) -v s="$seconds" 'BEGIN { printf "%.2f", n / s }') a second)"

@@ -38,7 +38,7 @@ protected:
     // host takes no more), then reads the answer.
     Outcome send_raw(const std::string& head, std::string_view filler = {}, std::size_t bytes = 0,
                      bool check_close = true) {
-        RawClient raw(host->port(), std::chrono::duration_cast<std::chrono::milliseconds>(WAIT_BOUND));
+        RawClient raw(host->port(), std::chrono::milliseconds(20000));
         if (!raw.connected()) return {};
         bool sending = raw.send(head);
         if (!filler.empty()) {
@@ -165,6 +165,7 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
 
     const std::size_t before = resident_bytes();
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         const auto outcome = row.send();
         EXPECT_EQ(outcome.status, row.status) << row.what;
         if (!row.text.empty()) {
@@ -212,7 +213,10 @@ TEST_F(HostileRequestsTest, ThePageIsServedWhileManyConnectionsTrickle) {
     }
     EXPECT_TRUE(page_served(page));
     for (auto& raw : trickling) EXPECT_FALSE(raw->host_closed()) << "a slow client is not cut off";
-    for (auto& raw : trickling) ASSERT_TRUE(raw->send("\n"));
+    for (auto& raw : trickling) {
+        raw->set_read_bound(std::chrono::duration_cast<std::chrono::milliseconds>(WAIT_BOUND));
+        ASSERT_TRUE(raw->send("\n"));
+    }
     for (auto& raw : trickling) EXPECT_EQ(raw->read_response().status, 200);
     EXPECT_LT(resident_bytes(), before + MEMORY_BOUND);
 }

@@ -52,14 +52,7 @@ public:
         WSAStartup(MAKEWORD(2, 2), &data);
 #endif
         socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-#ifdef _WIN32
-        const DWORD bound = static_cast<DWORD>(read_bound.count());
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&bound), sizeof bound);
-#else
-        timeval bound{static_cast<time_t>(read_bound.count() / 1000),
-                      static_cast<suseconds_t>(read_bound.count() % 1000 * 1000)};
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-#endif
+        set_read_bound(read_bound);
         // As a browser does: no delay of small writes.
         int yes = 1;
         setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
@@ -80,6 +73,20 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
+
+    // How long one read or write waits for the host.
+    void set_read_bound(std::chrono::milliseconds read_bound) {
+#ifdef _WIN32
+        const DWORD bound = static_cast<DWORD>(read_bound.count());
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&bound), sizeof bound);
+        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&bound), sizeof bound);
+#else
+        timeval bound{static_cast<time_t>(read_bound.count() / 1000),
+                      static_cast<suseconds_t>(read_bound.count() % 1000 * 1000)};
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+#endif
+    }
 
     // False once the host no longer takes what is sent.
     bool send(std::string_view bytes) {
