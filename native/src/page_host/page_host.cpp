@@ -15,9 +15,6 @@
 namespace quillon {
 namespace {
 
-// The UI loop may be busy (a file dialog, a long conversion); a call that
-// waits longer than this has lost its page anyway.
-constexpr auto UI_REPLY_BOUND = std::chrono::minutes(2);
 constexpr auto STREAM_HEARTBEAT = std::chrono::seconds(15);
 
 }  // namespace
@@ -36,7 +33,7 @@ struct PageHost::State {
 
     State(const AppContext& c, PageHostOptions o, PageHostHandlers h)
         : context(c), options(std::move(o)), handlers(std::move(h)), files(prepare_page_files(context)),
-          handoff(handlers.post_to_ui, UI_REPLY_BOUND), events(STREAM_HEARTBEAT) {
+          handoff(handlers.post_to_ui, options.ui_reply_bound, handlers.waiting_on_user), events(STREAM_HEARTBEAT) {
         for (const auto& window : context.windows) window_tokens.emplace(window.label, random_token());
     }
 

@@ -18,17 +18,12 @@
 #include <string_view>
 
 #include "app_config/app_context.h"
+#include "page_host/request_checks.h"
 #include "page_host/ui_handoff.h"
 
 namespace quillon {
 
 inline constexpr std::uint16_t DEFAULT_PAGE_HOST_PORT = 51731;
-
-// The refusal of a launch address already used (or of an earlier run) and of
-// a page without a session of this run, for the person who opened it.
-inline constexpr std::string_view STALE_PAGE_TEXT =
-    "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ dùng "
-    "được một lần. Hãy mở lại cửa sổ cấu hình từ Quillon (mục \"Cấu hình\", hay Ctrl+O trong terminal của quillon).";
 
 struct PageHostOptions {
     std::uint16_t port = DEFAULT_PAGE_HOST_PORT;  // 0: any free port

@@ -101,6 +101,11 @@ bool SessionBook::has_session(const RequestHead& head) const {
     return false;
 }
 
+bool SessionBook::names_a_session(const RequestHead& head) {
+    return std::ranges::any_of(header_values(head, "Cookie"),
+                               [](std::string_view header) { return !cookie_values(header, SESSION_COOKIE).empty(); });
+}
+
 bool is_own_host(const RequestHead& head, std::uint16_t port) {
     if (header_values(head, "Host").size() != 1) return false;
     const auto host = single_header(head, "Host");
@@ -129,7 +134,12 @@ std::optional<Refusal> refuse_request(const RequestHead& head, const TrustFacts&
             return Refusal{403, "Forbidden"};
         return std::nullopt;
     }
-    if (!trust.sessions || !trust.sessions->has_session(head)) return Refusal{403, "Forbidden"};
+    if (!trust.sessions || !trust.sessions->has_session(head)) {
+        // A tab left open from an earlier run of the program: its session
+        // died with that run, and the user should hear what to do.
+        if (SessionBook::names_a_session(head)) return Refusal{403, std::string(STALE_SESSION_TEXT)};
+        return Refusal{403, std::string(STALE_PAGE_TEXT)};
+    }
     // Held on the decoded path whatever its spelling: a bridge route spelled
     // with escapes is refused by routing too, but never gets past this first.
     if (head.path.starts_with(BRIDGE_PREFIX) && !is_bridge_caller(head, trust.port))

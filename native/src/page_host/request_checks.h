@@ -22,6 +22,16 @@ inline constexpr std::string_view CONTROL_PREFIX = "/__control/";
 inline constexpr std::string_view BRIDGE_PREFIX = "/__bridge/";
 inline constexpr std::string_view LAUNCH_PATH = "/__launch";
 
+// The refusal of a launch address already used (or of an earlier run) and of
+// a page without a session of this run, for the person who opened it.
+inline constexpr std::string_view STALE_PAGE_TEXT =
+    "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ dùng "
+    "được một lần. Hãy mở lại cửa sổ cấu hình từ Quillon (mục \"Cấu hình\", hay Ctrl+O trong terminal của quillon).";
+// The refusal of a page whose session died with an earlier run.
+inline constexpr std::string_view STALE_SESSION_TEXT =
+    "Trang này thuộc về một lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "
+    "\"Cấu hình\" ở biểu tượng Quillon trên khay hệ thống.";
+
 using NameValues = std::vector<std::pair<std::string, std::string>>;
 
 // What the host knows of a request once its head has arrived.
@@ -59,6 +69,8 @@ public:
     std::string use_launch_secret(std::string_view secret);
     std::string open_session();
     bool has_session(const RequestHead& head) const;
+    // Whether the request carries a session cookie at all, of this run or not.
+    static bool names_a_session(const RequestHead& head);
 
 private:
     mutable std::mutex mutex_;

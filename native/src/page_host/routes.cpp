@@ -33,7 +33,7 @@ std::optional<Answer> refuse_ungranted(const RouteTables& tables, std::string_vi
 RouteOutcome serve_launch(const RequestHead& head, const RouteTables& tables) {
     const auto label = tables.sessions.use_launch_secret(query_value(head, "secret"));
     const auto* window = find_window(tables.context, label);
-    if (label.empty() || !window) return text_answer(403, "Forbidden");
+    if (label.empty() || !window) return text_answer(403, STALE_PAGE_TEXT);
     Answer answer{303, "text/plain; charset=utf-8", "", {}, {}, false};
     answer.headers.emplace_back("Set-Cookie", std::string(SESSION_COOKIE) + "=" + tables.sessions.open_session() +
                                                   "; Path=/; HttpOnly; SameSite=Strict");

@@ -14,6 +14,8 @@ struct UiHandoff::Book {
     std::map<std::uint64_t, Waiting> waiting;
     std::uint64_t next_id = 1;
     bool closed = false;
+    std::chrono::milliseconds bound{};
+    std::function<bool()> waiting_on_user;
 
     void answer(std::uint64_t id, PageReply reply) {
         std::lock_guard lock(mutex);
@@ -33,6 +35,10 @@ struct UiHandoff::Book {
             }
             const auto first = std::ranges::min_element(
                 waiting, [](const auto& a, const auto& b) { return a.second.deadline < b.second.deadline; });
+            if (std::chrono::steady_clock::now() >= first->second.deadline && waiting_on_user && waiting_on_user()) {
+                first->second.deadline = std::chrono::steady_clock::now() + bound;
+                continue;
+            }
             if (std::chrono::steady_clock::now() >= first->second.deadline) {
                 first->second.deliver(PageReply{false, "The program did not answer in time"});
                 waiting.erase(first);
@@ -43,8 +49,13 @@ struct UiHandoff::Book {
     }
 };
 
-UiHandoff::UiHandoff(Post post_to_ui, std::chrono::milliseconds reply_bound)
-    : post_(std::move(post_to_ui)), bound_(reply_bound), book_(std::make_shared<Book>()),
+UiHandoff::UiHandoff(Post post_to_ui, std::chrono::milliseconds reply_bound, std::function<bool()> waiting_on_user)
+    : post_(std::move(post_to_ui)), bound_(reply_bound), book_([&] {
+          auto book = std::make_shared<Book>();
+          book->bound = reply_bound;
+          book->waiting_on_user = std::move(waiting_on_user);
+          return book;
+      }()),
       watcher_([book = book_] { book->watch_deadlines(); }) {}
 
 UiHandoff::~UiHandoff() {

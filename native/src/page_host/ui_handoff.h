@@ -27,7 +27,10 @@ public:
     // Runs under the hand-off's lock, exactly once per accepted call.
     using Deliver = std::function<void(PageReply)>;
 
-    UiHandoff(Post post_to_ui, std::chrono::milliseconds reply_bound);
+    // A call waits for the program at most `reply_bound`; while
+    // `waiting_on_user` says the UI loop waits on the person (a file dialog,
+    // the elevation prompt), the bound starts again.
+    UiHandoff(Post post_to_ui, std::chrono::milliseconds reply_bound, std::function<bool()> waiting_on_user = {});
     ~UiHandoff();
     UiHandoff(const UiHandoff&) = delete;
     UiHandoff& operator=(const UiHandoff&) = delete;

@@ -90,7 +90,7 @@ TEST_F(RoutesTest, WhatEachRequestGets) {
          "The request nests deeper than 64 levels"},
         {"a page file spelled with escapes", head_of("GET", "/index.html", {}, false), "", 404, "Not found"},
         {"an unknown file", head_of("GET", "/secret.txt"), "", 404, "Not found"},
-        {"an unknown launch secret", head_of("GET", "/__launch"), "", 403, "Forbidden"},
+        {"an unknown launch secret", head_of("GET", "/__launch"), "", 403, std::string(STALE_PAGE_TEXT)},
     };
     for (const auto& row : rows) {
         const auto outcome = route_request(row.head, row.body, tables);
