@@ -225,7 +225,21 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     if (!exchange->head_read) {
         exchange->head_read = true;
         exchange->head = read_head(connection, *exchange, url, method);
-        if (auto refusal = server.routes.check(exchange->head)) return queue_answer(connection, refusal_answer(*refusal));
+        if (auto refusal = server.routes.check(exchange->head)) {
+            // A small body is read and dropped first, so that a browser surely
+            // reads the refusal (closing on unread data may lose it); a large
+            // one ends the connection at once.
+            const auto lengths = header_values(exchange->head, "Content-Length");
+            const bool small_body = lengths.size() == 1 && lengths.front().size() <= 18 &&
+                                    lengths.front().find_first_not_of("0123456789") == std::string_view::npos &&
+                                    !lengths.front().empty() &&
+                                    std::stoull(std::string(lengths.front())) <= server.limits.max_refused_body_bytes &&
+                                    header_values(exchange->head, "Transfer-Encoding").empty();
+            if (!small_body) return queue_answer(connection, refusal_answer(*refusal));
+            exchange->discarding = true;
+            exchange->ready = refusal_answer(*refusal);
+            return MHD_YES;
+        }
         if (auto refusal = refuse_body(exchange->head, server, *exchange)) return queue_answer(connection, *refusal);
         return MHD_YES;
     }

@@ -24,6 +24,8 @@ struct HttpLimits {
     // A body over the cap but under this, on a request that passed the
     // checks, is read and dropped before the refusal goes out.
     std::size_t max_discarded_body_bytes = 64 << 20;
+    // The same for the body of a request refused by the checks.
+    std::size_t max_refused_body_bytes = 1 << 20;
     // All bodies being read at one time, on every connection together.
     std::size_t all_bodies_bytes = 32 << 20;
     unsigned max_connections = 128;
