@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -920,8 +919,13 @@ TEST_F(DesktopOnScreen, ProgramAnswersCallsInOrderAroundAnImportDialogAndQuits) 
     if (dialog) PostMessageW(*dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     import.join();
     second.join();
-    const std::vector<std::string> got = lines(answers);
+    // Nothing was answered while the dialog was open; once it closed, both
+    // calls were. Which client thread records its answer first after that is
+    // up to the scheduler, not the program, so the two are compared as a set.
+    std::vector<std::string> got = lines(answers);
     ASSERT_EQ(got.size(), 2u);
+    // The import's answer (no file chosen) first, then the mode's.
+    if (got[0] != "200 null") std::swap(got[0], got[1]);
     EXPECT_EQ(got[0], "200 null");
     EXPECT_TRUE(got[1] == "200 true" || got[1] == "200 false") << got[1];
 
