@@ -20,34 +20,10 @@
 #include "text/utf.h"
 #include "vnsyllable/syllable.h"
 #include "vnsyllable/tone_table.h"
+#include "syllable_keys.h"
 
 namespace quillon {
 namespace {
-
-std::u32string with_tone(std::u32string word, Tone tone) {
-    const auto position = tone_position(word, false);
-    if (!position) return word;
-    if (const auto toned = toned_letter(word[*position], tone)) word[*position] = *toned;
-    return word;
-}
-
-// The same words, in the same order, as typing_bench's all_syllables.
-std::vector<std::string> syllable_keys(InputMethod method) {
-    std::vector<std::string> keys;
-    std::vector<std::string_view> onsets(ONSETS.begin(), ONSETS.end());
-    onsets.push_back("");
-    for (std::string_view onset : onsets) {
-        for (std::string_view rhyme : RHYMES) {
-            const std::u32string level = utf8_to_u32(std::string(onset) + std::string(rhyme));
-            for (int tone = -1; tone < static_cast<int>(TONE_COUNT); ++tone) {
-                const std::u32string word = tone < 0 ? level : with_tone(level, static_cast<Tone>(tone));
-                if (!is_complete_word(word)) continue;
-                if (auto raw = to_raw_keys(method, u32_to_utf8(word))) keys.push_back(*raw);
-            }
-        }
-    }
-    return keys;
-}
 
 int run(std::string_view method_name, int rounds) {
     InputMethod method = InputMethod::Telex;
