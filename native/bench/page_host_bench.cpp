@@ -19,6 +19,7 @@
 #include "app_config/app_context.h"
 #include "page_host/page_host.h"
 #include "page_host/raw_client.h"
+#include "support/fake_ui_loop.h"
 
 namespace quillon {
 namespace {
@@ -35,44 +36,7 @@ const std::string SETTINGS_REPLY = [] {
     return reply + "\"}";
 }();
 
-class UiLoop {
-public:
-    UiLoop() : thread_([this] { run(); }) {}
-    ~UiLoop() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void post(std::function<void()> task) {
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        wake_.notify_all();
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return done_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    bool done_ = false;
-    std::thread thread_;
-};
+using UiLoop = testing::FakeUiLoop;
 
 struct Host {
     UiLoop ui;

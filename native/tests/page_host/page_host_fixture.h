@@ -22,6 +22,7 @@
 
 #include "app_config/app_context.h"
 #include "page_host/page_host.h"
+#include "support/fake_ui_loop.h"
 
 namespace quillon::testing {
 
@@ -40,47 +41,6 @@ inline std::vector<std::pair<std::string, std::string>> page_files() {
         files.emplace_back(entry.substr(0, entry.find('=')), entry.substr(entry.find('=') + 1));
     return files;
 }
-
-// Runs posted tasks one at a time on its own thread, as the UI loop does.
-class FakeUiLoop {
-public:
-    FakeUiLoop() : thread_([this] { run(); }) {}
-    ~FakeUiLoop() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void post(std::function<void()> task) {
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        wake_.notify_all();
-    }
-    bool on_loop() const { return std::this_thread::get_id() == thread_.get_id(); }
-
-private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return done_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 // One page's event stream, read on a thread of its own.
 class EventStreamReader {
