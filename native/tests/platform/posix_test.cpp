@@ -1,17 +1,20 @@
 // The Linux program's own ports: the machine's file system with the Windows
 // rules the store relies on, the Chromium command line of the settings
 // window, what a failing Chromium's output is reduced to, and the zenity
-// dialogs' command lines.
+// dialogs' command lines, and what the programs it starts inherit.
 #ifndef _WIN32
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/posix/browser_window.h"
+#include "platform/posix/child_process.h"
 #include "platform/posix/file_dialog.h"
 #include "platform/posix/file_system.h"
 
@@ -88,6 +91,27 @@ TEST_F(PosixFiles, KnownFoldersFollowXdg) {
     } else {
         unsetenv("XDG_CONFIG_HOME");
     }
+}
+
+// A descriptor opened without close-on-exec, as a library may (the page
+// host's listening socket is one), stays out of every program started.
+TEST_F(PosixFiles, StartedProgramsGetTheStandardStreamsOnly) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string probe = "if [ -e /proc/self/fd/" + std::to_string(ends[0]) + " ]; then echo inherited; else echo closed; fi";
+
+    const ChildRun run = run_child({"sh", "-c", probe}, "", true);
+    EXPECT_TRUE(run.started) << run.start_error;
+    EXPECT_EQ(run.output, "closed\n");
+
+    std::string start_error;
+    const pid_t started = start_child({"sh", "-c", probe + " >&2"}, at("errors"), start_error);
+    ASSERT_GT(started, 0) << start_error;
+    int status = 0;
+    ASSERT_EQ(waitpid(started, &status, 0), started);
+    EXPECT_EQ(files.read_file(at("errors")).text, "closed\n");
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST(ChromiumArguments, TheSandboxIsOffOnlyForRoot) {

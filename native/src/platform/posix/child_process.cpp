@@ -48,6 +48,12 @@ public:
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
     posix_spawn_file_actions_t* get() { return &actions_; }
+    // Last of the actions: a child gets its three standard streams and
+    // nothing else. Descriptors that libraries open without close-on-exec
+    // (the page host's listening socket among them) would otherwise live on
+    // in a helper that outlives the program, as xclip's does, and keep the
+    // page port taken after quillon has ended.
+    void keep_standard_streams_only() { posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1); }
 
 private:
     posix_spawn_file_actions_t actions_;
@@ -133,6 +139,7 @@ ChildRun run_child(const std::vector<std::string>& argv, std::string_view input,
     SpawnAttributes attributes(false);
     pid_t pid = 0;
     std::vector<char*> args = argv_of(argv);
+    actions.keep_standard_streams_only();
     const int spawned = posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
     close(in_pipe[0]);
     if (read_output) close(out_pipe[1]);
@@ -157,6 +164,7 @@ pid_t start_child(const std::vector<std::string>& argv, const std::string& error
     SpawnAttributes attributes(true);
     pid_t pid = 0;
     std::vector<char*> args = argv_of(argv);
+    actions.keep_standard_streams_only();
     const int spawned = posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
     if (spawned != 0) {
         start_error = std::strerror(spawned);
