@@ -135,11 +135,19 @@ std::vector<std::string> pad_rows(const PadShown& shown, PadSize size) {
 }
 
 std::string redraw_pad(const std::vector<std::string>& rows, int previous_rows) {
+    // Row by row, never by erasing to the end of the screen from the pad's
+    // first row: when that row is the screen's top one (a pad as tall as the
+    // terminal), some terminals (tmux, and others that scroll on a clear)
+    // take that erase for clearing the screen and keep the old pad in the
+    // scrollback, a copy for every key.
     std::string bytes;
-    if (previous_rows > 1) bytes += "\x1b[" + std::to_string(previous_rows - 1) + "A";
-    bytes += "\r\x1b[J";
+    const int last_kept = std::max(static_cast<int>(rows.size()), 1) - 1;
+    int cursor = std::max(previous_rows, 1) - 1;  // the cursor's row, from the drawing's top
+    for (; cursor > last_kept; --cursor) bytes += "\r\x1b[K\x1b[A";
+    if (cursor > 0) bytes += "\x1b[" + std::to_string(cursor) + "A";
+    bytes += "\r\x1b[K";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) bytes += NEW_ROW;
+        if (i > 0) bytes += std::string(NEW_ROW) + "\x1b[K";
         bytes += rows[i];
     }
     return bytes;

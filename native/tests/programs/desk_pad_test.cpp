@@ -45,7 +45,9 @@ bool is_combining(char32_t c) { return c >= 0x300 && c < 0x370; }
 // character), a line feed on the last row scrolls the top row into the
 // scrollback, combining marks join the cell before them, and it understands
 // the few controls the pad sends. A resize keeps the rows as they are, cut or
-// padded, as a terminal that does not reflow its lines does.
+// padded, as a terminal that does not reflow its lines does. Erasing the
+// whole screen (CSI 2J, or CSI J from the top left corner) first scrolls its
+// rows into the scrollback, as tmux does.
 class Terminal {
 public:
     Terminal(int width, int height) : width_(width), height_(height), screen_(height, blank_row()) {}
@@ -164,7 +166,8 @@ private:
         } else if (command == 'H') {
             row_ = 0;
             column_ = 0;
-        } else if (command == 'J' && count == 2) {
+        } else if (command == 'J' && (count == 2 || (row_ == 0 && column_ == 0))) {
+            for (const std::string& row : rows()) scrollback_.push_back(row);
             for (int row = 0; row < height_; ++row) erase_row_from(row, 0);
         } else if (command == 'J' || command == 'K') {
             erase_row_from(row_, column_);
