@@ -38,6 +38,8 @@ int run_desk_pad(const DeskPadOptions&) {
     return 2;
 }
 
+void end_pad_drawing() {}
+
 void print_above_pad(std::string_view text, std::FILE* without_pad) {
     std::fwrite(text.data(), 1, text.size(), without_pad);
     if (!text.ends_with('\n')) std::fputc('\n', without_pad);
@@ -66,6 +68,7 @@ void write_all(int fd, std::string_view bytes) {
 struct PadTerminal {
     std::mutex mutex;
     bool drawn = false;
+    bool ended = false;  // by the program's end: never drawn again
     int output = -1;
     std::vector<std::string> rows;  // as last drawn
 };
@@ -229,6 +232,7 @@ private:
         terminal.output = options_.output;
         terminal.rows = rows;
         terminal.drawn = true;
+        terminal.ended = false;
         return true;
     }
 
@@ -239,11 +243,7 @@ private:
         }
         set_mode_listener(nullptr);
         sigaction(SIGWINCH, &saved_resize_, nullptr);
-        PadTerminal& terminal = pad_terminal();
-        std::lock_guard hold(terminal.mutex);
-        write_all(options_.output, "\r\n");
-        terminal.drawn = false;
-        terminal.rows.clear();
+        end_pad_drawing();
         tcsetattr(options_.input, TCSANOW, &saved_);
     }
 
@@ -317,6 +317,7 @@ private:
         std::fflush(stdout);
         const std::vector<std::string> rows = current_rows();
         std::lock_guard hold(terminal.mutex);
+        if (terminal.ended) return;
         write_all(options_.output, redraw_pad(rows, 1));
         terminal.rows = rows;
         terminal.drawn = true;
@@ -339,6 +340,8 @@ private:
         const std::string text_above = repaint ? banner() : std::string();
         PadTerminal& terminal = pad_terminal();
         std::lock_guard hold(terminal.mutex);
+        // The program's end has taken the terminal back.
+        if (!terminal.drawn) return;
         if (repaint) {
             write_all(options_.output, repaint_pad(text_above, rows));
         } else if (rows != terminal.rows) {
@@ -359,6 +362,16 @@ private:
 bool desk_pad_available() { return isatty(STDIN_FILENO) == 1; }
 
 int run_desk_pad(const DeskPadOptions& options) { return Pad(options).run(); }
+
+void end_pad_drawing() {
+    PadTerminal& terminal = pad_terminal();
+    std::lock_guard hold(terminal.mutex);
+    terminal.ended = true;
+    if (!terminal.drawn) return;
+    write_all(terminal.output, "\r\n");
+    terminal.drawn = false;
+    terminal.rows.clear();
+}
 
 void print_above_pad(std::string_view text, std::FILE* without_pad) {
     std::string line(text);

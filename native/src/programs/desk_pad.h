@@ -51,6 +51,11 @@ bool desk_pad_available();
 // terminal closes. Returns the process's exit status.
 int run_desk_pad(const DeskPadOptions& options);
 
+// For the program's end, from any thread: the cursor goes below the pad,
+// which is not drawn again, so that what the terminal shows next starts on a
+// line of its own. Nothing when no pad is drawn.
+void end_pad_drawing();
+
 // Prints `text` on the terminal where a running pad cannot draw over it: the
 // pad is cleared, the text printed (a line break added when it lacks one)
 // and the pad drawn again below it. Without a pad it goes to `without_pad`.

@@ -311,6 +311,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     // The program's end closes the window it opened.
     browser.close();
     // The pad may still wait for a key: the process ends without it.
+    end_pad_drawing();
     if (terminal_saved) tcsetattr(STDIN_FILENO, TCSANOW, &terminal);
     std::fflush(stdout);
     std::fflush(stderr);
