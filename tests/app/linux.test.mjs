@@ -321,3 +321,18 @@ test('on a terminal: a broken settings file is named with the reader\'s error, C
   assert.equal(await pad.ended, 0);
   assert.ok(!alive(second.pid));
 });
+
+test('on a terminal, SIGTERM ends the pad\'s last row, so that what the shell prints next starts on a line of its own', async () => {
+  const dir = folder();
+  const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--no-browser'];
+  const pad = onTerminal(args, { XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' });
+  await until(() => pad.output().includes('Ctrl+Q quits'), undefined, 'the pad\'s banner');
+  pad.child.stdin.write('Tieengs');
+  await until(() => pad.output().includes('Tiếng'), undefined, 'the typed word');
+  // script(1)'s one child is quillon.
+  const quillon = Number(fs.readFileSync(`/proc/${pad.child.pid}/task/${pad.child.pid}/children`, 'utf8').trim());
+  process.kill(quillon, 'SIGTERM');
+  assert.equal(await pad.ended, 0);
+  // The terminal turns the line feed into a carriage return and a line feed.
+  assert.match(pad.output(), /Tiếng\r+\n$/, JSON.stringify(pad.output().slice(-40)));
+});
