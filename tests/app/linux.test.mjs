@@ -17,7 +17,8 @@ import { QUILLON, startProgram, until, WAIT_MS } from './program.mjs';
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 const NOBODY = 65534;
 const STALE_PAGE = 'Địa chỉ này không còn dùng được';
-const EARLIER_RUN = 'lần chạy trước của Quillon';
+// On Linux the tray's "Cấu hình" is the terminal's Ctrl+O: the refusal names both.
+const EARLIER_RUN = 'lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "Cấu hình" ở biểu tượng Quillon trên khay hệ thống (hay Ctrl+O trong terminal của quillon).';
 const NO_ELEVATED_RESTART = 'Không thể khởi động lại: trên Linux Quillon không tự chạy lại với quyền quản trị; hãy thoát rồi chạy nó bằng root (sudo).';
 
 let browser;

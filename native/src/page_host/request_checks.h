@@ -30,7 +30,7 @@ inline constexpr std::string_view STALE_PAGE_TEXT =
 // The refusal of a page whose session died with an earlier run.
 inline constexpr std::string_view STALE_SESSION_TEXT =
     "Trang này thuộc về một lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "
-    "\"Cấu hình\" ở biểu tượng Quillon trên khay hệ thống.";
+    "\"Cấu hình\" ở biểu tượng Quillon trên khay hệ thống (hay Ctrl+O trong terminal của quillon).";
 
 using NameValues = std::vector<std::pair<std::string, std::string>>;
 
