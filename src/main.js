@@ -1070,7 +1070,8 @@ async function chooseConversionFile() {
     const path = await invoke('select_open_file_dialog', { filterType: 'text' });
     if (!path) return;
     convFilePath = String(path);
-    const name = convFilePath.slice(convFilePath.lastIndexOf('\\') + 1);
+    // A Windows path ends after its last backslash; the Linux program's after its last slash.
+    const name = convFilePath.slice(Math.max(convFilePath.lastIndexOf('\\'), convFilePath.lastIndexOf('/')) + 1);
     setText('conv-file-path-label', name + ' (' + convFilePath + ')');
     const button = byId('conv-file-btn');
     if (button) button.disabled = false;

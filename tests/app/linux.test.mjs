@@ -266,6 +266,14 @@ test('the file dialogs are the desktop\'s (zenity) and the clipboard converter w
   fs.writeFileSync(path.join(dir, 'clipboard'), 'Tiếng Việt');
   assert.equal(await invoke('convert_clipboard', { fromEnc: 'UNICODE', toEnc: 'COMPOSITE' }), null);
   assert.equal(fs.readFileSync(path.join(dir, 'clipboard'), 'utf8'), 'Tiếng Việt'.normalize('NFD'));
+
+  // "Chọn File..." names the chosen file by its last component, then the whole path.
+  const chosen = path.join(dir, 'notes.txt');
+  fs.writeFileSync(path.join(dir, 'answer'), chosen + '\n');
+  await openTab(page, 'tools');
+  await page.click('#conv-file-select-btn');
+  await page.waitForSelector('#conv-file-btn:enabled');
+  assert.equal(await page.textContent('#conv-file-path-label'), `notes.txt (${chosen})`);
   await page.context().close();
   await program.end();
 });
