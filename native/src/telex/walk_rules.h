@@ -40,6 +40,10 @@ constexpr bool is_horn_action(char32_t action) { return action == ACTION_W || ac
 
 constexpr bool is_d_action(char32_t action) { return action == ACTION_D || action == ACTION_STROKE; }
 
+constexpr bool is_doubled_vowel_action(char32_t action) {
+    return action == ACTION_A || action == ACTION_E || action == ACTION_O;
+}
+
 constexpr bool is_insert_action(char32_t action) {
     return action == ACTION_INSERT_O_HORN || action == ACTION_INSERT_U_HORN;
 }
@@ -322,6 +326,14 @@ private:
         s_.valid = snapshot.valid;
     }
 
+    // Whether the word ends in the vowel of a doubled-vowel action, plain or
+    // with its circumflex (a or â for the a key).
+    bool last_is_own_vowel(char32_t action) const {
+        if (s_.word.empty()) return false;
+        const char32_t last = last_fold();
+        return last == action || last == marked_letter(action, action);
+    }
+
     bool mark(char32_t action) {
         if (action == NO_ACTION) return false;
         // A doubled vowel never marks a word that is already a syllable;
@@ -425,6 +437,13 @@ private:
     void default_rule(char32_t key, char32_t action) {
         // A key that neither marks nor inserts a letter types itself.
         if (!marks_or_inserts(action)) return append(key);
+        // Most a e o keys follow another letter than their own vowel: no undo
+        // and no mark of the last letter applies, so the key marks an earlier
+        // vowel or types itself, without the rules on the last letter.
+        if (is_doubled_vowel_action(action) && !last_is_own_vowel(action)) {
+            if (s_.word.empty() || !mark(action)) append(key);
+            return;
+        }
         const Snapshot snapshot = take_snapshot();
 
         if (is_insert_action(action)) {
