@@ -211,25 +211,32 @@ constexpr EntryLetters entry_letters(std::string_view entry) {
     return letters;
 }
 
-// Node 0 is the empty text; a zero link means that no entry begins so.
+// Node 0 is the empty text; a zero link means that no entry begins so. A
+// link holds where the row of its node begins in `next` (the node times
+// LETTER_CODES), so that a step of a walk is one addition and one load.
 template <std::size_t NODES>
 struct LetterTrie {
-    std::array<std::array<std::uint16_t, LETTER_CODES>, NODES> next{};
+    std::array<std::uint16_t, NODES * LETTER_CODES> next{};
     std::array<bool, NODES> marked{};
 };
 
+// The row of a node, and the node of a row.
+constexpr std::size_t trie_row(std::size_t node) { return node * LETTER_CODES; }
+constexpr std::size_t trie_node(std::size_t row) { return row / LETTER_CODES; }
+
 constexpr std::size_t MAX_TRIE_NODES = 1024;
+static_assert(trie_row(MAX_TRIE_NODES) <= 0x10000, "every row fits a link");
 
 template <std::size_t NODES, std::size_t N>
 constexpr std::size_t insert_entries(LetterTrie<NODES>& trie, const std::array<std::string_view, N>& table) {
     std::size_t nodes = 1;
     for (std::string_view entry : table) {
         const EntryLetters letters = entry_letters(entry);
-        std::size_t node = 0;
+        std::size_t row = 0;
         for (std::size_t i = 0; i < letters.length; ++i) {
-            auto& link = trie.next[node][letters.codes[i]];
-            if (link == 0) link = static_cast<std::uint16_t>(nodes++);
-            node = link;
+            auto& link = trie.next[row + letters.codes[i]];
+            if (link == 0) link = static_cast<std::uint16_t>(trie_row(nodes++));
+            row = link;
         }
     }
     return nodes;
@@ -248,15 +255,15 @@ constexpr LetterTrie<NODES> build_trie(const std::array<std::string_view, N>& ta
     return trie;
 }
 
-// The node of `letters` (letter codes), or 0 when no entry begins with them.
+// The row of the node of `letters` (letter codes), or 0 when no entry begins with them.
 template <std::size_t NODES>
 std::size_t walk_codes(const LetterTrie<NODES>& trie, std::span<const LetterCode> letters) {
-    std::size_t node = 0;
+    std::size_t row = 0;
     for (LetterCode code : letters) {
-        node = trie.next[node][code];
-        if (node == 0) return 0;
+        row = trie.next[row + code];
+        if (row == 0) return 0;
     }
-    return node;
+    return row;
 }
 
 constexpr std::array<std::string_view, 8> OE_ONSETS = {"h", "l", "t", "x", "kh", "ng", "ch", "nh"};
@@ -266,9 +273,9 @@ constexpr auto ONSET_TRIE = [] {
     // The onsets that take the rhymes beginning with o e.
     for (std::string_view onset : OE_ONSETS) {
         const EntryLetters letters = entry_letters(onset);
-        std::size_t node = 0;
-        for (std::size_t i = 0; i < letters.length; ++i) node = trie.next[node][letters.codes[i]];
-        trie.marked[node] = true;
+        std::size_t row = 0;
+        for (std::size_t i = 0; i < letters.length; ++i) row = trie.next[row + letters.codes[i]];
+        trie.marked[trie_node(row)] = true;
     }
     return trie;
 }();
@@ -320,7 +327,7 @@ bool is_valid_syllable_codes(std::span<const LetterCode> codes, std::uint32_t vo
     if (walk_codes(RHYME_TRIE, codes.subspan(rhyme_start)) == 0) return false;
     const bool oe_rhyme = length - rhyme_start >= 2 && codes[rhyme_start] == letter_code(U'o') &&
                           codes[rhyme_start + 1] == letter_code(U'e');
-    return !oe_rhyme || rhyme_start == 0 || ONSET_TRIE.marked[onset];
+    return !oe_rhyme || rhyme_start == 0 || ONSET_TRIE.marked[trie_node(onset)];
 }
 
 bool is_complete_word(std::u32string_view word) {
