@@ -335,7 +335,9 @@ private:
     }
 
     bool mark(char32_t action) {
-        if (action == NO_ACTION) return false;
+        // Only a vowel takes a mark: a word of consonants is left alone
+        // before its validity is asked.
+        if (action == NO_ACTION || !holds_vowel()) return false;
         // A doubled vowel never marks a word that is already a syllable;
         // the validity known here spares apply_mark finding that out again.
         const bool doubled_vowel = action == ACTION_A || action == ACTION_E || action == ACTION_O;

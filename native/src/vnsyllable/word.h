@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,16 +81,25 @@ private:
 };
 
 // Whether the two texts hold the same characters. A word of typing is
-// compared inline, which costs less than a call; a long one as memory (the
-// standard comparison of char32_t texts goes one character at a time).
+// compared inline, two characters to a load, which costs less than a call;
+// a long one as memory (the standard comparison of char32_t texts goes one
+// character at a time).
 bool same_chars_beyond_short(std::u32string_view a, std::u32string_view b);
 inline bool same_chars(std::u32string_view a, std::u32string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return same_chars_beyond_short(a, b);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) return false;
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    if (size > 16) return same_chars_beyond_short(a, b);
+    if (size < 2) return size == 0 || a[0] == b[0];
+    const auto pair_at = [](std::u32string_view text, std::size_t at) {
+        std::uint64_t pair;
+        std::memcpy(&pair, text.data() + at, sizeof pair);
+        return pair;
+    };
+    for (std::size_t at = 0; at + 2 <= size; at += 2) {
+        if (pair_at(a, at) != pair_at(b, at)) return false;
     }
-    return true;
+    // An odd last character is compared in a pair with the one before it.
+    return size % 2 == 0 || pair_at(a, size - 2) == pair_at(b, size - 2);
 }
 
 // Decodes UTF-8 into `out` (cleared first); bad bytes become U+FFFD.
