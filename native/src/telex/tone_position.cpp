@@ -77,9 +77,12 @@ std::optional<std::size_t> tone_position_of_codes(std::span<const LetterCode> co
     const bool second_is_onset = size > 2 && ((codes[0] == G && codes[1] == I) || (codes[0] == Q && codes[1] == U)) &&
                                  (vowels >> 2) != 0;
     std::uint32_t runs = second_is_onset ? vowels & ~std::uint32_t{2} : vowels;
-    // The longest run of vowels; the first of equally long runs.
-    std::size_t best_start = 0;
-    std::size_t best_length = 0;
+    if (runs == 0) return std::nullopt;
+    // The longest run of vowels; the first of equally long runs. A syllable
+    // has one run, found without the loop.
+    std::size_t best_start = static_cast<std::size_t>(std::countr_zero(runs));
+    std::size_t best_length = static_cast<std::size_t>(std::countr_one(runs >> best_start));
+    runs &= ~(((std::uint32_t{1} << best_length) - 1) << best_start);
     while (runs != 0) {
         const auto start = static_cast<std::size_t>(std::countr_zero(runs));
         const auto length = static_cast<std::size_t>(std::countr_one(runs >> start));
@@ -89,7 +92,6 @@ std::optional<std::size_t> tone_position_of_codes(std::span<const LetterCode> co
         }
         runs &= ~(((std::uint32_t{1} << length) - 1) << start);
     }
-    if (best_length == 0) return std::nullopt;
     const std::size_t last = best_start + best_length - 1;
 
     // â ê ô ă ơ ư have the codes from â to ư.

@@ -286,7 +286,8 @@ private:
         count_in(i, c);
         s_.validity_known = false;
     }
-    void put_in_case(std::size_t i, char32_t letter) { put(i, in_case_of(letter, s_.word[i])); }
+    // `letter` is one of the lower-case letters of the rules.
+    void put_in_case(std::size_t i, char32_t letter) { put(i, lower_letter_in_case_of(letter, s_.word[i])); }
 
     // Every key that types itself comes here: kept inline, it costs no call.
     [[gnu::always_inline]] void append(char32_t c) {
@@ -560,7 +561,7 @@ private:
     // A word ending in ươ ends in uơ (thuơ, huơ).
     [[gnu::always_inline]] void open_final_uo(FinishedWord& finished) {
         if (ends_in(U'ư', U'ơ')) {
-            change_for_finish(finished, size() - 2, in_case_of(U'u', s_.word[size() - 2]));
+            change_for_finish(finished, size() - 2, lower_letter_in_case_of(U'u', s_.word[size() - 2]));
         }
     }
 
@@ -575,7 +576,7 @@ private:
         const auto toned = toned_letter_of_code(syllable_letter_code(c), *s_.pending_tone);
         if (!toned) return;
         finished.changes[finished.change_count++] = {*position, c, true};
-        retone(*position, in_case_of(*toned, c));
+        retone(*position, lower_letter_in_case_of(*toned, c));
     }
 
     // A tone key repeated apart from the key that set it, on a word that is

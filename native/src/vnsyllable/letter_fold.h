@@ -8,8 +8,9 @@
 //   strip_tone: the 60 lower-case toned vowels lose their tone (marks kept).
 //   fold_letter: strip_tone (to_lower_vn (c)), the fold of the syllable rules.
 //   first_toned_vowel, base_vowel (fold with ư counted as u), eq_ignoring_tone.
-//   is_upper_vn / in_case_of: the engine's notion of upper case and writing a
-//     lower-case letter in the case of another character.
+//   is_upper_vn / in_case_of / lower_letter_in_case_of: the engine's notion
+//     of upper case and writing a lower-case letter in the case of another
+//     character.
 //   is_vowel_letter (folded), is_vowel (any case and tone), is_marked_vowel.
 //
 // Everything is pure and allocation-free except the functions that return a Word
@@ -62,6 +63,13 @@ char32_t in_case_of_beyond_ascii(char32_t letter, char32_t model);
 inline char32_t in_case_of(char32_t letter, char32_t model) {
     if (model < 0x80) return (model >= 'A' && model <= 'Z') ? to_upper_vn(letter) : to_lower_vn(letter);
     return in_case_of_beyond_ascii(letter, model);
+}
+// The same for a letter already in lower case (every letter the word walk
+// writes over another is one of its lower-case constants): a lower-case
+// model leaves it as it is, without asking for its lower-case form.
+inline char32_t lower_letter_in_case_of(char32_t lower, char32_t model) {
+    const bool upper = model < 0x80 ? (model >= 'A' && model <= 'Z') : is_upper_vn(model);
+    return upper ? to_upper_vn(lower) : lower;
 }
 
 // One of the 12 toneless lower-case vowel letters.
