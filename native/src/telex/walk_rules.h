@@ -376,8 +376,9 @@ private:
 
     // ưo followed by anything but a horn key or another o is ươ.
     [[gnu::always_inline]] void complete_uo(char32_t action, char32_t key) {
-        // Few words end in ưo: that is asked first, from the kept codes.
-        if (!ends_in(U'ư', U'o') || is_horn_action(action) || to_lower_vn(key) == U'o') return;
+        // Few words end in ưo: that is asked first, and not at all of a word
+        // all ASCII.
+        if (s_.non_ascii == 0 || !ends_in(U'ư', U'o') || is_horn_action(action) || to_lower_vn(key) == U'o') return;
         put_in_case(size() - 1, U'ơ');
     }
 
@@ -560,7 +561,7 @@ private:
 
     // A word ending in ươ ends in uơ (thuơ, huơ).
     [[gnu::always_inline]] void open_final_uo(FinishedWord& finished) {
-        if (ends_in(U'ư', U'ơ')) {
+        if (s_.non_ascii >= 2 && ends_in(U'ư', U'ơ')) {
             change_for_finish(finished, size() - 2, lower_letter_in_case_of(U'u', s_.word[size() - 2]));
         }
     }
