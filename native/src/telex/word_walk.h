@@ -97,11 +97,13 @@ struct WalkState : WalkFacts {
 // (the ư of a final ươ, the toned vowel), or the raw keys shown instead.
 struct FinishedWord {
     struct Change {
-        std::size_t index = 0;
-        char32_t before = 0;
-        bool retoned = false;  // only the tone changed
+        std::size_t index;
+        char32_t before;
+        bool retoned;  // only the tone changed
     };
-    std::array<Change, 2> changes{};
+    // Only the first change_count are written: a key's answer does not
+    // clear the others first.
+    std::array<Change, 2> changes;
     std::size_t change_count = 0;
     bool gives_back_raw_keys = false;
     bool word_is_keys = false;  // the finished word holds the keys walked, character for character
