@@ -1,6 +1,9 @@
 // The per-key path inside the keyboard hook, its decision under the lock:
-// composing real Vietnamese text key by key, rebuilding a word on Backspace,
-// and the quick calculator over a full ring. Each benchmark reports the heap allocations it made per key.
+// composing real Vietnamese text key by key, rebuilding a word on Backspace
+// (in words of a few letters up to a thousand), a mark or tone key held down,
+// and the quick calculator over a full ring. Each benchmark reports the heap
+// allocations it made per key. Side by side with the build before:
+// compare.py beside this file (--bench compose_bench).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,8 +17,8 @@
 #include "keyboard/word_commit.h"
 #include "telex/engine.h"
 #include "support/heap_counter.h"
+#include "syllable_keys.h"
 #include "text/utf.h"
-
 
 namespace quillon {
 namespace {
@@ -74,11 +77,19 @@ std::vector<KeyDown> keys_for(InputMethod method, std::string_view text) {
     return keys;
 }
 
-HookState make_state(InputMethod method, OutputEncoding encoding) {
+HookState make_state(InputMethod method, OutputEncoding encoding, bool auto_english = true) {
     QuillonSettings settings = default_settings();
     settings.inputMethod = method;
     settings.outputEncoding = encoding;
+    settings.autoEnglish = auto_english;
     return HookState::create(std::move(settings), ModifiersHeld{});
+}
+
+KeyDown key_of(char c) { return key_down(vk_of(static_cast<char32_t>(c)), c); }
+
+void report_per_key(benchmark::State& bench, std::int64_t keys) {
+    bench.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void report_allocations(benchmark::State& bench, long allocations, std::uint64_t keys) {
@@ -127,6 +138,89 @@ void BM_BackspaceRebuild(benchmark::State& bench) {
     report_allocations(bench, heap_allocations.load() - before, keys);
 }
 BENCHMARK(BM_BackspaceRebuild);
+
+// A Backspace in a word of `letters` keys (the syllables' keys one after
+// another, a word typed without spaces), and its last key typed again, so
+// that every iteration starts from the same word. A Backspace costs the same
+// whatever the word's length when the figures at 4, 64 and 1 024 agree.
+void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t letters) {
+    HookState state = make_state(method, OutputEncoding::Unicode);
+    state.capitals.capitalize_next = false;
+    std::string raw;
+    for (const std::string& word : syllable_keys(method)) {
+        if (raw.size() >= letters) break;
+        raw += word;
+    }
+    raw.resize(letters);
+    for (char c : raw) decide_key(state, key_of(c));
+    const KeyDown backspace = key_down(vk::back, 0x08);
+    const KeyDown again = key_of(raw.back());
+    // Once round, so that the word holds the keys the Backspace rebuilds.
+    decide_key(state, backspace);
+    decide_key(state, again);
+    const std::string word_keys = state.word.raw_keys;
+    std::int64_t backspaces = 0;
+    const long before = heap_allocations.load();
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(decide_key(state, backspace));
+        benchmark::DoNotOptimize(decide_key(state, again));
+        ++backspaces;
+    }
+    const long allocations = heap_allocations.load() - before;
+    if (state.word.raw_keys != word_keys || word_keys.size() + 8 < letters) {
+        bench.SkipWithError("the Backspace did not step back in the word");
+        return;
+    }
+    // The time of a Backspace and of the key typed again.
+    report_per_key(bench, backspaces);
+    report_allocations(bench, allocations, static_cast<std::uint64_t>(2 * backspaces));
+}
+BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_4, InputMethod::Telex, 4);
+BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_64, InputMethod::Telex, 64);
+BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_1024, InputMethod::Telex, 1024);
+BENCHMARK_CAPTURE(BM_BackspaceInWord, vni_1024, InputMethod::Vni, 1024);
+
+// A held key with automatic English off: the 256 keys that follow the first
+// `from` of a word that begins with `lead`, each through the whole decision.
+// A key costs the same whatever the word's length when the figures at 16 and
+// 1 024 agree.
+void BM_HeldKey(benchmark::State& bench, InputMethod method, std::string_view lead, char key, std::size_t from) {
+    constexpr std::size_t HELD = 256;
+    HookState state = make_state(method, OutputEncoding::Unicode, false);
+    const KeyDown held = key_of(key);
+    const KeyDown escape = key_down(vk::escape, NO_KEY_CHAR);
+    std::int64_t keys = 0;
+    std::size_t word_keys = 0;
+    long allocations = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        decide_key(state, escape);
+        state.capitals.capitalize_next = false;
+        for (char c : lead) decide_key(state, key_of(c));
+        for (std::size_t typed = lead.size(); typed < from; ++typed) decide_key(state, held);
+        const long before = heap_allocations.load();
+        bench.ResumeTiming();
+        for (std::size_t typed = 0; typed < HELD; ++typed) benchmark::DoNotOptimize(decide_key(state, held));
+        allocations += heap_allocations.load() - before;
+        keys += static_cast<std::int64_t>(HELD);
+        word_keys = state.word.raw_keys.size();
+    }
+    if (word_keys != from + HELD) {
+        bench.SkipWithError("the held key did not stay in the word");
+        return;
+    }
+    report_per_key(bench, keys);
+    report_allocations(bench, allocations, static_cast<std::uint64_t>(keys));
+}
+BENCHMARK_CAPTURE(BM_HeldKey, telex_a_1024, InputMethod::Telex, "", 'a', 1024);
+BENCHMARK_CAPTURE(BM_HeldKey, telex_tone_s_16, InputMethod::Telex, "ba", 's', 16);
+BENCHMARK_CAPTURE(BM_HeldKey, telex_tone_s_1024, InputMethod::Telex, "ba", 's', 1024);
+BENCHMARK_CAPTURE(BM_HeldKey, telex_w_16, InputMethod::Telex, "", 'w', 16);
+BENCHMARK_CAPTURE(BM_HeldKey, telex_w_1024, InputMethod::Telex, "", 'w', 1024);
+BENCHMARK_CAPTURE(BM_HeldKey, telex_d_16, InputMethod::Telex, "da", 'd', 16);
+BENCHMARK_CAPTURE(BM_HeldKey, telex_d_1024, InputMethod::Telex, "da", 'd', 1024);
+BENCHMARK_CAPTURE(BM_HeldKey, vni_6_16, InputMethod::Vni, "a", '6', 16);
+BENCHMARK_CAPTURE(BM_HeldKey, vni_6_1024, InputMethod::Vni, "a", '6', 1024);
 
 void BM_QuickCalcFullRing(benchmark::State& bench) {
     HookState state = make_state(InputMethod::Telex, OutputEncoding::Unicode);

@@ -90,19 +90,25 @@ std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string
     // no heap memory for its on-screen form.
     std::string& enc = state.scratch.encoded;
     encode_output_into(enc, out, state.settings.outputEncoding);
+    CurrentWord& word = state.word;
 
-    if (is_prefix_plus(enc, state.word.on_screen, ch)) {
-        state.word.on_screen_chars += 1;
-        state.word.engine_output.assign(out);
-        state.word.on_screen.assign(enc);
+    if (is_prefix_plus(enc, word.on_screen, ch)) {
+        const std::uint64_t kept = word.on_screen_chars;
+        word.on_screen_chars += 1;
+        word.engine_output.assign(out);
+        word.on_screen.assign(enc);
+        spell_shown_word(state, kept);
         return std::nullopt;
     }
 
     OutputAction action;
-    action.backspaces = screen_diff_into(state.word.on_screen, state.word.on_screen_chars, enc, action.text);
-    state.word.on_screen_chars = count_scalar_values(enc);
-    state.word.engine_output.assign(out);
-    state.word.on_screen.assign(enc);
+    action.backspaces = word_screen_diff_into(word.on_screen, word.on_screen_chars, enc, action.text);
+    // Counted from what changes: the characters kept and those typed anew.
+    const std::uint64_t kept = word.on_screen_chars - action.backspaces;
+    word.on_screen_chars = kept + count_scalar_values(action.text);
+    word.engine_output.assign(out);
+    word.on_screen.assign(enc);
+    spell_shown_word(state, kept);
     return action;
 }
 
@@ -178,6 +184,13 @@ std::optional<OutputAction> compose_space(HookState& state) {
 }
 
 }  // namespace
+
+void spell_shown_word(HookState& state, std::uint64_t kept) {
+    SpelledWord& spelled = state.word.spelled;
+    if (state.settings.outputEncoding != OutputEncoding::Unicode) return spelled.clear();
+    keep_spelled_chars(spelled, kept);
+    spell_rest(spelled, state.settings.inputMethod, state.word.on_screen);
+}
 
 std::optional<OutputAction> compose_key(HookState& state, std::uint16_t key, std::int32_t ch) {
     if (!driver_active(state)) {

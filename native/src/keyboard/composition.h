@@ -23,6 +23,11 @@ inline constexpr std::int32_t NO_KEY_CHAR = -1;
 // handle_backspace.
 std::optional<OutputAction> compose_key(HookState& state, std::uint16_t vk, std::int32_t ch);
 
+// The spelling of the word on screen follows it, after a change that kept
+// its first `kept` characters: they keep theirs, and only the characters
+// shown anew are spelled (in Unicode output; other encodings keep none).
+void spell_shown_word(HookState& state, std::uint64_t kept);
+
 struct ScreenDiff {
     std::uint64_t backspaces = 0;
     std::string text;
@@ -38,5 +43,12 @@ ScreenDiff screen_diff(std::string_view old_text, std::uint64_t old_chars, std::
 // The same diff, writing the text into `text` (whose storage is reused).
 std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
                                std::string_view new_text, std::string& text);
+
+// The same diff for a word whose count is known: old_chars must be all the
+// characters of `old_text`. The two texts are compared by bytes up to where
+// they part, so that the work beyond that comparison goes with what changes
+// on screen, not with the word's length.
+std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
+                                    std::string_view new_text, std::string& text);
 
 }  // namespace quillon

@@ -160,6 +160,7 @@ ModeEffects apply_saved_settings(HookState& state, PreparedSettings& prepared) {
 void CurrentWord::reserve() {
     for (std::string* text : {&raw_keys, &engine_output, &on_screen}) text->reserve(WORD_CAPACITY);
     walk.raw.reserve(WORD_CAPACITY);
+    spelled.reserve();
 }
 
 void CurrentWord::clear() {
@@ -168,6 +169,7 @@ void CurrentWord::clear() {
     engine_output.clear();
     on_screen.clear();
     on_screen_chars = 0;
+    spelled.clear();
 }
 
 void PreviousWord::reserve() {
@@ -181,7 +183,7 @@ void PreviousWord::clear() {
 }
 
 void ScratchBuffers::reserve() {
-    for (std::string* buffer : {&word, &encoded, &rebuilt, &committed}) buffer->reserve(WORD_CAPACITY);
+    for (std::string* buffer : {&word, &encoded, &rebuilt, &rebuilt_keys, &committed}) buffer->reserve(WORD_CAPACITY);
 }
 
 void clear_current_word(HookState& state) { state.word.clear(); }

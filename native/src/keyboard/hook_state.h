@@ -25,6 +25,7 @@
 
 #include "english/english.h"
 #include "keyboard/mode_effects.h"
+#include "keyboard/word_spelling.h"
 #include "settings/settings.h"
 #include "telex/engine.h"
 #include "telex/typing_engine.h"
@@ -134,7 +135,11 @@ struct CurrentWord {
     std::string engine_output;  // the engine's Unicode word for raw_keys
     WordWalk walk;              // the engine's walk of raw_keys, so a key costs one step
     std::string on_screen;      // the word as shown, in the output encoding
-    std::uint64_t on_screen_chars = 0;
+    std::uint64_t on_screen_chars = 0;  // the characters (scalar values) of on_screen
+    // The keys that spell on_screen, character by character, while the output
+    // is Unicode (the screen's word is then the engine's): a Backspace reads
+    // the shortened word's keys here. Empty in other encodings.
+    SpelledWord spelled;
 
     void reserve();
     void clear();
@@ -176,6 +181,7 @@ struct ScratchBuffers {
     std::string word;       // the engine's answer for the word with the new key
     std::string encoded;    // that answer in the output encoding
     std::string rebuilt;    // the engine's answer for keys rebuilt from the screen
+    std::string rebuilt_keys;  // those keys, until they take the word's place
     std::string committed;  // a committed word in the output encoding
 
     void reserve();

@@ -1,21 +1,72 @@
 #include "keyboard/composition.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "text/utf.h"
 
 namespace quillon {
+namespace {
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// How many bytes `a` and `b` begin with alike, compared eight at a time.
+std::size_t common_bytes(std::string_view a, std::string_view b) {
+    const std::size_t size = std::min(a.size(), b.size());
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t from_a;
+        std::uint64_t from_b;
+        std::memcpy(&from_a, a.data() + at, 8);
+        std::memcpy(&from_b, b.data() + at, 8);
+        if (from_a != from_b) break;
+    }
+    while (at < size && a[at] == b[at]) ++at;
+    return at;
+}
+
+// The characters alike from `start` on, where both texts have a character
+// begin and all characters before it are alike (`prefix` of them): how
+// many of old_text's characters the screen keeps, the bytes they take
+// being written into `kept_bytes`.
+std::uint64_t same_chars_from(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text,
+                              std::size_t start, std::uint64_t prefix, std::size_t& kept_bytes) {
+    std::size_t old_pos = start;
+    std::size_t new_pos = start;
+    kept_bytes = start;
+    while (prefix < old_chars && old_pos < old_text.size() && new_pos < new_text.size()) {
+        if (next_utf8(old_text, old_pos) != next_utf8(new_text, new_pos)) break;
+        ++prefix;
+        kept_bytes = new_pos;
+    }
+    return prefix;
+}
+
+}  // namespace
 
 std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
                                std::string_view new_text, std::string& text) {
-    std::uint64_t prefix = 0;
-    std::size_t old_pos = 0;
-    std::size_t new_pos = 0;
     std::size_t kept_bytes = 0;
-    if (!old_text.empty()) {
-        while (prefix < old_chars && old_pos < old_text.size() && new_pos < new_text.size()) {
-            if (next_utf8(old_text, old_pos) != next_utf8(new_text, new_pos)) break;
-            ++prefix;
-            kept_bytes = new_pos;
-        }
+    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, 0, 0, kept_bytes);
+    text.assign(new_text.substr(kept_bytes));
+    return old_chars - prefix;
+}
+
+std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
+                                    std::string_view new_text, std::string& text) {
+    // Every byte that continues no sequence begins a character in both
+    // texts: the last such byte before the first that differs begins the
+    // character where the texts may part, and the characters before it are
+    // alike. (Two different sequences can still read as the same character,
+    // a malformed one as U+FFFD: from there on the texts go by characters.)
+    std::size_t start = common_bytes(old_text, new_text);
+    while (start > 0) {
+        --start;
+        if (!is_continuation(old_text[start])) break;
     }
+    const std::uint64_t before = old_chars - count_scalar_values(old_text.substr(start));
+    std::size_t kept_bytes = 0;
+    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, start, before, kept_bytes);
     text.assign(new_text.substr(kept_bytes));
     return old_chars - prefix;
 }

@@ -47,21 +47,53 @@ void drop_everything(HookState& state) {
 bool rebuild_accepted(HookState& state, std::string_view raw, std::string_view shown) {
     std::string& out = state.scratch.rebuilt;
     process_key_into(out, state.engine, raw, state.prev_word_language, state.word.walk);
+    // The same word byte for byte, the usual answer, needs no pass over its letters.
+    if (out == shown) return true;
     return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
 }
 
+void word_emptied_by_backspace(HookState& state) {
+    clear_current_word(state);
+    if (state.capitals.auto_capitalized && auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
+}
+
+// In Unicode output the word on screen is the engine's own, whose spelling is
+// kept character by character: the shortened word is the screen's less its
+// last character, and its keys are read from the spelling, so that a
+// Backspace costs the same whatever the word's length. The same steps as
+// reading the word back from the screen, which other encodings need.
+bool spelling_follows_screen(const HookState& state) {
+    const CurrentWord& word = state.word;
+    return state.settings.outputEncoding == OutputEncoding::Unicode && word.spelled.chars.size() == word.on_screen_chars &&
+           word.spelled.chars.back().text_end == word.on_screen.size();
+}
+
+void shorten_spelled_word(HookState& state) {
+    CurrentWord& word = state.word;
+    const std::string_view shortened = without_last_char(word.on_screen);
+    if (shortened.empty()) return word_emptied_by_backspace(state);
+    const std::uint64_t chars = word.on_screen_chars - 1;
+    std::string& raw = state.scratch.rebuilt_keys;
+    if (!spelled_keys_of(word.spelled, chars, raw) || !rebuild_accepted(state, raw, shortened)) {
+        return drop_word(state);
+    }
+    word.raw_keys.swap(raw);
+    word.on_screen_chars = chars;
+    word.on_screen.resize(shortened.size());
+    word.engine_output.resize(shortened.size());
+    keep_spelled_chars(word.spelled, chars);
+    state.word_rebuilt_by_backspace = true;
+}
+
 void shorten_current_word(HookState& state) {
+    if (spelling_follows_screen(state)) return shorten_spelled_word(state);
     // Looks into the screen text until that text is cut down to it.
     const std::string_view shortened = without_last_char(state.word.on_screen);
     state.word.engine_output.clear();
 
     auto decoded = decode_output(shortened, state.settings.outputEncoding);
     if (!decoded) return drop_word(state);
-    if (decoded->empty()) {
-        clear_current_word(state);
-        if (state.capitals.auto_capitalized && auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
-        return;
-    }
+    if (decoded->empty()) return word_emptied_by_backspace(state);
     auto raw = to_raw_keys(state.settings.inputMethod, *decoded);
     if (!raw || !rebuild_accepted(state, *raw, *decoded)) return drop_word(state);
 
@@ -69,6 +101,7 @@ void shorten_current_word(HookState& state) {
     state.word.on_screen_chars = count_scalar_values(shortened);
     state.word.on_screen.resize(shortened.size());
     state.word.engine_output.assign(*decoded);
+    spell_shown_word(state, 0);
     state.word_rebuilt_by_backspace = true;
 }
 
@@ -100,6 +133,7 @@ void step_back_over_terminator(HookState& state) {
     state.word.on_screen = encode_output(text, state.settings.outputEncoding);
     state.word.on_screen_chars = count_scalar_values(state.word.on_screen);
     state.word.engine_output = std::move(text);
+    spell_shown_word(state, 0);
     state.last_terminator = U' ';
     state.word_broken_by_backspace = false;
     state.word_rebuilt_by_backspace = true;
@@ -153,7 +187,7 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
         std::string& enc = state.scratch.committed;
         encode_output_into(enc, *chosen, state.settings.outputEncoding);
         action.emplace();
-        action->backspaces = screen_diff_into(state.word.on_screen, state.word.on_screen_chars, enc, action->text);
+        action->backspaces = word_screen_diff_into(state.word.on_screen, state.word.on_screen_chars, enc, action->text);
         if (terminator.resend_key == 1) {
             action->resend_key = 1;
             action->vk = terminator.vk;
