@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Side by side: typing_bench of two builds in paired rounds, and the
-instructions of a key in each (typing_keys under callgrind).
+"""Side by side: typing_bench (or another benchmark with a per_key counter,
+named by --bench) of two builds in paired rounds, and the instructions of a
+key in each (typing_keys under callgrind).
 
     python3 native/bench/compare.py BEFORE_BUILD AFTER_BUILD [--rounds N]
-        [--filter REGEX] [--instructions]
+        [--filter REGEX] [--bench NAME] [--instructions]
 
 Each build is a CMake build folder holding bench/typing_bench (and
 bench/typing_keys for --instructions); build the one before from the commit
-before, with the same benchmark sources. Each round runs both builds one
+before, with the same benchmark sources. The keyboard side's figures, keys
+through its whole decision: --bench compose_bench --filter 'InWord|HeldKey'. Each round runs both builds one
 after the other, the order turning every round, so that a change in the
 machine's load falls on both; the ratio after/before is taken per round and
 its median printed with the median per-key times of each build.
@@ -22,14 +24,15 @@ import sys
 import tempfile
 
 
-def run_bench(build, pattern):
-    exe = os.path.join(build, "bench", "typing_bench")
+def run_bench(build, bench, pattern):
+    exe = os.path.join(build, "bench", bench)
     out = subprocess.run(
         [exe, f"--benchmark_filter={pattern}", "--benchmark_format=json", "--benchmark_min_time=0.2"],
         check=True, capture_output=True, text=True).stdout
     figures = {}
     for bench in json.loads(out)["benchmarks"]:
-        figures[bench["name"]] = bench["per_key"] * 1e9  # seconds to ns
+        if "per_key" in bench and not bench.get("error_occurred"):
+            figures[bench["name"]] = bench["per_key"] * 1e9  # seconds to ns
     return figures
 
 
@@ -56,6 +59,7 @@ def main():
     parser.add_argument("after")
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--filter", default="kept_walk|backspace")
+    parser.add_argument("--bench", default="typing_bench")
     parser.add_argument("--instructions", action="store_true")
     args = parser.parse_args()
 
@@ -66,7 +70,7 @@ def main():
             builds.reverse()
         results = {}
         for build, figures in builds:
-            results[build] = run_bench(build, args.filter)
+            results[build] = run_bench(build, args.bench, args.filter)
             for name, value in results[build].items():
                 figures.setdefault(name, []).append(value)
         for name, value in results[args.after].items():

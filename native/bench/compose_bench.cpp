@@ -178,12 +178,14 @@ void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t
 BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_4, InputMethod::Telex, 4);
 BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_64, InputMethod::Telex, 64);
 BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_1024, InputMethod::Telex, 1024);
-BENCHMARK_CAPTURE(BM_BackspaceInWord, vni_1024, InputMethod::Vni, 1024);
 
 // A held key with automatic English off: the 256 keys that follow the first
 // `from` of a word that begins with `lead`, each through the whole decision.
 // A key costs the same whatever the word's length when the figures at 16 and
-// 1 024 agree.
+// 1 024 agree. Telex s held behind "ba" is the exception the engine makes: it
+// puts the tone on the a and takes it off again at every key, so that each
+// key retypes the whole word behind the a on screen (and its text takes heap
+// memory past the string's own room).
 void BM_HeldKey(benchmark::State& bench, InputMethod method, std::string_view lead, char key, std::size_t from) {
     constexpr std::size_t HELD = 256;
     HookState state = make_state(method, OutputEncoding::Unicode, false);
