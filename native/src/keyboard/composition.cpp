@@ -97,7 +97,7 @@ std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string
         word.on_screen_chars += 1;
         word.engine_output.assign(out);
         word.on_screen.assign(enc);
-        spell_shown_word(state, kept);
+        keep_spelled_chars(word.spelled, kept);
         return std::nullopt;
     }
 
@@ -108,7 +108,7 @@ std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string
     word.on_screen_chars = kept + count_scalar_values(action.text);
     word.engine_output.assign(out);
     word.on_screen.assign(enc);
-    spell_shown_word(state, kept);
+    keep_spelled_chars(word.spelled, kept);
     return action;
 }
 
@@ -184,13 +184,6 @@ std::optional<OutputAction> compose_space(HookState& state) {
 }
 
 }  // namespace
-
-void spell_shown_word(HookState& state, std::uint64_t kept) {
-    SpelledWord& spelled = state.word.spelled;
-    if (state.settings.outputEncoding != OutputEncoding::Unicode) return spelled.clear();
-    keep_spelled_chars(spelled, kept);
-    spell_rest(spelled, state.settings.inputMethod, state.word.on_screen);
-}
 
 std::optional<OutputAction> compose_key(HookState& state, std::uint16_t key, std::int32_t ch) {
     if (!driver_active(state)) {

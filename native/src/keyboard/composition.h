@@ -23,11 +23,6 @@ inline constexpr std::int32_t NO_KEY_CHAR = -1;
 // handle_backspace.
 std::optional<OutputAction> compose_key(HookState& state, std::uint16_t vk, std::int32_t ch);
 
-// The spelling of the word on screen follows it, after a change that kept
-// its first `kept` characters: they keep theirs, and only the characters
-// shown anew are spelled (in Unicode output; other encodings keep none).
-void spell_shown_word(HookState& state, std::uint64_t kept);
-
 struct ScreenDiff {
     std::uint64_t backspaces = 0;
     std::string text;

@@ -57,36 +57,45 @@ void word_emptied_by_backspace(HookState& state) {
     if (state.capitals.auto_capitalized && auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
 }
 
-// In Unicode output the word on screen is the engine's own, whose spelling is
-// kept character by character: the shortened word is the screen's less its
-// last character, and its keys are read from the spelling, so that a
-// Backspace costs the same whatever the word's length. The same steps as
-// reading the word back from the screen, which other encodings need.
-bool spelling_follows_screen(const HookState& state) {
-    const CurrentWord& word = state.word;
-    return state.settings.outputEncoding == OutputEncoding::Unicode && word.spelled.chars.size() == word.on_screen_chars &&
-           word.spelled.chars.back().text_end == word.on_screen.size();
-}
-
-void shorten_spelled_word(HookState& state) {
+// In Unicode output the word on screen is the engine's own: the shortened
+// word is the screen's less its last character, and its keys are read from
+// the word's spelling, kept character by character. The characters shown
+// since the last Backspace are spelled now, once each; those that stayed keep
+// theirs, so that a Backspace costs the same whatever the word's length. The
+// same steps as reading the word back from the screen, which other encodings
+// need. False when the spelling does not follow the screen's word.
+bool shorten_spelled_word(HookState& state) {
     CurrentWord& word = state.word;
+    if (state.settings.outputEncoding != OutputEncoding::Unicode) return false;
     const std::string_view shortened = without_last_char(word.on_screen);
-    if (shortened.empty()) return word_emptied_by_backspace(state);
     const std::uint64_t chars = word.on_screen_chars - 1;
+    SpelledWord& spelled = word.spelled;
+    keep_spelled_chars(spelled, chars);
+    spell_rest(spelled, state.settings.inputMethod, shortened);
+    const bool in_step = spelled.chars.size() == chars && (chars == 0 || spelled.chars.back().text_end == shortened.size());
+    if (!in_step) {
+        spelled.clear();
+        return false;
+    }
+    if (shortened.empty()) {
+        word_emptied_by_backspace(state);
+        return true;
+    }
     std::string& raw = state.scratch.rebuilt_keys;
-    if (!spelled_keys_of(word.spelled, chars, raw) || !rebuild_accepted(state, raw, shortened)) {
-        return drop_word(state);
+    if (!spelled_keys_of(spelled, chars, raw) || !rebuild_accepted(state, raw, shortened)) {
+        drop_word(state);
+        return true;
     }
     word.raw_keys.swap(raw);
     word.on_screen_chars = chars;
     word.on_screen.resize(shortened.size());
     word.engine_output.resize(shortened.size());
-    keep_spelled_chars(word.spelled, chars);
     state.word_rebuilt_by_backspace = true;
+    return true;
 }
 
 void shorten_current_word(HookState& state) {
-    if (spelling_follows_screen(state)) return shorten_spelled_word(state);
+    if (shorten_spelled_word(state)) return;
     // Looks into the screen text until that text is cut down to it.
     const std::string_view shortened = without_last_char(state.word.on_screen);
     state.word.engine_output.clear();
@@ -101,7 +110,7 @@ void shorten_current_word(HookState& state) {
     state.word.on_screen_chars = count_scalar_values(shortened);
     state.word.on_screen.resize(shortened.size());
     state.word.engine_output.assign(*decoded);
-    spell_shown_word(state, 0);
+    state.word.spelled.clear();
     state.word_rebuilt_by_backspace = true;
 }
 
@@ -133,7 +142,7 @@ void step_back_over_terminator(HookState& state) {
     state.word.on_screen = encode_output(text, state.settings.outputEncoding);
     state.word.on_screen_chars = count_scalar_values(state.word.on_screen);
     state.word.engine_output = std::move(text);
-    spell_shown_word(state, 0);
+    state.word.spelled.clear();
     state.last_terminator = U' ';
     state.word_broken_by_backspace = false;
     state.word_rebuilt_by_backspace = true;

@@ -163,7 +163,7 @@ KeyDown random_key(std::mt19937& random) {
 // In every input method and output encoding, with automatic English on and
 // off: seeded keys, a fifth of them Backspaces. Each Backspace inside a word
 // leaves it as reading the screen back leaves it, and in Unicode output the
-// kept spelling is always that of the whole word on screen.
+// kept spelling always begins that of the whole word on screen.
 TEST(BackspaceSteps, SeededKeysLeaveTheWordAsReadingTheScreenBack) {
     std::uint64_t backspaces_in_words = 0;
     for (int method = 0; method < 4; ++method) {
@@ -192,7 +192,9 @@ TEST(BackspaceSteps, SeededKeysLeaveTheWordAsReadingTheScreenBack) {
                     }
                     ASSERT_EQ(state.word.on_screen_chars, count_scalar_values(state.word.on_screen)) << keys_typed;
                     if (state.settings.outputEncoding != OutputEncoding::Unicode || state.word.on_screen.empty()) continue;
-                    const SpelledWord& spelled = state.word.spelled;
+                    // The characters spelled begin the word; spelled on, they give its keys.
+                    SpelledWord spelled = state.word.spelled;
+                    spell_rest(spelled, state.settings.inputMethod, state.word.on_screen);
                     ASSERT_EQ(spelled.chars.size(), state.word.on_screen_chars) << keys_typed;
                     std::string spelled_keys;
                     const auto expected_keys = to_raw_keys(state.settings.inputMethod, state.word.on_screen);
