@@ -64,7 +64,10 @@ std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old
         --start;
         if (!is_continuation(old_text[start])) break;
     }
-    const std::uint64_t before = old_chars - count_scalar_values(old_text.substr(start));
+    // The characters before `start`, counted on the shorter side of it.
+    const std::uint64_t before = start <= old_text.size() - start
+                                     ? count_scalar_values(old_text.substr(0, start))
+                                     : old_chars - count_scalar_values(old_text.substr(start));
     std::size_t kept_bytes = 0;
     const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, start, before, kept_bytes);
     text.assign(new_text.substr(kept_bytes));
