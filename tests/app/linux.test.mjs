@@ -20,6 +20,7 @@ const STALE_PAGE = 'Địa chỉ này không còn dùng được';
 // On Linux the tray's "Cấu hình" is the terminal's Ctrl+O: the refusal names both.
 const EARLIER_RUN = 'lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "Cấu hình" ở biểu tượng Quillon trên khay hệ thống (hay Ctrl+O trong terminal của quillon).';
 const NO_ELEVATED_RESTART = 'Không thể khởi động lại: trên Linux Quillon không tự chạy lại với quyền quản trị; hãy thoát rồi chạy nó bằng root (sudo).';
+const NO_AUTOSTART = 'Lỗi: trên Linux Quillon không tự khởi động cùng hệ thống; nếu cần, hãy tự thêm lệnh quillon vào các chương trình tự khởi động của môi trường desktop.';
 
 let browser;
 const running = new Set();
@@ -187,6 +188,36 @@ test('as another user: no sandbox flag, and the admin button answers that Linux 
   assert.ok(!alive(opened.pid), 'SIGTERM closed the window');
 });
 
+test('"Khởi động cùng Windows" says that Linux has none, and a stored startWithOs costs no other setting', async () => {
+  const dir = folder();
+  const file = path.join(dir, 'settings.json');
+  // As a file brought from Windows may have it: the refused autostart at the start loses nothing.
+  fs.writeFileSync(file, JSON.stringify({ inputMethod: 'vni', startWithOs: true }));
+  const program = await start({ control: false, lockDir: dir, args: ['--settings', file] });
+  const page = await openPage(program.url);
+  assert.equal(await page.textContent('#cfg-method'), 'VNI');
+  await openTab(page, 'advanced');
+  assert.ok(await page.isChecked('#autostart-toggle'));
+
+  await page.click('#autostart-toggle');
+  await toastShown(page, 'Đã tắt khởi động cùng Windows');
+  await until(() => storedSettings(file)?.startWithOs, false, 'the switch stored off');
+  await page.click('#autostart-toggle');
+  await toastShown(page, NO_AUTOSTART);
+  assert.ok(!(await page.isChecked('#autostart-toggle')));
+  assert.ok(!(await page.evaluate(() => Array.from(document.querySelectorAll('#toast-box .toast')).some((el) => el.textContent === 'Đã bật khởi động cùng Windows'))));
+  assert.equal(await page.evaluate(() => window.nativeBridge.invoke('set_autostart', { enabled: true }).catch((e) => 'refused: ' + e)),
+    'refused: ' + NO_AUTOSTART.slice('Lỗi: '.length));
+  assert.deepEqual([storedSettings(file).inputMethod, storedSettings(file).startWithOs], ['vni', false]);
+
+  // A save that carries startWithOs stores it with everything else.
+  const settings = await page.evaluate(() => window.nativeBridge.invoke('get_settings'));
+  await page.evaluate((s) => window.nativeBridge.invoke('save_settings', { newSettings: s }), { ...settings, inputMethod: 'viqr', startWithOs: true });
+  assert.deepEqual([storedSettings(file).inputMethod, storedSettings(file).startWithOs], ['viqr', true]);
+  await page.context().close();
+  await program.end();
+});
+
 test('a missing browser, a failing one and no display are told on the terminal with an address to open by hand', async () => {
   const address = /open the settings page by hand: (http:\/\/127\.0\.0\.1:\d+\/__launch\?secret=[0-9a-f]+)/;
   const cases = [
@@ -209,6 +240,19 @@ test('a missing browser, a failing one and no display are told on the terminal w
   const program = await start({ control: false, lockDir: dir, browser: standInBrowser(dir), env: { DISPLAY: '', WAYLAND_DISPLAY: '' }, args: ['--settings', path.join(dir, 's.json')] });
   await until(() => program.errors().includes('quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open the address above in a browser'), undefined, 'the no-display message');
   assert.deepEqual(launches(dir), []);
+  await program.end();
+});
+
+test('without a terminal a broken settings file is told on standard error too, named once by its own name', async () => {
+  const dir = folder();
+  const file = path.join(dir, 'mine.json');
+  fs.writeFileSync(file, '{\n  "inputMethod": 3\n}\n');
+  const program = await start({ control: false, lockDir: dir, args: ['--settings', file] });
+  const line = await until(() => program.errors().split('\n').find((l) => l.includes('is not a valid settings record')), undefined, 'the settings message');
+  assert.ok(line.startsWith(`quillon: ${file} is not a valid settings record: `), line);
+  assert.ok(line.endsWith(`; Quillon starts with the default settings (the first change saved keeps the file as ${file}.bak)`), line);
+  assert.match(line, / at line 2 column \d+; /);
+  assert.ok(!line.includes('settings.json'), line);
   await program.end();
 });
 
@@ -312,7 +356,8 @@ test('on a terminal: a broken settings file is named with the reader\'s error, C
   const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', file, '--browser', standInBrowser(dir)];
   const env = { DISPLAY: ':99', XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' };
   const pad = onTerminal(args, env);
-  await until(() => /quillon: .*settings\.json: settings\.json is not a valid settings record: .* at line 3 column \d+; Quillon starts with the default settings/.test(pad.output()), undefined, 'the settings message');
+  await until(() => pad.output().includes(`quillon: ${file} is not a valid settings record: `), undefined, 'the settings message');
+  assert.match(pad.output(), / at line 3 column \d+; Quillon starts with the default settings/);
   const first = await launchCount(dir, 1, 'the window');
   await until(() => pad.output().includes('Ctrl+O shows the settings window'), undefined, 'the pad\'s banner');
   assert.equal(fs.readFileSync(file, 'utf8'), '{\n  "inputMethod": "vni",\n', 'the broken file is left as it is');

@@ -36,6 +36,9 @@ CommandOutcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
 }  // namespace
 
 CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled) {
+    // Where there is no start with the system, saying so beats a success that
+    // starts nothing; turning it off has nothing to refuse.
+    if (enabled && !process.no_autostart_text().empty()) return failure(process.no_autostart_text());
     RegistryKey key = 0;
     const long opened = registry.create_user_key(RUN_KEY, key);
     if (opened != REGISTRY_OK) return failure("RegCreateKeyExW failed: " + std::to_string(opened));

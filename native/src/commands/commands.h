@@ -70,6 +70,8 @@ struct CommandOutcome {
 // Brings the autostart value "Quillon" under the current user's Run key in line
 // with `enabled` (the program's quoted path and " --background", or no value)
 // and removes the earlier product's value. Start-up calls it with startWithOs.
+// Turning it on fails with the process's no_autostart_text where it has one,
+// before the registry is touched.
 CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled);
 
 // Starts the program elevated. On success the context's end_process runs and

@@ -38,6 +38,10 @@ public:
     virtual std::string start_failure_text(std::uintptr_t answer) {
         return "ShellExecuteW failed with error code: " + std::to_string(answer);
     }
+
+    // Empty where the program can be started with the system (the Run key);
+    // elsewhere what the user is told instead of turning autostart on.
+    virtual std::string no_autostart_text() { return {}; }
 };
 
 inline constexpr std::uintptr_t ELEVATED_START_OK_ABOVE = 32;

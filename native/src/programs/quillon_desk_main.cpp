@@ -2,11 +2,16 @@
 // side as the program does, brings a window of the chosen program to the
 // front, types a script (or, on a terminal, whatever the user types) through
 // the real hook procedures and prints the window's text.
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/posix/stop_signals.h"
 #include "programs/desk_options.h"
 #include "programs/desk_pad.h"
 #include "testing/standin/desktop.h"
@@ -21,6 +26,20 @@ using namespace quillon;
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "quillon-desk: %s\n(quillon-desk --help tells how to use it)\n", message.c_str());
     return 2;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the pad as Ctrl+D does, but from another
+// thread while the pad may wait for a key: the terminal gets back the mode it
+// had, so that the shell after us is not left raw. Before any thread starts.
+void end_pad_on_stop_signals() {
+    termios saved{};
+    const bool have_saved = tcgetattr(STDIN_FILENO, &saved) == 0;
+    watch_stop_signals([saved, have_saved](int) {
+        end_pad_drawing();
+        if (have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
 }
 
 int run(const DeskOptions& options) {
@@ -42,6 +61,8 @@ int run(const DeskOptions& options) {
         steps = std::get<std::vector<ScriptStep>>(std::move(parsed));
     } else if (!desk_pad_available()) {
         return usage_error("no SCRIPT given, and standard input is not a terminal for the typing pad");
+    } else {
+        end_pad_on_stop_signals();
     }
 
     Desktop& desktop = standin_desktop();

@@ -33,9 +33,9 @@ struct FileVerdict {
 
 FileVerdict examine_settings_file(FileSystem& files, const std::string& path) {
     FileText content = files.read_file(path);
-    if (!content.ok) return {std::nullopt, "settings.json could not be read: " + content.error};
+    if (!content.ok) return {std::nullopt, path + " could not be read: " + content.error};
     JsonRead<QuillonSettings> read = QuillonSettings::deserialize(without_byte_order_mark(content.text));
-    if (!read.ok()) return {std::nullopt, "settings.json is not a valid settings record: " + read.error};
+    if (!read.ok()) return {std::nullopt, path + " is not a valid settings record: " + read.error};
     return {std::move(read.value), {}};
 }
 

@@ -42,7 +42,8 @@ std::optional<SettingsPlace> xdg_settings_place(const char* xdg_config_home, con
 struct SettingsLoad {
     QuillonSettings settings;
     // Why the defaults stand in for a settings.json that exists but could not be
-    // read or is not a valid record; empty when the file was read or is absent.
+    // read or is not a valid record, starting with the file's path; empty when
+    // the file was read or is absent.
     std::string problem;
 };
 

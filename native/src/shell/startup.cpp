@@ -45,14 +45,14 @@ ElevatedRestart restart_hand_over(ProgramStart& start) {
 }
 
 // The settings the program starts with. A file that could not be used gives
-// the defaults as always; a person at a terminal is also told why.
+// the defaults as always; the user is also told why.
 QuillonSettings load_start_settings(ProgramStart& start) {
     FileSystem& files = *ports().files;
     SettingsLoad loaded =
         start.settings_place ? load_settings_reporting(files, *start.settings_place) : load_settings_reporting(files);
-    if (!loaded.problem.empty() && start.tell_terminal) {
+    if (!loaded.problem.empty() && start.tell_user) {
         const std::string file = start.settings_place ? start.settings_place->file : settings_file_path(files);
-        start.tell_terminal("quillon: " + file + ": " + loaded.problem +
+        start.tell_user("quillon: " + loaded.problem +
                             "; Quillon starts with the default settings (the first change saved keeps the file as " +
                             file + ".bak)");
     }
@@ -110,7 +110,7 @@ bool keyboard_mode_for_tray(bool loaded_enabled) {
 int run_program(ProgramStart& start) {
     const InstanceClaim claimed = claim_instance(start.instance);
     if (claimed != InstanceClaim::first) {
-        if (claimed == InstanceClaim::another_runs && start.tell_terminal) start.tell_terminal(ALREADY_RUNNING_TEXT);
+        if (claimed == InstanceClaim::another_runs && start.tell_user) start.tell_user(ALREADY_RUNNING_TEXT);
         return 0;
     }
 

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "commands/command_fixture.h"
+#ifndef _WIN32
+#include "platform/posix/process.h"
+#endif
 
 namespace quillon::testing {
 namespace {
@@ -53,6 +56,21 @@ TEST_F(AutostartTest, FailuresAreReportedWithTheirCodeOrCause) {
     EXPECT_EQ(set_autostart(registry, process, true).error, "RegCreateKeyExW failed: 5");
     EXPECT_EQ(registry.open_key_count(), 0u);
 }
+
+#ifndef _WIN32
+// Linux has no Run key: turning autostart on says so instead of writing the
+// stand-in registry, and turning it off still succeeds.
+TEST_F(AutostartTest, OnLinuxTurningItOnSaysThereIsNone) {
+    PosixProcess linux_process;
+    ports.process = &linux_process;
+    registry.put_text(RUN_KEY, u"Tarrow", u"C:\\tarrow.exe");
+    EXPECT_EQ(call("set_autostart", R"({"enabled":true})"), error(std::string(NO_AUTOSTART_TEXT)));
+    EXPECT_FALSE(autostart().has_value());
+    EXPECT_EQ(earlier(), u"C:\\tarrow.exe");
+    EXPECT_EQ(call("set_autostart", R"({"enabled":false})"), ok("null"));
+    EXPECT_EQ(registry.open_key_count(), 0u);
+}
+#endif
 
 TEST_F(AutostartTest, IsRunningAsAdminRepliesTheTokensElevation) {
     EXPECT_EQ(call("is_running_as_admin"), ok("false"));

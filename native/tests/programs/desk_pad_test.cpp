@@ -20,10 +20,12 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -514,6 +516,16 @@ public:
     TerminalReader& reader() { return *reader_; }
     const std::vector<std::string> rows() const { return reader_->screen.rows(); }
 
+    void send(int signal) { ASSERT_EQ(kill(pid_, signal), 0); }
+
+    // Whether the terminal is in its usual line mode with echo, as a shell
+    // wants it, rather than raw as under the pad.
+    bool in_line_mode() const {
+        termios mode{};
+        if (tcgetattr(terminal_, &mode) != 0) return false;
+        return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0;
+    }
+
     // The pad's exit status once it has ended, or -1 when it does not within a minute.
     int wait_for_end() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -605,6 +617,22 @@ TEST(DeskPadOnTerminal, LosesNoKeyAfterEscAndShowsIgnoredKeys) {
     ASSERT_TRUE(pad.reader().until_rows_end_with({"[EN]", "abc"})) << screen_text(pad.rows());
     pad.type("\x03");  // Ctrl+C quits
     EXPECT_EQ(pad.wait_for_end(), 0);
+}
+
+// Ended from outside while the pad runs (kill, a service manager, the
+// terminal going away): the terminal is given back in its line mode.
+TEST(DeskPadOnTerminal, AStopSignalGivesTheTerminalBack) {
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        PadOnTerminal pad(40, 24);
+        ASSERT_TRUE(pad.started());
+        ASSERT_TRUE(pad.reader().until_rows_end_with({"[VI]"})) << screen_text(pad.rows());
+        pad.type("Vieetj");
+        ASSERT_TRUE(pad.reader().until_rows_end_with({"[VI]", "Việt"})) << screen_text(pad.rows());
+        EXPECT_FALSE(pad.in_line_mode());
+        pad.send(stop);
+        EXPECT_EQ(pad.wait_for_end(), 0) << strsignal(stop);
+        EXPECT_TRUE(pad.in_line_mode()) << strsignal(stop);
+    }
 }
 
 #endif  // QUILLON_DESK

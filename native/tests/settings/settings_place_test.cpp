@@ -20,6 +20,8 @@ namespace quillon {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 TEST(SettingsPlace, XdgConfigHomeThenHomeConfig) {
     struct Row {
@@ -70,14 +72,16 @@ TEST(SettingsPlace, WrittenThroughATemporaryFileAndReadBackThere) {
 
 TEST(SettingsPlace, AMissingFileGivesTheDefaultsAndABrokenOneSaysWhereItBreaks) {
     StandinFileSystem files;
-    const SettingsPlace place{"C:\\q", "C:\\q\\settings.json"};
+    const SettingsPlace place{"C:\\q", "C:\\q\\mine.json"};
     SettingsLoad missing = load_settings_reporting(files, place);
     EXPECT_EQ(missing.problem, "");
     EXPECT_EQ(missing.settings.inputMethod, default_settings().inputMethod);
 
     files.put_file(place.file, "{\n  \"inputMethod\": 3\n}");
     SettingsLoad wrong = load_settings_reporting(files, place);
-    EXPECT_THAT(wrong.problem, HasSubstr("settings.json is not a valid settings record: "));
+    // The file is named once, by its own name.
+    EXPECT_THAT(wrong.problem, StartsWith("C:\\q\\mine.json is not a valid settings record: "));
+    EXPECT_THAT(wrong.problem, Not(HasSubstr("settings.json")));
     EXPECT_THAT(wrong.problem, HasSubstr("at line 2 column"));
     EXPECT_EQ(wrong.settings.inputMethod, default_settings().inputMethod);
 }

@@ -182,7 +182,7 @@ TEST(LoadSettings, FallsBackToTheDefaultsWholeForAnyUnusableFile) {
         files.put_file(OURS, content);
         SettingsLoad load = load_settings_reporting(files);
         EXPECT_EQ(load.settings, default_settings()) << content;
-        EXPECT_THAT(load.problem, StartsWith("settings.json is not a valid settings record: ")) << content;
+        EXPECT_THAT(load.problem, StartsWith(OURS + " is not a valid settings record: ")) << content;
         EXPECT_EQ(files.file_content(OURS), content);
     }
 }

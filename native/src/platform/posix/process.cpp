@@ -28,4 +28,6 @@ std::uintptr_t PosixProcess::start_elevated(std::string_view) { return ACCESS_DE
 
 std::string PosixProcess::start_failure_text(std::uintptr_t) { return std::string(NO_ELEVATED_RESTART_TEXT); }
 
+std::string PosixProcess::no_autostart_text() { return std::string(NO_AUTOSTART_TEXT); }
+
 }  // namespace quillon
