@@ -269,7 +269,10 @@ int run_quillon(const std::vector<std::string>& arguments) {
                                                               &desk.registry()})
                                 : ControlChannel{},
                        [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); },
-                       settings_place, tell};
+                       settings_place,
+                       isatty(STDERR_FILENO) == 1 ? std::function<void(std::string_view)>(tell)
+                                                  : std::function<void(std::string_view)>(),
+                       tell};
     running_app = &app;
     if (options.background) pad_gate.open();
 

@@ -45,16 +45,16 @@ ElevatedRestart restart_hand_over(ProgramStart& start) {
 }
 
 // The settings the program starts with. A file that could not be used gives
-// the defaults as always; the user is also told why.
+// the defaults as always; standard error also says why.
 QuillonSettings load_start_settings(ProgramStart& start) {
     FileSystem& files = *ports().files;
     SettingsLoad loaded =
         start.settings_place ? load_settings_reporting(files, *start.settings_place) : load_settings_reporting(files);
-    if (!loaded.problem.empty() && start.tell_user) {
+    if (!loaded.problem.empty() && start.tell_log) {
         const std::string file = start.settings_place ? start.settings_place->file : settings_file_path(files);
-        start.tell_user("quillon: " + loaded.problem +
-                            "; Quillon starts with the default settings (the first change saved keeps the file as " +
-                            file + ".bak)");
+        start.tell_log("quillon: " + loaded.problem +
+                       "; Quillon starts with the default settings (the first change saved keeps the file as " + file +
+                       ".bak)");
     }
     return std::move(loaded.settings);
 }
@@ -110,7 +110,7 @@ bool keyboard_mode_for_tray(bool loaded_enabled) {
 int run_program(ProgramStart& start) {
     const InstanceClaim claimed = claim_instance(start.instance);
     if (claimed != InstanceClaim::first) {
-        if (claimed == InstanceClaim::another_runs && start.tell_user) start.tell_user(ALREADY_RUNNING_TEXT);
+        if (claimed == InstanceClaim::another_runs && start.tell_terminal) start.tell_terminal(ALREADY_RUNNING_TEXT);
         return 0;
     }
 

@@ -51,10 +51,14 @@ struct ProgramStart {
     // Where settings.json is, when the program names it itself (quillon on
     // Linux); none: the store works it out from the known folders.
     std::optional<SettingsPlace> settings_place{};
-    // One line for the user on the standard error stream, the terminal's or a
-    // service's log (that another instance runs, that the settings file could
-    // not be used); empty where nobody reads it, as for the Windows program.
-    std::function<void(std::string_view line)> tell_user{};
+    // One line for a person at a terminal (that another instance runs);
+    // empty where there is none to tell, as for the Windows program and a
+    // second instance started by a script, which ends without a word.
+    std::function<void(std::string_view line)> tell_terminal{};
+    // One line for whoever reads the standard error stream, a person at a
+    // terminal or a service's log (that the settings file could not be used);
+    // empty where nobody reads it, as for the Windows program.
+    std::function<void(std::string_view line)> tell_log{};
 };
 
 inline constexpr std::string_view ALREADY_RUNNING_TEXT =
