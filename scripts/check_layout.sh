@@ -3,6 +3,9 @@
 # the wrong way and exits with 1 when there is one.
 #   keyboard/          the portable driver: no app, hook adapters, commands,
 #                      shell, programs, test machinery or platform implementation
+#   hook/              the keyboard side's adapters: nothing of the application
+#                      that owns them (app, commands, shell, programs, page host,
+#                      app configuration); they get what they use as a record
 #   the core libraries (text, settings, the engine, encoding) and the ports
 #                      (platform/): nothing of the program around them
 #   testing/           the stand-ins and the control channel: included only by
@@ -27,6 +30,8 @@ forbid() {
 
 upper="app|hook|commands|shell|programs|testing|page_host|app_config"
 forbid "keyboard" "$upper|platform/win32|platform/posix" "keyboard/ is the portable driver and reaches nothing around it"
+forbid "hook" "app|commands|shell|programs|page_host|app_config" \
+  "hook/ holds the keyboard side's adapters and reaches nothing of the application that owns them"
 forbid "text settings vnsyllable telex english abbreviation encoding" "$upper|keyboard|platform/win32|platform/posix" \
   "a core library reaches into the program around it"
 forbid "platform" "$upper|keyboard" "the ports reach into the program"

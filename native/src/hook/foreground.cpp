@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/file_path.h"
-#include "app/program_context.h"
+#include "hook/keyboard_side_parts.h"
 #include "text/chars.h"
 #include "text/utf.h"
 
@@ -103,18 +103,18 @@ AppClass classify_process(const std::optional<std::string>& path, const QuillonS
         app.browser = is_browser_exe(file_name);
         app.terminal = is_terminal_exe(file_name);
         bool game_by_list = is_game_by_folder(lower_path);
-        if (!game_by_list) game_by_list = in_system_game_list(program_context().game_config_cache, lower_path);
+        if (!game_by_list) game_by_list = in_system_game_list(keyboard_side_parts().game_config_cache, lower_path);
         app.in_game = game_by_name || game_by_list;
     }
     if (!app.in_game) {
-        const auto notification = ports().foreground->user_notification_state();
+        const auto notification = keyboard_side_ports().foreground->user_notification_state();
         if (notification && *notification == NOTIFICATION_STATE_D3D_FULL_SCREEN) app.in_game = true;
     }
     return app;
 }
 
 std::optional<std::string> foreground_process_path(WindowHandle window) {
-    ForegroundPort& foreground = *ports().foreground;
+    ForegroundPort& foreground = *keyboard_side_ports().foreground;
     if (window == 0) return std::nullopt;
     const std::uint32_t process_id = foreground.window_process_id(window);
     if (process_id == 0) return std::nullopt;

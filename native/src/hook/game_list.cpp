@@ -6,8 +6,7 @@
 #include <functional>
 #include <system_error>
 
-#include "app/debug_log.h"
-#include "app/program_context.h"
+#include "hook/keyboard_side_parts.h"
 #include "text/chars.h"
 #include "text/utf.h"
 
@@ -28,12 +27,12 @@ void stamp_game_list(GameConfigCache& cache, std::uint64_t now) {
     cache.refreshed_ms = read_stamp(now);
 }
 
-void run_game_list_refresher(ProgramContext& context) {
-    GameListRefresher& refresher = context.game_list_refresher;
+void run_game_list_refresher(KeyboardSideParts& side) {
+    GameListRefresher& refresher = side.game_list_refresher;
     std::unique_lock lock(refresher.mutex);
     while (!refresher.stop) {
         lock.unlock();
-        const std::uint64_t wait_ms = refresh_game_list_when_due(context);
+        const std::uint64_t wait_ms = refresh_game_list_when_due(side);
         lock.lock();
         refresher.wake.wait_for(lock, std::chrono::milliseconds(wait_ms),
                                 [&] { return refresher.stop || refresher.check_now; });
@@ -89,11 +88,11 @@ bool game_list_due(std::uint64_t refreshed_ms, std::uint64_t now) {
     return ms_until_game_list_due(refreshed_ms, now) == 0;
 }
 
-void refresh_game_list(ProgramContext& context) {
-    std::vector<std::string> paths = read_game_list(*context.ports.registry);
+void refresh_game_list(KeyboardSideParts& side) {
+    std::vector<std::string> paths = read_game_list(*side.ports.registry);
     // A long list takes a while to read; the five minutes start after it.
-    const std::uint64_t now = now_ms(context);
-    GameConfigCache& cache = context.game_config_cache;
+    const std::uint64_t now = now_ms(side);
+    GameConfigCache& cache = side.game_config_cache;
     {
         std::lock_guard lock(cache.mutex);
         cache.game_paths.swap(paths);
@@ -102,17 +101,17 @@ void refresh_game_list(ProgramContext& context) {
     // `paths` now holds the replaced list, freed here with no lock held.
 }
 
-std::uint64_t refresh_game_list_when_due(ProgramContext& context) noexcept {
-    GameConfigCache& cache = context.game_config_cache;
+std::uint64_t refresh_game_list_when_due(KeyboardSideParts& side) noexcept {
+    GameConfigCache& cache = side.game_config_cache;
     try {
-        if (game_list_due(refreshed_ms_of(cache), now_ms(context))) {
+        if (game_list_due(refreshed_ms_of(cache), now_ms(side))) {
             try {
-                refresh_game_list(context);
+                refresh_game_list(side);
             } catch (...) {
-                stamp_game_list(cache, now_ms(context));
+                stamp_game_list(cache, now_ms(side));
             }
         }
-        return ms_until_game_list_due(refreshed_ms_of(cache), now_ms(context));
+        return ms_until_game_list_due(refreshed_ms_of(cache), now_ms(side));
     } catch (...) {
         // Not even the clock answered: look again after the usual interval.
         return GAME_CONFIG_REFRESH_MS;
@@ -124,21 +123,21 @@ bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path) {
     return std::ranges::binary_search(cache.game_paths, lower_path, std::less<>{});
 }
 
-void start_game_list_refresher(ProgramContext& context) {
-    if (refreshed_ms_of(context.game_config_cache) == 0) refresh_game_list_when_due(context);
-    GameListRefresher& refresher = context.game_list_refresher;
+void start_game_list_refresher(KeyboardSideParts& side) {
+    if (refreshed_ms_of(side.game_config_cache) == 0) refresh_game_list_when_due(side);
+    GameListRefresher& refresher = side.game_list_refresher;
     std::lock_guard lock(refresher.mutex);
     if (refresher.thread.joinable()) return;
     refresher.stop = false;
     try {
-        refresher.thread = std::thread(run_game_list_refresher, std::ref(context));
+        refresher.thread = std::thread(run_game_list_refresher, std::ref(side));
     } catch (const std::system_error& error) {
-        debug_log(std::string("Failed to start the game list refresher: ") + error.what());
+        log_keyboard_side(std::string("Failed to start the game list refresher: ") + error.what());
     }
 }
 
-void check_game_list_now(ProgramContext& context) {
-    GameListRefresher& refresher = context.game_list_refresher;
+void check_game_list_now(KeyboardSideParts& side) {
+    GameListRefresher& refresher = side.game_list_refresher;
     {
         std::lock_guard lock(refresher.mutex);
         refresher.check_now = true;
@@ -146,6 +145,6 @@ void check_game_list_now(ProgramContext& context) {
     refresher.wake.notify_all();
 }
 
-void stop_game_list_refresher(ProgramContext& context) { end_refresher_thread(context.game_list_refresher); }
+void stop_game_list_refresher(KeyboardSideParts& side) { end_refresher_thread(side.game_list_refresher); }
 
 }  // namespace quillon

@@ -18,7 +18,7 @@
 
 namespace quillon {
 
-struct ProgramContext;
+struct KeyboardSideParts;
 
 // The registry key whose subkeys describe the games the system knows.
 inline constexpr std::u16string_view GAME_CONFIG_STORE_KEY = u"System\\GameConfigStore\\Children";
@@ -37,7 +37,7 @@ struct GameConfigCache {
 };
 
 // The thread that keeps the cache fresh, and how it is told to look at the
-// clock again or to end. Ended and joined with its program context.
+// clock again or to end. Ended and joined with the keyboard side's parts.
 struct GameListRefresher {
     std::mutex mutex;
     std::condition_variable wake;
@@ -60,30 +60,30 @@ std::vector<std::string> read_game_list(RegistryPort& registry);
 bool game_list_due(std::uint64_t refreshed_ms, std::uint64_t now);
 std::uint64_t ms_until_game_list_due(std::uint64_t refreshed_ms, std::uint64_t now);
 
-// Reads the list through the context's registry and puts it in place of the
+// Reads the list through the parts' registry and puts it in place of the
 // cached one, stamped with the time the read ended. A failed open is thus
 // remembered for five minutes like a successful read.
-void refresh_game_list(ProgramContext& context);
+void refresh_game_list(KeyboardSideParts& side);
 
 // Refreshes the list when it is due. A read that fails keeps the last
 // complete list and is tried again five minutes later. Returns the
 // milliseconds until the next refresh is due.
-std::uint64_t refresh_game_list_when_due(ProgramContext& context) noexcept;
+std::uint64_t refresh_game_list_when_due(KeyboardSideParts& side) noexcept;
 
 // Whether the cached list holds the lower-cased path. Reads nothing; a list
 // never read holds no path.
 bool in_system_game_list(GameConfigCache& cache, std::string_view lower_path);
 
-// Reads the list once when it was never read, then starts the context's
+// Reads the list once when it was never read, then starts the parts'
 // refresher unless it runs already. A refresher that cannot be started leaves
 // the list as read at the start.
-void start_game_list_refresher(ProgramContext& context);
+void start_game_list_refresher(KeyboardSideParts& side);
 
 // Makes the refresher look at the clock again now, for a clock that does not
 // run by itself (the stand-in desktop's).
-void check_game_list_now(ProgramContext& context);
+void check_game_list_now(KeyboardSideParts& side);
 
 // Ends the refresher and waits for it; a refresh under way is finished first.
-void stop_game_list_refresher(ProgramContext& context);
+void stop_game_list_refresher(KeyboardSideParts& side);
 
 }  // namespace quillon

@@ -10,9 +10,8 @@
 #include "keyboard/key_decision.h"
 #include "keyboard/key_records.h"
 #include "hook/key_translate.h"
-#include "app/program_context.h"
+#include "hook/keyboard_side_parts.h"
 #include "hook/synthetic_input.h"
-#include "app/ui_tasks.h"
 
 namespace quillon {
 
@@ -34,7 +33,7 @@ bool is_button_press(std::uintptr_t message) {
 }
 
 std::intptr_t pass_on(int code, std::uintptr_t message, const KeyHookEvent& event) {
-    return ports().hooks->pass_key_event(0, code, message, event);
+    return keyboard_side_ports().hooks->pass_key_event(0, code, message, event);
 }
 
 // Whether own input is still on its way, and whether this reading wrote off
@@ -45,13 +44,13 @@ struct OwnInput {
 };
 
 OwnInput own_input_now() {
-    ProgramContext& context = program_context();
-    if (context.injected_in_flight.load() == 0) return {};
+    KeyboardSideParts& side = keyboard_side_parts();
+    if (side.injected_in_flight.load() == 0) return {};
     const std::uint64_t now = now_ms();
-    const std::uint64_t last = context.last_send_ms.load();
+    const std::uint64_t last = side.last_send_ms.load();
     const std::uint64_t elapsed = now > last ? now - last : 0;
     if (elapsed <= INJECTION_IN_FLIGHT_MS) return {true, false};
-    context.injected_in_flight.store(0);
+    side.injected_in_flight.store(0);
     return {false, true};
 }
 
@@ -67,7 +66,7 @@ KeyDown read_key_down(const KeyHookEvent& event) {
     key.own_input_in_flight = own_input.in_flight;
     key.own_input_written_off = own_input.written_off;
     if (is_modifier_key(key.vk)) return key;
-    KeyStatePort& keys = *ports().key_state;
+    KeyStatePort& keys = *keyboard_side_ports().key_state;
     key.shift_held = async_down(keys, vk::shift);
     key.right_shift_held = async_down(keys, vk::rshift);
     key.left_shift_held = async_down(keys, vk::lshift) || (key.shift_held && !key.right_shift_held);
@@ -166,7 +165,7 @@ void send_lost_releases(const KeySet& lost, const KeySet& extended) {
     lost.for_each([&](std::uint16_t vk) {
         KeyHookEvent release;
         release.vk_code = vk;
-        release.scan_code = ports().key_state->scan_code_of(vk);
+        release.scan_code = keyboard_side_ports().key_state->scan_code_of(vk);
         release.flags = key_flag::up | (extended.contains(vk) ? key_flag::extended : 0u);
         reinject_key(release, true);
     });
@@ -216,12 +215,12 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         HookState* repaired = guard.repaired_state();
         if (repaired == nullptr) return pass_on(code, message, event);
         HookState& state = *repaired;
-        const WindowHandle foreground = ports().foreground->foreground_window();
+        const WindowHandle foreground = keyboard_side_ports().foreground->foreground_window();
         if (foreground != state.last_foreground) followed_foreground = classify_foreground_app(state, foreground);
         const bool in_flight = key_down ? down.own_input_in_flight : up.own_input_in_flight;
         const bool written_off = key_down ? down.own_input_written_off : up.own_input_written_off;
         if (!in_flight) {
-            lost_releases = settle_key_records(state, *ports().key_state, written_off);
+            lost_releases = settle_key_records(state, *keyboard_side_ports().key_state, written_off);
             if (!lost_releases.empty()) extended_keys = state.extended_keys;
         }
 
@@ -233,8 +232,8 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         if (!lost_releases.empty()) verdict = behind_sent_releases(state, std::move(verdict), vk, key_down);
     }
     // Rarely anything: most keys change neither the mode nor the foreground.
-    if (followed_foreground.shows_anything()) announce(followed_foreground);
-    if (verdict.toggle.shows_anything()) announce(verdict.toggle);
+    if (followed_foreground.shows_anything()) announce_mode_effects(followed_foreground);
+    if (verdict.toggle.shows_anything()) announce_mode_effects(verdict.toggle);
     try {
         if (!lost_releases.empty()) send_lost_releases(lost_releases, extended_keys);
         return carry_out(verdict, code, message, event);
@@ -254,7 +253,7 @@ std::intptr_t keyboard_hook_proc(int code, std::uintptr_t message, const KeyHook
             take_back_injected(1);
             return pass_on(code, message, event);
         }
-        if (program_context().sending_input.load()) return pass_on(code, message, event);
+        if (keyboard_side_parts().sending_input.load()) return pass_on(code, message, event);
         if (code < 0 || !is_key_message(message)) return pass_on(code, message, event);
         return decide_and_act(code, message, event);
     } catch (...) {
@@ -274,7 +273,7 @@ void mouse_button_pressed(HookState& state) {
 }
 
 std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept {
-    ProgramContext& context = program_context();
+    KeyboardSideParts& side = keyboard_side_parts();
     if (code >= 0 && is_button_press(message)) {
         try {
             HookStateGuard guard = lock_hook_state();
@@ -284,7 +283,7 @@ std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookE
         }
     }
     try {
-        return ports().hooks->pass_mouse_event(context.mouse_hook.load(), code, message, event);
+        return keyboard_side_ports().hooks->pass_mouse_event(side.mouse_hook.load(), code, message, event);
     } catch (...) {
         return 0;
     }

@@ -20,7 +20,7 @@ void hook_thread_main();
 // Waits until the last hook thread started has ended (its message loop must
 // have been told to end). The program never calls it: its hook thread runs
 // for the life of the process. Tests and the desk driver use it before they
-// drop the program context the thread works in.
+// drop the keyboard side's parts the thread works in.
 void wait_for_hook_thread_end();
 
 }  // namespace quillon

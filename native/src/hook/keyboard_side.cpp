@@ -3,17 +3,15 @@
 #include <string>
 #include <utility>
 
-#include "app/ui_tasks.h"
 #include "keyboard/hook_state.h"
-#include "app/program_context.h"
-#include "app/debug_log.h"
+#include "hook/keyboard_side_parts.h"
 #include "keyboard/replacement_limit.h"
 #include "hook/foreground.h"
 
 namespace quillon {
 
 bool toggle_keyboard_language() {
-    debug_log("toggle_keyboard_language called");
+    log_keyboard_side("toggle_keyboard_language called");
     ModeEffects toggled;
     {
         HookStateGuard guard = lock_hook_state();
@@ -21,7 +19,7 @@ bool toggle_keyboard_language() {
         if (state == nullptr) return true;
         toggled = toggle_mode(*state);
     }
-    announce(toggled);
+    announce_mode_effects(toggled);
     return toggled.vietnamese;
 }
 
@@ -41,13 +39,13 @@ std::string trigger_for_log(const std::string& trigger) {
 
 void log_replacements_not_expanded(const QuillonSettings& settings) {
     for (const std::string& trigger : triggers_too_long_to_expand(settings)) {
-        debug_log("Abbreviation \"" + trigger_for_log(trigger) + "\" is not expanded: its replacement is longer than " +
+        log_keyboard_side("Abbreviation \"" + trigger_for_log(trigger) + "\" is not expanded: its replacement is longer than " +
                   std::to_string(MAX_REPLACEMENT_UNITS) + " UTF-16 units");
     }
 }
 
 void update_keyboard_settings(QuillonSettings settings) {
-    debug_log("update_keyboard_settings called");
+    log_keyboard_side("update_keyboard_settings called");
     log_replacements_not_expanded(settings);
     // Built before the lock and, once exchanged, dropped after it: see PreparedSettings.
     PreparedSettings prepared = prepare_settings(std::move(settings));
@@ -58,7 +56,7 @@ void update_keyboard_settings(QuillonSettings settings) {
         if (state == nullptr) return;
         applied = apply_saved_settings(*state, prepared);
     }
-    announce(applied);
+    announce_mode_effects(applied);
 }
 
 bool current_vietnamese_mode() {
@@ -71,7 +69,7 @@ bool keys_type_vietnamese() {
     HookStateGuard guard = lock_hook_state();
     if (!guard.exists() || guard.damaged()) return true;
     const HookState& state = guard.state();
-    const WindowHandle front = ports().foreground->foreground_window();
+    const WindowHandle front = keyboard_side_ports().foreground->foreground_window();
     if (front == state.last_foreground) {
         return !state.app_class.pass_through && effective_vietnamese_mode(state);
     }

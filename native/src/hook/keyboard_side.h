@@ -1,7 +1,8 @@
 // The keyboard side as the rest of the program reaches it: its start
 // (install_hook) and the entry points the commands call. What it shows the
 // mode with (the application handle, the tray picture, the on-screen display)
-// and the debug log belong to the application (app/).
+// and the debug log belong to the application (app/), which hands them in as
+// the links of the keyboard side's parts ("keyboard_side_parts.h").
 #pragma once
 
 #include "hook/hook_thread.h"

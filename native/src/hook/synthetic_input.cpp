@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/input_codes.h"
-#include "app/program_context.h"
+#include "hook/keyboard_side_parts.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -22,21 +22,21 @@ void append_unit(std::vector<KeyInputRecord>& batch, char16_t unit) {
 // Sends with the counters kept: raised before the call, so that own records
 // seen during it are already counted, and taken back for what was refused.
 std::uint32_t send_counted(std::span<const KeyInputRecord> records) {
-    ProgramContext& context = program_context();
-    context.last_send_ms.store(now_ms());
-    context.injected_in_flight.fetch_add(records.size());
-    context.sending_input.exchange(true);
+    KeyboardSideParts& side = keyboard_side_parts();
+    side.last_send_ms.store(now_ms());
+    side.injected_in_flight.fetch_add(records.size());
+    side.sending_input.exchange(true);
     std::uint32_t inserted = 0;
     try {
-        inserted = ports().input->send_input(records);
+        inserted = keyboard_side_ports().input->send_input(records);
     } catch (...) {
         // A send left marked in progress would let every later key pass
         // unseen; what it may have inserted is not known, so none counts.
-        context.sending_input.exchange(false);
+        side.sending_input.exchange(false);
         take_back_injected(records.size());
         throw;
     }
-    context.sending_input.exchange(false);
+    side.sending_input.exchange(false);
     if (inserted < records.size()) take_back_injected(records.size() - inserted);
     return inserted;
 }
@@ -51,7 +51,7 @@ void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backsp
         append_unit(batch, BROWSER_PRE_CHARACTER);
         ++backspaces;
     }
-    const auto back_scan = static_cast<std::uint16_t>(ports().key_state->scan_code_of(vk::back));
+    const auto back_scan = static_cast<std::uint16_t>(keyboard_side_ports().key_state->scan_code_of(vk::back));
     for (std::uint64_t i = 0; i < backspaces; ++i) append_pair(batch, vk::back, back_scan, 0);
     for (std::size_t pos = 0; pos < text.size();) {
         std::array<char16_t, 2> units{};
@@ -59,7 +59,7 @@ void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backsp
         for (std::size_t i = 0; i < length; ++i) append_unit(batch, units[i]);
     }
     if (resend_key == 1) {
-        append_pair(batch, vk, static_cast<std::uint16_t>(ports().key_state->scan_code_of(vk)), 0);
+        append_pair(batch, vk, static_cast<std::uint16_t>(keyboard_side_ports().key_state->scan_code_of(vk)), 0);
     }
 }
 
@@ -86,7 +86,7 @@ bool reinject_key(const KeyHookEvent& event, bool up) {
 }
 
 void take_back_injected(std::uint64_t count) {
-    std::atomic<std::uint64_t>& in_flight = program_context().injected_in_flight;
+    std::atomic<std::uint64_t>& in_flight = keyboard_side_parts().injected_in_flight;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t current = in_flight.load();
         do {

@@ -1,7 +1,7 @@
 // Everything the input method types goes out here, as synthetic keyboard
 // records tagged with INJECTED_TAG, by which the hook recognises its own input
 // when it comes back. Each send is counted in the in-flight accounting
-// (LAST_SEND_MS, INJECTED_IN_FLIGHT, SENDING_INPUT) of the program context.
+// (LAST_SEND_MS, INJECTED_IN_FLIGHT, SENDING_INPUT) of the keyboard side's parts.
 // Called on the hook thread with HOOK_STATE released.
 #pragma once
 

@@ -4,11 +4,11 @@
 // the hotkey flags), the lock HOOK_STATE around it with its damaged mark, and
 // the operations on the state that the hook procedures, the hotkey and the
 // composition driver share. The process-wide values around it (counters, hook
-// handles, now_ms) are in "app/program_context.h"; the
-// entry points for the rest of the program in "keyboard_side.h".
+// handles, now_ms) are in "hook/keyboard_side_parts.h"; the
+// entry points for the rest of the program in "hook/keyboard_side.h".
 //
 // Every read or write of a HookState happens with HOOK_STATE held: take it
-// with lock_hook_state() (program_context.h) and pass the state on. Nothing
+// with lock_hook_state() (keyboard_side_parts.h) and pass the state on. Nothing
 // here shows anything: a change of mode returns its ModeEffects, which the
 // caller announces once the lock is released.
 #pragma once
