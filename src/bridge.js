@@ -116,38 +116,25 @@
   }
 
   // The desktop draws some windows itself (the on-screen display) in the
-  // theme that the settings page keeps in its storage: it hears of the theme
-  // at load and whenever the storage changes it. Reports go one at a time,
-  // so that the last one is the one that stays.
-  const THEME_KEY = "quillon-theme";
-  let storage = null;
-  try { storage = window.localStorage; } catch { /* no storage: the theme stays dark */ }
+  // theme that the pages show, which they keep in their storage: it hears of
+  // the theme each time the page sets it on its root element (at start-up and
+  // at every switch), so that the bridge need not know how the pages keep it.
+  // Reports go one at a time, so that the last one is the one that stays.
   let reportedTheme = null;
   let themeReports = Promise.resolve();
 
-  function reportStoredTheme() {
-    let stored = null;
-    try { stored = storage && storage.getItem(THEME_KEY); } catch { stored = null; }
-    const theme = stored === "light" ? "light" : "dark";
+  function reportShownTheme() {
+    const theme = document.documentElement.getAttribute("data-theme") === "light" ? "light" : "dark";
     if (theme === reportedTheme) return;
     reportedTheme = theme;
     themeReports = themeReports
       .then(() => post("/__bridge/theme", { theme }))
       .catch((error) => console.error("The theme did not reach the program: " + String(error)));
   }
-  if (storage) {
-    for (const name of ["setItem", "removeItem", "clear"]) {
-      const original = Storage.prototype[name];
-      Storage.prototype[name] = function (...args) {
-        try {
-          return original.apply(this, args);
-        } finally {
-          if (this === storage) reportStoredTheme();
-        }
-      };
-    }
-  }
-  reportStoredTheme();
+  new MutationObserver(reportShownTheme).observe(document.documentElement, {
+    attributes: true,
+    attributeFilter: ["data-theme"],
+  });
 
   // The pages never leave the program's own origin.
   function isForeign(url) {

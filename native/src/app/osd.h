@@ -12,10 +12,10 @@
 
 namespace quillon {
 
-
-// Geometry in logical pixels, each multiplied by the monitor's scale.
-inline constexpr double OSD_WIDTH = 230;
-inline constexpr double OSD_HEIGHT = 60;
+// Geometry in logical pixels, each multiplied by the monitor's scale; the
+// window's size is the one it is declared with.
+inline constexpr double OSD_WIDTH = OSD_WINDOW_CONFIG.size.width;
+inline constexpr double OSD_HEIGHT = OSD_WINDOW_CONFIG.size.height;
 inline constexpr double OSD_SIDE_MARGIN = 30;
 inline constexpr double OSD_TOP_MARGIN = 40;
 inline constexpr double OSD_BOTTOM_MARGIN = 80;

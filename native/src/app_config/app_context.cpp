@@ -8,27 +8,6 @@
 namespace quillon {
 namespace {
 
-constexpr WindowConfig MAIN_WINDOW_CONFIG{
-    .label = MAIN_WINDOW_LABEL,
-    .page = "index.html",
-    .title = "Quillon",
-    .size = {780, 520},
-    .centered = true,
-    .focused = true,
-};
-
-constexpr WindowConfig OSD_WINDOW_CONFIG{
-    .label = OSD_WINDOW_LABEL,
-    .page = "osd.html",
-    .title = "Quillon OSD",
-    .size = {230, 60},
-    .decorations = false,
-    .shadow = false,
-    .transparent = true,
-    .always_on_top = true,
-    .shown_in_taskbar = false,
-};
-
 // Only what the pages use: events for both, the theme that both read from
 // the settings page's storage (the desktop draws the display in it), and the
 // one own-window operation each page needs (the display hides itself after

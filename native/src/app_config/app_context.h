@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "app_config/bridge_token.h"
+
 namespace quillon {
 
 // The two windows' labels: the settings window and the on-screen display.
@@ -61,6 +63,29 @@ struct WindowConfig {
     std::optional<LogicalSize> max_size = std::nullopt;
 };
 
+// The two windows. What the desktop shows (sizes, titles, which window stays
+// on top) is read from here by the desktops and the display's placement.
+inline constexpr WindowConfig MAIN_WINDOW_CONFIG{
+    .label = MAIN_WINDOW_LABEL,
+    .page = "index.html",
+    .title = "Quillon",
+    .size = {780, 520},
+    .centered = true,
+    .focused = true,
+};
+
+inline constexpr WindowConfig OSD_WINDOW_CONFIG{
+    .label = OSD_WINDOW_LABEL,
+    .page = "osd.html",
+    .title = "Quillon OSD",
+    .size = {230, 60},
+    .decorations = false,
+    .shadow = false,
+    .transparent = true,
+    .always_on_top = true,
+    .shown_in_taskbar = false,
+};
+
 // A page asset: its exact request path and its bytes compressed with Brotli.
 struct EmbeddedAsset {
     std::string_view path;
@@ -95,8 +120,6 @@ struct AppContext {
     // that names the page's window.
     std::string_view bridge_script;
 };
-
-inline constexpr std::string_view NATIVE_BRIDGE_WINDOW_TOKEN = "@QUILLON_WINDOW_TOKEN@";
 
 AppContext build_app_context(std::span<const EmbeddedAsset> assets = EMBEDDED_ASSETS);
 

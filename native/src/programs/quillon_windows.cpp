@@ -13,6 +13,7 @@
 #include "platform/win32/single_instance.h"
 #include "platform/win32/desktop.h"
 #include "app/debug_log.h"
+#include "app_config/app_context.h"
 #include "hook/keyboard_side.h"
 #include "shell/page_serving.h"
 #include "shell/startup.h"
@@ -33,6 +34,12 @@ std::string program_control_secret(const QuillonOptions& options) { return optio
 ControlChannel program_control_channel() { return {}; }
 std::string program_control_secret(const QuillonOptions&) { return {}; }
 #endif
+
+// The desktop shows each window as the configuration declares it.
+Win32WindowSpec window_spec(const WindowConfig& config) {
+    return {config.label,       config.title,         config.size.width,
+            config.size.height, config.always_on_top, config.shown_in_taskbar};
+}
 
 }  // namespace
 
@@ -59,6 +66,8 @@ int run_quillon(const std::vector<std::string>& arguments) {
         [](std::string_view reason) {
             report_fatal_text(write_error, std::string(START_FAILED_TEXT) + ": " + std::string(reason));
         },
+        window_spec(MAIN_WINDOW_CONFIG),
+        window_spec(OSD_WINDOW_CONFIG),
     });
 
     PageServing serving;

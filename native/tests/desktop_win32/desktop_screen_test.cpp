@@ -38,6 +38,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/tray.h"
 #include "app/osd.h"
+#include "app_config/app_context.h"
 #include "settings/settings.h"
 
 namespace quillon {
@@ -46,6 +47,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto GENEROUS = 60s;
+
+// The desktop is handed the windows as the program's configuration declares them.
+Win32WindowSpec window_spec(const WindowConfig& config) {
+    return {config.label,       config.title,         config.size.width,
+            config.size.height, config.always_on_top, config.shown_in_taskbar};
+}
+constexpr SIZE SETTINGS_PAGE{static_cast<LONG>(MAIN_WINDOW_CONFIG.size.width),
+                             static_cast<LONG>(MAIN_WINDOW_CONFIG.size.height)};
 
 bool has_display() {
     wchar_t value[256];
@@ -198,6 +207,8 @@ protected:
             record(forwarded, std::string(event) + " " + std::string(payload));
         };
         needs.log = [this](std::string_view line) { record(logged, std::string(line)); };
+        needs.settings_window = window_spec(MAIN_WINDOW_CONFIG);
+        needs.osd_window = window_spec(OSD_WINDOW_CONFIG);
         desktop = std::make_unique<Win32Desktop>(std::move(needs));
         desktop->set_window_event_handler([this](const WindowEvent& event) {
             record(window_events, event.label + " " + std::to_string(static_cast<int>(event.kind)));
@@ -596,7 +607,7 @@ TEST_F(DesktopOnScreen, SettingsWindowIsThisRunsOwnAndClosesWithTheProgram) {
     EXPECT_NE(command.find(" --app=\"" + launch_url + "\""), std::string::npos) << command;
     RECT work{};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    const EdgeGeometry expected = edge_geometry(work, win32_primary_scale());
+    const EdgeGeometry expected = edge_geometry(work, win32_primary_scale(), SETTINGS_PAGE);
     EXPECT_NE(command.find(" --window-position=" + std::to_string(expected.position.x) + "," +
                            std::to_string(expected.position.y)),
               std::string::npos)
@@ -624,7 +635,7 @@ TEST(EdgeGeometry, ThePageIs780By520DevicePixelsCentredInTheWorkArea) {
         {{0, 40, 2560, 1440}, 2.0, 250, 92},   // a taskbar at the top
     };
     for (const Case& c : cases) {
-        const EdgeGeometry geometry = edge_geometry(c.work, c.scale);
+        const EdgeGeometry geometry = edge_geometry(c.work, c.scale, SETTINGS_PAGE);
         EXPECT_EQ(geometry.size.cx, 780);
         EXPECT_EQ(geometry.size.cy, 520 + EDGE_APP_TITLE_BAR);
         EXPECT_EQ(geometry.position.x, c.x) << c.scale;

@@ -98,7 +98,8 @@ double win32_primary_scale() {
 Win32Desktop::Win32Desktop(Win32DesktopNeeds needs)
     : needs_(std::move(needs)),
       tray_(std::make_unique<Win32Tray>([this](std::string_view line) { log(line); })),
-      edge_(std::make_unique<EdgeWindow>(EdgeWindowNeeds{needs_.launch_url, needs_.page_connected,
+      edge_(std::make_unique<EdgeWindow>(EdgeWindowNeeds{needs_.settings_window, needs_.launch_url,
+                                                         needs_.page_connected,
                                                          [this](std::string_view line) { log(line); }})) {
     // In case the program has not yet: too late for windows made before, but
     // in time for the desktop's own.
@@ -111,10 +112,14 @@ void Win32Desktop::log(std::string_view line) const {
     if (needs_.log) needs_.log(line);
 }
 
-Win32Desktop::Label Win32Desktop::label_of(std::string_view label) {
-    if (label == "main") return Label::main;
-    if (label == "osd") return Label::osd;
+Win32Desktop::Label Win32Desktop::label_of(std::string_view label) const {
+    if (label == needs_.settings_window.label) return Label::main;
+    if (label == needs_.osd_window.label) return Label::osd;
     return Label::unknown;
+}
+
+std::string Win32Desktop::label_text(Label label) const {
+    return std::string(label == Label::main ? needs_.settings_window.label : needs_.osd_window.label);
 }
 
 // ---- The UI thread's loop and its task queue ----
@@ -231,9 +236,9 @@ std::optional<std::string> Win32Desktop::create_ui() {
     if (taskbar_created_ != 0) ChangeWindowMessageFilterEx(window, taskbar_created_, MSGFLT_ALLOW, nullptr);
 
     osd_ = std::make_unique<Win32Osd>(
-        [this](std::string_view line) { log(line); },
-        [this] { return tell({"osd", WindowEvent::Kind::close_requested}) == CloseAnswer::allow; },
-        [this] { tell({"osd", WindowEvent::Kind::hidden}); });
+        needs_.osd_window, [this](std::string_view line) { log(line); },
+        [this] { return tell({label_text(Label::osd), WindowEvent::Kind::close_requested}) == CloseAnswer::allow; },
+        [this] { tell({label_text(Label::osd), WindowEvent::Kind::hidden}); });
     if (osd_->create(instance)) osd_window_ = osd_->window();
     tray_->add_to_taskbar(window);
     set_file_dialog_owner([this] { return static_cast<HWND>(dialog_owner()); });
@@ -346,11 +351,11 @@ DesktopOutcome Win32Desktop::post_window_task(std::string_view label, std::funct
 void Win32Desktop::ui_show(Label label, bool activate) {
     if (label == Label::main) {
         if (!edge_->show(activate)) return;
-        tell({"main", WindowEvent::Kind::shown});
-        if (activate) tell({"main", WindowEvent::Kind::focused});
+        tell({label_text(Label::main), WindowEvent::Kind::shown});
+        if (activate) tell({label_text(Label::main), WindowEvent::Kind::focused});
     } else if (osd_) {
         osd_->show_without_activating();
-        tell({"osd", WindowEvent::Kind::shown});
+        tell({label_text(Label::osd), WindowEvent::Kind::shown});
     }
 }
 
@@ -362,7 +367,7 @@ void Win32Desktop::ui_hide(Label label) {
     } else if (osd_) {
         osd_->hide();
     }
-    tell({label == Label::main ? "main" : "osd", WindowEvent::Kind::hidden});
+    tell({label_text(label), WindowEvent::Kind::hidden});
 }
 
 bool Win32Desktop::has_window(std::string_view label) { return label_of(label) != Label::unknown; }

@@ -23,6 +23,8 @@
 
 #include "platform/desktop_app.h"
 #include "platform/desktop_shell.h"
+#include "platform/win32/osd_page_tokens.h"
+#include "platform/win32/window_spec.h"
 
 namespace quillon {
 
@@ -41,16 +43,20 @@ struct Win32DesktopNeeds {
     // Says why the UI could not start (the loop then returns
     // EXIT_UI_START_FAILED); called on the UI thread.
     std::function<void(std::string_view reason)> start_failed;
+    // Window "main", the settings page, and window "osd", the on-screen display.
+    Win32WindowSpec settings_window;
+    Win32WindowSpec osd_window;
 };
 
 // What run_event_loop returns when the UI's windows cannot be made: the
 // code of a failed start.
 inline constexpr int EXIT_UI_START_FAILED = 101;
 
-// How long the on-screen display stays up and how long it folds away.
+// How long the on-screen display stays up and how long it folds away; by
+// default as its page has them.
 struct OsdTimings {
-    unsigned visible_ms = 1100;
-    unsigned fade_ms = 380;
+    unsigned visible_ms = osd_page::visible_ms;
+    unsigned fade_ms = osd_page::fade_ms;
 };
 
 // Makes the process per-monitor DPI aware, so that sizes and positions are
@@ -109,7 +115,8 @@ public:
 
 private:
     enum class Label { main, osd, unknown };
-    static Label label_of(std::string_view label);
+    Label label_of(std::string_view label) const;
+    std::string label_text(Label label) const;
 
     std::optional<std::string> create_ui();
     void destroy_ui();
@@ -141,8 +148,8 @@ private:
     std::function<CloseAnswer(const WindowEvent&)> window_event_handler_;
 
     std::atomic<bool> osd_dark_{true};
-    std::atomic<unsigned> osd_visible_ms_{1100};
-    std::atomic<unsigned> osd_fade_ms_{380};
+    std::atomic<unsigned> osd_visible_ms_{OsdTimings{}.visible_ms};
+    std::atomic<unsigned> osd_fade_ms_{OsdTimings{}.fade_ms};
     std::atomic<void*> osd_window_{nullptr};
     std::atomic<int> exit_code_{0};
     std::unique_ptr<Win32Tray> tray_;  // its registry part is thread-safe

@@ -17,7 +17,6 @@ namespace {
 constexpr wchar_t EDGE_APP_PATH[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe";
 // Edge's top-level windows; an application window's title is its page's.
 constexpr wchar_t EDGE_WINDOW_CLASS[] = L"Chrome_WidgetWin_1";
-constexpr wchar_t SETTINGS_PAGE_TITLE[] = L"Quillon";
 // The default browser shows the page's title before its own name.
 constexpr std::wstring_view BROWSER_TITLE_SEPARATORS[] = {L" - ", L" \u2014 ", L" \u2013 "};
 // A window asked for a moment ago may not be there yet (a browser starting,
@@ -72,6 +71,7 @@ bool has_class(HWND window, std::wstring_view name) {
 }
 
 struct SettingsWindowSearch {
+    std::wstring_view title;
     DWORD process_id = 0;
     HWND found = nullptr;
 };
@@ -81,21 +81,21 @@ BOOL CALLBACK match_settings_window(HWND window, LPARAM search_address) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner != search.process_id || !has_class(window, EDGE_WINDOW_CLASS)) return TRUE;
-    if (window_text(window) != SETTINGS_PAGE_TITLE) return TRUE;
+    if (window_text(window) != search.title) return TRUE;
     search.found = window;
     return FALSE;
 }
 
 // A browser window whose selected tab shows the settings page.
-BOOL CALLBACK match_browser_tab(HWND window, LPARAM found) {
+BOOL CALLBACK match_browser_tab(HWND window, LPARAM search_address) {
+    auto& search = *reinterpret_cast<SettingsWindowSearch*>(search_address);
     if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr) return TRUE;
     const std::wstring title = window_text(window);
-    const std::wstring_view page = SETTINGS_PAGE_TITLE;
-    if (!title.starts_with(page)) return TRUE;
-    const std::wstring_view rest = std::wstring_view(title).substr(page.size());
+    if (!title.starts_with(search.title)) return TRUE;
+    const std::wstring_view rest = std::wstring_view(title).substr(search.title.size());
     for (const std::wstring_view separator : BROWSER_TITLE_SEPARATORS) {
         if (rest.starts_with(separator) && rest.size() > separator.size()) {
-            *reinterpret_cast<HWND*>(found) = window;
+            search.found = window;
             return FALSE;
         }
     }
@@ -118,11 +118,11 @@ std::optional<std::wstring> edge_path() {
     return app_path_in(HKEY_LOCAL_MACHINE);
 }
 
-EdgeGeometry edge_geometry(RECT work_area, double scale) {
+EdgeGeometry edge_geometry(RECT work_area, double scale, SIZE page) {
     if (!(scale > 0)) scale = 1;
     const auto dips = [scale](LONG physical) { return static_cast<LONG>(physical / scale); };
     EdgeGeometry geometry;
-    geometry.size = SIZE{SETTINGS_PAGE_WIDTH, SETTINGS_PAGE_HEIGHT + EDGE_APP_TITLE_BAR};
+    geometry.size = SIZE{page.cx, page.cy + EDGE_APP_TITLE_BAR};
     const LONG left = dips(work_area.left), top = dips(work_area.top);
     const LONG width = dips(work_area.right - work_area.left), height = dips(work_area.bottom - work_area.top);
     geometry.position = POINT{left + std::max(0L, (width - geometry.size.cx) / 2),
@@ -142,7 +142,7 @@ std::wstring edge_command_line(std::wstring_view edge, std::string_view url, std
     return line;
 }
 
-EdgeWindow::EdgeWindow(EdgeWindowNeeds needs) : needs_(std::move(needs)) {}
+EdgeWindow::EdgeWindow(EdgeWindowNeeds needs) : needs_(std::move(needs)), title_(to_wide(needs_.window.title)) {}
 
 EdgeWindow::~EdgeWindow() {
     std::lock_guard lock(started_mutex_);
@@ -167,7 +167,7 @@ void EdgeWindow::forget_ended() {
 
 HWND EdgeWindow::find() const {
     for (const DWORD id : started_ids()) {
-        SettingsWindowSearch search{id, nullptr};
+        SettingsWindowSearch search{title_, id, nullptr};
         EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
     }
@@ -189,9 +189,9 @@ bool EdgeWindow::show(bool activate) {
 
 bool EdgeWindow::show_in_default_browser(bool activate) {
     if (needs_.page_connected && needs_.page_connected()) {
-        HWND tab = nullptr;
-        EnumWindows(match_browser_tab, reinterpret_cast<LPARAM>(&tab));
-        if (tab) {
+        SettingsWindowSearch search{title_};
+        EnumWindows(match_browser_tab, reinterpret_cast<LPARAM>(&search));
+        if (HWND tab = search.found) {
             bring_forward(tab, activate, needs_.log);
             return true;
         }
@@ -222,7 +222,7 @@ void EdgeWindow::close_at_exit() {
                 waiting = true;
                 continue;
             }
-            SettingsWindowSearch search{id, nullptr};
+            SettingsWindowSearch search{title_, id, nullptr};
             EnumWindows(match_settings_window, reinterpret_cast<LPARAM>(&search));
             if (search.found) {
                 PostMessageW(search.found, WM_CLOSE, 0, 0);
@@ -239,6 +239,10 @@ void EdgeWindow::close_at_exit() {
     }
 }
 
+SIZE EdgeWindow::page_size() const {
+    return SIZE{static_cast<LONG>(needs_.window.width), static_cast<LONG>(needs_.window.height)};
+}
+
 bool EdgeWindow::move(POINT position) {
     HWND window = find();
     return window && SetWindowPos(window, nullptr, position.x, position.y, 0, 0,
@@ -246,7 +250,7 @@ bool EdgeWindow::move(POINT position) {
 }
 
 bool EdgeWindow::open() {
-    const std::string url = needs_.launch_url ? needs_.launch_url("main") : std::string();
+    const std::string url = needs_.launch_url ? needs_.launch_url(needs_.window.label) : std::string();
     if (url.empty()) {
         needs_.log("The settings window cannot open: the page host is not running");
         return false;
@@ -266,7 +270,7 @@ bool EdgeWindow::open_in_edge(const std::wstring& edge, const std::string& url) 
     if (!profile) return false;
     RECT work_area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work_area, 0);
-    std::wstring line = edge_command_line(edge, url, *profile, edge_geometry(work_area, win32_primary_scale()));
+    std::wstring line = edge_command_line(edge, url, *profile, edge_geometry(work_area, win32_primary_scale(), page_size()));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

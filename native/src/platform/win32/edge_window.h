@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/window_spec.h"
+
 namespace quillon {
 
 // The full path of msedge.exe from the "App Paths" registry entry (the
@@ -32,16 +34,14 @@ struct EdgeGeometry {
     POINT position{};
 };
 
-// The settings page's inner size, as the window's configuration gives it.
-inline constexpr int SETTINGS_PAGE_WIDTH = 780;
-inline constexpr int SETTINGS_PAGE_HEIGHT = 520;
 // What an Edge application window adds above its page (its title bar):
 // --window-size is the whole window's.
 inline constexpr int EDGE_APP_TITLE_BAR = 35;
 
-// The window whose page is 780×520, centred in the work area (physical
-// pixels of a monitor at `scale`), and moved into it when it does not fit.
-EdgeGeometry edge_geometry(RECT work_area, double scale);
+// The window whose page has the `page` size (device-independent pixels),
+// centred in the work area (physical pixels of a monitor at `scale`), and
+// moved into it when it does not fit.
+EdgeGeometry edge_geometry(RECT work_area, double scale, SIZE page);
 
 // The command line that opens `url` as an Edge application window of this
 // geometry with its own profile folder.
@@ -49,6 +49,9 @@ std::wstring edge_command_line(std::wstring_view edge, std::string_view url, std
                                const EdgeGeometry& geometry);
 
 struct EdgeWindowNeeds {
+    // The settings window's label, title (Edge shows the page's, which is the
+    // same) and page size.
+    Win32WindowSpec window;
     // A new launch address of the window's page; empty when there is no page host.
     std::function<std::string(std::string_view label)> launch_url;
     // Whether a page of this run is open in a browser (its event stream is
@@ -78,6 +81,7 @@ public:
 
 private:
     bool open();
+    SIZE page_size() const;
     bool open_in_edge(const std::wstring& edge, const std::string& url);
     bool open_in_default_browser(const std::string& url);
     bool show_in_default_browser(bool activate);
@@ -92,6 +96,7 @@ private:
     enum class OpenedIn { nothing, edge, default_browser };
 
     EdgeWindowNeeds needs_;
+    std::wstring title_;
     // The Edge processes this run started and that still run: a later start
     // with the same profile hands its window to one of them.
     mutable std::mutex started_mutex_;

@@ -4,21 +4,26 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/text.h"
+
 namespace quillon {
 
 namespace {
 
 constexpr wchar_t OSD_CLASS[] = L"QuillonOsd";
-constexpr wchar_t OSD_TITLE[] = L"Quillon OSD";
 constexpr UINT_PTR FRAME_TIMER = 1;
 constexpr UINT_PTR HIDE_TIMER = 2;   // the pill starts folding
 constexpr UINT_PTR CLOSE_TIMER = 3;  // the window hides
 constexpr UINT FRAME_MS = 15;
-constexpr double WIDTH = 230;
-constexpr double HEIGHT = 60;
 
-constexpr DWORD OSD_EX_STYLE =
-    WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
+// Layered, for the painted pill's own alpha; click-through and never
+// activated, as a display over the application being typed in must be.
+DWORD osd_ex_style(const Win32WindowSpec& spec) {
+    DWORD style = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE;
+    if (spec.always_on_top) style |= WS_EX_TOPMOST;
+    if (!spec.shown_in_taskbar) style |= WS_EX_TOOLWINDOW;
+    return style;
+}
 
 // Client-area animation off is the system's reduced-motion setting.
 bool system_reduces_motion() {
@@ -29,9 +34,10 @@ bool system_reduces_motion() {
 
 }  // namespace
 
-Win32Osd::Win32Osd(std::function<void(std::string_view)> log, std::function<bool()> on_close_request,
-                   std::function<void()> on_hidden)
-    : log_(std::move(log)), on_close_request_(std::move(on_close_request)), on_hidden_(std::move(on_hidden)) {}
+Win32Osd::Win32Osd(Win32WindowSpec spec, std::function<void(std::string_view)> log,
+                   std::function<bool()> on_close_request, std::function<void()> on_hidden)
+    : spec_(spec),
+      log_(std::move(log)), on_close_request_(std::move(on_close_request)), on_hidden_(std::move(on_hidden)) {}
 
 Win32Osd::~Win32Osd() {
     if (window_) DestroyWindow(window_);
@@ -55,10 +61,9 @@ bool Win32Osd::create(HINSTANCE instance) {
              ")");
         return false;
     }
-    const double scale = win32_primary_scale();
-    window_ = CreateWindowExW(OSD_EX_STYLE, OSD_CLASS, OSD_TITLE, WS_POPUP, 0, 0,
-                              static_cast<int>(WIDTH * scale), static_cast<int>(HEIGHT * scale), nullptr, nullptr,
-                              instance, this);
+    const SIZE size = physical_size();
+    window_ = CreateWindowExW(osd_ex_style(spec_), OSD_CLASS, to_wide(spec_.title).c_str(), WS_POPUP, 0, 0, size.cx,
+                              size.cy, nullptr, nullptr, instance, this);
     if (!window_) {
         log_("Creating the on-screen display's window failed (error " + std::to_string(GetLastError()) + ")");
         return false;
@@ -109,6 +114,12 @@ void Win32Osd::display(bool vietnamese, bool dark, OsdTimings timings) {
     }
     start_animation();
     draw();
+}
+
+// The configured size on the primary monitor, whose scale may have changed.
+SIZE Win32Osd::physical_size() const {
+    const double scale = win32_primary_scale();
+    return SIZE{static_cast<LONG>(spec_.width * scale), static_cast<LONG>(spec_.height * scale)};
 }
 
 void Win32Osd::start_animation() {
@@ -196,8 +207,9 @@ bool Win32Osd::ensure_surface(int width, int height) {
 void Win32Osd::draw() {
     if (!window_) return;
     const double scale = win32_primary_scale();
-    const int width = static_cast<int>(WIDTH * scale);
-    const int height = static_cast<int>(HEIGHT * scale);
+    const SIZE size = physical_size();
+    const int width = size.cx;
+    const int height = size.cy;
     if (!ensure_surface(width, height)) {
         if (!logged_draw_failure_) log_("The on-screen display's drawing surface could not be made");
         logged_draw_failure_ = true;

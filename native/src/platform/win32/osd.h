@@ -18,10 +18,11 @@ namespace quillon {
 
 class Win32Osd {
 public:
-    // `on_close_request` answers whether a close request may hide the window;
-    // `on_hidden` hears when the display has hidden the window itself.
-    Win32Osd(std::function<void(std::string_view)> log, std::function<bool()> on_close_request,
-             std::function<void()> on_hidden);
+    // `spec` is the window as configured; `on_close_request` answers whether
+    // a close request may hide the window; `on_hidden` hears when the display
+    // has hidden the window itself.
+    Win32Osd(Win32WindowSpec spec, std::function<void(std::string_view)> log,
+             std::function<bool()> on_close_request, std::function<void()> on_hidden);
     ~Win32Osd();
     Win32Osd(const Win32Osd&) = delete;
     Win32Osd& operator=(const Win32Osd&) = delete;
@@ -43,7 +44,9 @@ private:
     void draw();
     bool ensure_surface(int width, int height);
     void start_animation();
+    SIZE physical_size() const;
 
+    Win32WindowSpec spec_;
     std::function<void(std::string_view)> log_;
     std::function<bool()> on_close_request_;
     std::function<void()> on_hidden_;

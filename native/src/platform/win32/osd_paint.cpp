@@ -8,44 +8,46 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win32/osd_page_tokens.h"
+
 namespace quillon {
 
 namespace {
 
 namespace gp = Gdiplus;
+// The look as the display's page declares it.
+namespace page = osd_page;
 
-constexpr std::uint32_t rgba(int r, int g, int b, double a) {
-    return (static_cast<std::uint32_t>(a * 255 + 0.5) << 24) | (static_cast<std::uint32_t>(r) << 16) |
-           (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+constexpr std::uint32_t argb(CssColour c) {
+    return (static_cast<std::uint32_t>(c.a * 255 + 0.5) << 24) | (static_cast<std::uint32_t>(c.r) << 16) |
+           (static_cast<std::uint32_t>(c.g) << 8) | static_cast<std::uint32_t>(c.b);
 }
 
-constexpr std::uint32_t opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
-
+// The page's default theme is the dark one.
 constexpr OsdTokens DARK_TOKENS{
-    rgba(22, 22, 30, 0.82),    rgba(255, 255, 255, 0.10), rgba(255, 255, 255, 0.06),
-    opaque(0xF0F0F5),          opaque(0x8888A0),          rgba(0, 0, 0, 0.42),
-    opaque(0x638CFF),          rgba(99, 140, 255, 0.42),  opaque(0x5B6270),
-    rgba(107, 114, 128, 0.30),
+    argb(page::pill_bg), argb(page::pill_border), argb(page::pill_ring),   argb(page::name),
+    argb(page::hint),    argb(page::pill_shadow), argb(page::accent),      argb(page::accent_glow),
+    argb(page::muted),   argb(page::muted_glow),
 };
 
 constexpr OsdTokens LIGHT_TOKENS{
-    rgba(255, 255, 255, 0.88), rgba(0, 0, 0, 0.07),       rgba(0, 0, 0, 0.04),
-    opaque(0x111827),          opaque(0x6B7280),          rgba(0, 0, 0, 0.16),
-    opaque(0x3B69E6),          rgba(59, 105, 230, 0.30),  opaque(0x8A909C),
-    rgba(107, 114, 128, 0.22),
+    argb(page::light::pill_bg), argb(page::light::pill_border), argb(page::light::pill_ring),
+    argb(page::light::name),    argb(page::light::hint),        argb(page::light::pill_shadow),
+    argb(page::light::accent),  argb(page::light::accent_glow), argb(page::light::muted),
+    argb(page::light::muted_glow),
 };
 
 // The pill's layout in logical pixels.
-constexpr double BADGE = 26;
-constexpr double BADGE_RADIUS = 9;
-constexpr double PAD_LEFT = 10;
-constexpr double PAD_RIGHT = 18;
-constexpr double PAD_Y = 9;
-constexpr double GAP = 11;
-constexpr double NAME_PX = 13;
-constexpr double HINT_PX = 10.5;
-constexpr double LETTER_PX = 12;
-constexpr double LINE_HEIGHT = 1.15;
+constexpr double BADGE = page::badge;
+constexpr double BADGE_RADIUS = page::badge_radius;
+constexpr double PAD_LEFT = page::pad_left;
+constexpr double PAD_RIGHT = page::pad_right;
+constexpr double PAD_Y = page::pad_y;
+constexpr double GAP = page::gap;
+constexpr double NAME_PX = page::name_size;
+constexpr double HINT_PX = page::hint_size;
+constexpr double LETTER_PX = page::letter_size;
+constexpr double LINE_HEIGHT = page::line_height;
 
 // A CSS cubic-bezier timing curve at time t.
 double cubic_bezier(double x1, double y1, double x2, double y2, double t) {
@@ -62,8 +64,10 @@ double cubic_bezier(double x1, double y1, double x2, double y2, double t) {
     return at(y1, y2, s);
 }
 
-double expo(double t) { return cubic_bezier(.16, 1, .3, 1, t); }
-double ease_in(double t) { return cubic_bezier(.5, 0, .75, 0, t); }
+double along(CssCurve curve, double t) { return cubic_bezier(curve.x1, curve.y1, curve.x2, curve.y2, t); }
+double expo(double t) { return along(page::expo, t); }
+double ease_in(double t) { return along(page::in, t); }
+// CSS's own `ease`.
 double ease(double t) { return cubic_bezier(.25, .1, .25, 1, t); }
 
 double progress(double elapsed, double delay, double length) {
@@ -130,7 +134,7 @@ const OsdTokens& osd_tokens(bool dark) { return dark ? DARK_TOKENS : LIGHT_TOKEN
 OsdFrame osd_frame(OsdMotion motion, double elapsed, bool reduced_motion) {
     OsdFrame frame;
     if (reduced_motion) {
-        const double fade = progress(elapsed, 0, 120);
+        const double fade = progress(elapsed, 0, page::reduced_fade);
         frame.opacity = motion == OsdMotion::entering ? fade : 1 - fade;
         frame.label_opacity = frame.opacity;
         frame.reveal = 1;
@@ -138,27 +142,36 @@ OsdFrame osd_frame(OsdMotion motion, double elapsed, bool reduced_motion) {
         frame.label_shift = 0;
         return frame;
     }
+    constexpr double folding = 1 - page::folded_scale;
     if (motion == OsdMotion::entering) {
-        frame.reveal = expo(progress(elapsed, 60, 500));
-        frame.scale = 0.7 + 0.3 * expo(progress(elapsed, 0, 420));
-        frame.opacity = progress(elapsed, 0, 160);
-        frame.label_opacity = ease(progress(elapsed, 180, 300));
-        frame.label_shift = -8 * (1 - expo(progress(elapsed, 140, 450)));
+        frame.reveal = expo(progress(elapsed, page::reveal_in_delay, page::reveal_in));
+        frame.scale = page::folded_scale + folding * expo(progress(elapsed, 0, page::scale_in));
+        frame.opacity = progress(elapsed, 0, page::fade_in);
+        frame.label_opacity = ease(progress(elapsed, page::label_fade_in_delay, page::label_fade_in));
+        frame.label_shift =
+            page::label_shift * (1 - expo(progress(elapsed, page::label_move_in_delay, page::label_move_in)));
     } else {
-        frame.reveal = 1 - ease_in(progress(elapsed, 0, 280));
-        frame.scale = 1 - 0.3 * ease_in(progress(elapsed, 100, 300));
-        frame.opacity = 1 - progress(elapsed, 220, 140);
-        frame.label_opacity = 1 - progress(elapsed, 0, 120);
-        frame.label_shift = -8 * ease(progress(elapsed, 0, 200));
+        frame.reveal = 1 - ease_in(progress(elapsed, 0, page::reveal_out));
+        frame.scale = 1 - folding * ease_in(progress(elapsed, page::scale_out_delay, page::scale_out));
+        frame.opacity = 1 - progress(elapsed, page::fade_out_delay, page::fade_out);
+        frame.label_opacity = 1 - progress(elapsed, 0, page::label_fade_out);
+        frame.label_shift = page::label_shift * ease(progress(elapsed, 0, page::label_move_out));
     }
     return frame;
 }
 
 double osd_badge_turn(double elapsed_ms) { return expo(progress(elapsed_ms, 0, OSD_FLIP_MS)); }
 
+// The end of the last of the motion's transitions.
 double osd_motion_length_ms(OsdMotion motion, bool reduced_motion) {
-    if (reduced_motion) return 120;
-    return motion == OsdMotion::entering ? 590 : 400;
+    if (reduced_motion) return page::reduced_fade;
+    if (motion == OsdMotion::entering) {
+        return std::max({page::reveal_in_delay + page::reveal_in, page::scale_in, page::fade_in,
+                         page::label_fade_in_delay + page::label_fade_in,
+                         page::label_move_in_delay + page::label_move_in});
+    }
+    return std::max({page::reveal_out, page::scale_out_delay + page::scale_out, page::fade_out_delay + page::fade_out,
+                     page::label_fade_out, page::label_move_out});
 }
 
 OsdPainter::OsdPainter() {
@@ -233,12 +246,12 @@ void OsdPainter::paint(std::uint32_t* pixels, int width, int height, double scal
 
     // The badge, turned about its vertical axis while it flips.
     const gp::RectF badge(px(pill_x + PAD_LEFT), px(pill_y + (pill_h - BADGE) / 2), px(BADGE), px(BADGE));
-    const gp::REAL turn = static_cast<gp::REAL>(std::cos((1 - frame.badge_turn) * 1.5707963) *
-                                                (0.8 + 0.2 * frame.badge_turn));
+    const double flip_scale = page::flip_scale + (1 - page::flip_scale) * frame.badge_turn;
+    const gp::REAL turn = static_cast<gp::REAL>(std::cos((1 - frame.badge_turn) * 1.5707963) * flip_scale);
     const gp::REAL badge_cx = badge.X + badge.Width / 2, badge_cy = badge.Y + badge.Height / 2;
     const gp::GraphicsState unturned = graphics.Save();
     graphics.TranslateTransform(badge_cx, badge_cy);
-    graphics.ScaleTransform(std::max(turn, 0.01f), static_cast<gp::REAL>(0.8 + 0.2 * frame.badge_turn));
+    graphics.ScaleTransform(std::max(turn, 0.01f), static_cast<gp::REAL>(flip_scale));
     graphics.TranslateTransform(-badge_cx, -badge_cy);
     fill_soft_shadow(graphics, gp::RectF(badge.X, badge.Y + px(2), badge.Width, badge.Height),
                      BADGE_RADIUS * scale, glow_colour, px(5), 1.0);

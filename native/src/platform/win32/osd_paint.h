@@ -1,10 +1,13 @@
 // The on-screen display's pill: its colours in both themes, its motion and
-// its drawing into premultiplied 32-bit pixels with GDI+.
+// its drawing into premultiplied 32-bit pixels with GDI+, all as the
+// display's page (src/osd.html) declares them.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+
+#include "platform/win32/osd_page_tokens.h"
 
 namespace quillon {
 
@@ -28,9 +31,9 @@ const OsdTokens& osd_tokens(bool dark);
 struct OsdFrame {
     double opacity = 0;        // of the whole pill
     double reveal = 0;         // 0: clipped to the badge's circle, 1: whole
-    double scale = 0.7;
+    double scale = osd_page::folded_scale;
     double label_opacity = 0;
-    double label_shift = -8;   // logical pixels to the right
+    double label_shift = osd_page::label_shift;  // logical pixels to the right
     double badge_turn = 1;     // 0: a quarter turn away, 1: at rest
 };
 
@@ -43,7 +46,7 @@ OsdFrame osd_frame(OsdMotion motion, double elapsed_ms, bool reduced_motion);
 double osd_badge_turn(double elapsed_ms);
 // When the entrance or the exit has come to rest.
 double osd_motion_length_ms(OsdMotion motion, bool reduced_motion);
-inline constexpr double OSD_FLIP_MS = 460;
+inline constexpr double OSD_FLIP_MS = osd_page::flip;
 
 struct OsdContent {
     bool vietnamese = true;

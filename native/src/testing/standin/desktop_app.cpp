@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app_config/app_context.h"
+
 namespace quillon {
 
 namespace {
@@ -28,6 +30,15 @@ void hide(StandinWindow& window) {
     window.focused = false;
 }
 
+// A window as the framework creates it from its configuration.
+StandinWindow created_window(const WindowConfig& config) {
+    StandinWindow window;
+    window.visible = config.visible;
+    window.focused = config.visible && config.focused;
+    window.always_on_top = config.always_on_top;
+    return window;
+}
+
 bool opens_tray_menu(const TrayIconEvent& event) {
     return event.kind == TrayIconEvent::Kind::click && event.released &&
            (event.button == TrayButton::left || event.button == TrayButton::right);
@@ -35,9 +46,10 @@ bool opens_tray_menu(const TrayIconEvent& event) {
 
 }  // namespace
 
-StandinDesktopApp::StandinDesktopApp(TrayAtStart tray)
-    : windows_{{"main", StandinWindow{}}, {"osd", StandinWindow{}}}, monitor_(Monitor{1920, 1080, 1.0}) {
-    windows_["osd"].always_on_top = true;
+StandinDesktopApp::StandinDesktopApp(TrayAtStart tray) : monitor_(Monitor{1920, 1080, 1.0}) {
+    for (const WindowConfig& config : {MAIN_WINDOW_CONFIG, OSD_WINDOW_CONFIG}) {
+        windows_.emplace(config.label, created_window(config));
+    }
     if (tray == TrayAtStart::present) tray_icons_.insert("main");
 }
 

@@ -1,9 +1,10 @@
 // Stand-in desktop framework: the keyboard side's DesktopApp and the shell's
 // DesktopShell in one object, as on the real desktop. It starts as the
-// program's configuration has it (the windows "main" and "osd", both hidden,
-// "osd" always on top; the tray icon "main" unless asked to start without
-// one; a 1920 x 1080 primary monitor at scale 1), records every call as one
-// line of text in call order and fails any operation on request.
+// program's configuration has it (its two windows as declared: "main" and
+// "osd", both hidden, "osd" always on top; the tray icon "main" unless asked
+// to start without one; a 1920 x 1080 primary monitor at scale 1), records
+// every call as one line of text in call order and fails any operation on
+// request.
 //
 // Worker tasks wait in a queue that the test drains in the order it chooses,
 // or, once run_tasks_on_worker() was called, run on one worker thread of the
