@@ -50,9 +50,9 @@ struct Host {
         PageHostHandlers handlers;
         handlers.post_to_ui = [this](std::function<void()> task) { ui.post(std::move(task)); };
         handlers.invoke = [](std::string_view, std::string_view, std::string_view) {
-            return PageReply{true, SETTINGS_REPLY};
+            return Result<std::string>::success(SETTINGS_REPLY);
         };
-        host = std::move(start_page_host(context, options, handlers).host);
+        host = std::move(*start_page_host(context, options, handlers).value);
         const auto url = host->launch_url("main");
         RawClient launch(host->port(), READ_BOUND);
         launch.send("GET " + url.substr(url.find("/__launch")) + " HTTP/1.1\r\nHost: " + own_host() + "\r\n\r\n");

@@ -53,8 +53,8 @@ void show_osd(AppHandle handle, bool vietnamese, std::string_view position) {
         app.move_window(OSD_WINDOW_LABEL, osd_position(*monitor, position));
     }
     app.show_without_activating(OSD_WINDOW_LABEL);
-    const DesktopOutcome emitted = app.emit_to_all("show-osd", vietnamese ? "true" : "false");
-    debug_log("app.emit show-osd result: " + (emitted.ok() ? std::string("sent") : *emitted.error));
+    const Outcome emitted = app.emit_to_all("show-osd", vietnamese ? "true" : "false");
+    debug_log("app.emit show-osd result: " + (emitted.ok() ? std::string("sent") : emitted.error));
 }
 
 }  // namespace quillon

@@ -178,8 +178,8 @@ void apply_tray_requests(TrayIcons& icons, const TrayPictures& pictures, TrayReq
     for (;;) {
         try {
             const Picture& picture = request.vietnamese ? pictures.vietnamese : pictures.english;
-            const DesktopOutcome outcome = request.app->set_tray_icon_picture(TRAY_ICON_ID, picture);
-            if (!outcome.ok()) debug_log("Failed to set tray icon: " + *outcome.error);
+            const Outcome outcome = request.app->set_tray_icon_picture(TRAY_ICON_ID, picture);
+            if (!outcome.ok()) debug_log("Failed to set tray icon: " + outcome.error);
         } catch (...) {
             // A later update must be able to set pictures again.
             std::lock_guard hold(icons.apply_mutex);

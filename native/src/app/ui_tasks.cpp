@@ -22,15 +22,15 @@ void tray_refresh_task(const TrayRefreshTask& task) {
 
 void start_language_toggled_task(AppHandle app, std::string osd_position, bool vietnamese, TrayStamp stamp) {
     LanguageToggledTask task{app, std::move(osd_position), vietnamese, stamp};
-    const DesktopOutcome started =
+    const Outcome started =
         app.app->start_task([task = std::move(task)] { language_toggled_task(task); });
-    if (!started.ok()) debug_log("Failed to start UI task: " + *started.error);
+    if (!started.ok()) debug_log("Failed to start UI task: " + started.error);
 }
 
 void start_tray_refresh_task(AppHandle app, bool vietnamese, TrayStamp stamp) {
     TrayRefreshTask task{app, vietnamese, stamp};
-    const DesktopOutcome started = app.app->start_task([task] { tray_refresh_task(task); });
-    if (!started.ok()) debug_log("Failed to start UI task: " + *started.error);
+    const Outcome started = app.app->start_task([task] { tray_refresh_task(task); });
+    if (!started.ok()) debug_log("Failed to start UI task: " + started.error);
 }
 
 void start_language_toggled_task(AppHandle app, std::string osd_position, bool vietnamese) {

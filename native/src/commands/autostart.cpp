@@ -14,18 +14,18 @@ constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentV
 constexpr std::u16string_view AUTOSTART_VALUE = u"Quillon";
 constexpr std::u16string_view EARLIER_AUTOSTART_VALUE = u"Tarrow";
 
-CommandOutcome failure(std::string text) { return CommandOutcome{false, std::move(text)}; }
+Outcome failure(std::string text) { return Outcome::failure(std::move(text)); }
 
-CommandOutcome register_autostart(RegistryPort& registry, RegistryKey key, ProcessPort& process) {
-    const ExecutablePath executable = process.executable_path();
-    if (!executable.ok) return failure("Cannot get exe path: " + executable.error);
-    const std::string command_line = "\"" + executable.path + "\" --background";
+Outcome register_autostart(RegistryPort& registry, RegistryKey key, ProcessPort& process) {
+    const Result<std::string> executable = process.executable_path();
+    if (!executable.ok()) return failure("Cannot get exe path: " + executable.error);
+    const std::string command_line = "\"" + *executable.value + "\" --background";
     const long written = registry.set_text_value(key, AUTOSTART_VALUE, utf8_to_utf16(command_line));
     if (written != REGISTRY_OK) return failure("RegSetValueExW failed: " + std::to_string(written));
     return {};
 }
 
-CommandOutcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
+Outcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
     const long deleted = registry.delete_value(key, AUTOSTART_VALUE);
     if (deleted != REGISTRY_OK && deleted != REGISTRY_NOT_FOUND) {
         return failure("RegDeleteValueW failed: " + std::to_string(deleted));
@@ -35,7 +35,7 @@ CommandOutcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
 
 }  // namespace
 
-CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled) {
+Outcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled) {
     // Where there is no start with the system, saying so beats a success that
     // starts nothing; turning it off has nothing to refuse.
     if (enabled && !process.no_autostart_text().empty()) return failure(process.no_autostart_text());
@@ -43,19 +43,19 @@ CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool 
     const long opened = registry.create_user_key(RUN_KEY, key);
     if (opened != REGISTRY_OK) return failure("RegCreateKeyExW failed: " + std::to_string(opened));
     registry.delete_value(key, EARLIER_AUTOSTART_VALUE);
-    CommandOutcome outcome = enabled ? register_autostart(registry, key, process) : unregister_autostart(registry, key);
+    Outcome outcome = enabled ? register_autostart(registry, key, process) : unregister_autostart(registry, key);
     registry.close_key(key);
     return outcome;
 }
 
-CommandOutcome restart_as_admin(CommandContext& context) {
-    const ExecutablePath executable = context.ports.process->executable_path();
-    if (!executable.ok) return failure("Failed to get current executable path: " + executable.error);
+Outcome restart_as_admin(CommandContext& context) {
+    const Result<std::string> executable = context.ports.process->executable_path();
+    if (!executable.ok()) return failure("Failed to get current executable path: " + executable.error);
     if (context.restart.before_start) context.restart.before_start();
     const std::uintptr_t started = [&] {
         // The elevation prompt waits for the user's answer.
         const UserWait answering;
-        return context.ports.process->start_elevated(executable.path);
+        return context.ports.process->start_elevated(*executable.value);
     }();
     if (started <= ELEVATED_START_OK_ABOVE) {
         if (context.restart.after_failed_start) context.restart.after_failed_start();
@@ -65,23 +65,23 @@ CommandOutcome restart_as_admin(CommandContext& context) {
     return {};
 }
 
-CommandReply set_autostart_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> set_autostart_command(CommandContext& context, CommandArgs& args) {
     const bool enabled = args.boolean("enabled");
     if (!args.ok()) return args.failure();
-    CommandOutcome outcome = set_autostart(*context.ports.registry, *context.ports.process, enabled);
-    if (!outcome.ok) return reply_error(std::move(outcome.error));
+    Outcome outcome = set_autostart(*context.ports.registry, *context.ports.process, enabled);
+    if (!outcome.ok()) return reply_error(std::move(outcome.error));
     return reply_null();
 }
 
-CommandReply is_running_as_admin_command(CommandContext& context, CommandArgs&) {
+Result<std::string> is_running_as_admin_command(CommandContext& context, CommandArgs&) {
     return reply_value(context.ports.process->is_elevated());
 }
 
 // On success the shell's end_process has ended (or is ending) the process; a
 // shell whose exit returns gets null, which the ending process never delivers.
-CommandReply restart_as_admin_command(CommandContext& context, CommandArgs&) {
-    CommandOutcome outcome = restart_as_admin(context);
-    if (!outcome.ok) return reply_error(std::move(outcome.error));
+Result<std::string> restart_as_admin_command(CommandContext& context, CommandArgs&) {
+    Outcome outcome = restart_as_admin(context);
+    if (!outcome.ok()) return reply_error(std::move(outcome.error));
     return reply_null();
 }
 

@@ -61,33 +61,33 @@ std::uint64_t CommandArgs::index(std::string_view key) {
     return 0;
 }
 
-CommandReply CommandArgs::failure() const { return reply_error(error_); }
+Result<std::string> CommandArgs::failure() const { return reply_error(error_); }
 
-CommandReply reply_null() { return CommandReply{true, "null"}; }
+Result<std::string> reply_null() { return Result<std::string>::success("null"); }
 
-CommandReply reply_value(const nlohmann::json& value) {
+Result<std::string> reply_value(const nlohmann::json& value) {
     // Texts that reach a reply are UTF-8 already; a stray byte must still not
     // take the reply down.
-    return CommandReply{true, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    return Result<std::string>::success(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-CommandReply reply_settings(const QuillonSettings& settings) {
-    return CommandReply{true, settings.serialize(JsonStyle::Compact)};
+Result<std::string> reply_settings(const QuillonSettings& settings) {
+    return Result<std::string>::success(settings.serialize(JsonStyle::Compact));
 }
 
-CommandReply reply_error(std::string text) { return CommandReply{false, std::move(text)}; }
+Result<std::string> reply_error(std::string text) { return Result<std::string>::failure(std::move(text)); }
 
 bool was_chosen(const std::set<std::string, std::less<>>& chosen, std::string_view path) {
     return chosen.find(path) != chosen.end();
 }
 
-FileText read_utf8_file(FileSystem& files, std::string_view path) {
-    FileText content = files.read_file(path);
-    if (!content.ok) return content;
-    const std::size_t valid = utf8_valid_up_to(content.text);
-    if (valid != content.text.size()) {
-        return FileText::failure("the file is not UTF-8 text (invalid byte at offset " + std::to_string(valid) +
-                                 ")");
+Result<std::string> read_utf8_file(FileSystem& files, std::string_view path) {
+    Result<std::string> content = files.read_file(path);
+    if (!content.ok()) return content;
+    const std::size_t valid = utf8_valid_up_to(*content.value);
+    if (valid != content.value->size()) {
+        return Result<std::string>::failure("the file is not UTF-8 text (invalid byte at offset " +
+                                            std::to_string(valid) + ")");
     }
     return content;
 }

@@ -29,7 +29,7 @@ public:
     std::string_view command() const { return command_; }
     bool ok() const { return error_.empty(); }
     // "invalid args `KEY` for command `NAME`: " and the reason.
-    CommandReply failure() const;
+    Result<std::string> failure() const;
 
 private:
     // The key's value, or null after recording the error for an absent key.
@@ -41,38 +41,38 @@ private:
     std::string error_;
 };
 
-CommandReply reply_null();
-CommandReply reply_value(const nlohmann::json& value);
-CommandReply reply_settings(const QuillonSettings& settings);
-CommandReply reply_error(std::string text);
+Result<std::string> reply_null();
+Result<std::string> reply_value(const nlohmann::json& value);
+Result<std::string> reply_settings(const QuillonSettings& settings);
+Result<std::string> reply_error(std::string text);
 
-using CommandBody = CommandReply (*)(CommandContext&, CommandArgs&);
+using CommandBody = Result<std::string> (*)(CommandContext&, CommandArgs&);
 
 // The bodies, by table row.
-CommandReply get_settings_command(CommandContext&, CommandArgs&);
-CommandReply save_settings_command(CommandContext&, CommandArgs&);
-CommandReply toggle_language_command(CommandContext&, CommandArgs&);
-CommandReply get_vietnamese_mode_command(CommandContext&, CommandArgs&);
-CommandReply add_abbreviation_command(CommandContext&, CommandArgs&);
-CommandReply delete_abbreviation_command(CommandContext&, CommandArgs&);
-CommandReply import_abbreviations_command(CommandContext&, CommandArgs&);
-CommandReply export_abbreviations_command(CommandContext&, CommandArgs&);
-CommandReply log_js_command(CommandContext&, CommandArgs&);
-CommandReply get_debug_logs_command(CommandContext&, CommandArgs&);
-CommandReply get_version_command(CommandContext&, CommandArgs&);
-CommandReply select_open_file_dialog_command(CommandContext&, CommandArgs&);
-CommandReply select_save_file_dialog_command(CommandContext&, CommandArgs&);
-CommandReply convert_clipboard_command(CommandContext&, CommandArgs&);
-CommandReply convert_file_command(CommandContext&, CommandArgs&);
-CommandReply set_autostart_command(CommandContext&, CommandArgs&);
-CommandReply is_running_as_admin_command(CommandContext&, CommandArgs&);
-CommandReply restart_as_admin_command(CommandContext&, CommandArgs&);
+Result<std::string> get_settings_command(CommandContext&, CommandArgs&);
+Result<std::string> save_settings_command(CommandContext&, CommandArgs&);
+Result<std::string> toggle_language_command(CommandContext&, CommandArgs&);
+Result<std::string> get_vietnamese_mode_command(CommandContext&, CommandArgs&);
+Result<std::string> add_abbreviation_command(CommandContext&, CommandArgs&);
+Result<std::string> delete_abbreviation_command(CommandContext&, CommandArgs&);
+Result<std::string> import_abbreviations_command(CommandContext&, CommandArgs&);
+Result<std::string> export_abbreviations_command(CommandContext&, CommandArgs&);
+Result<std::string> log_js_command(CommandContext&, CommandArgs&);
+Result<std::string> get_debug_logs_command(CommandContext&, CommandArgs&);
+Result<std::string> get_version_command(CommandContext&, CommandArgs&);
+Result<std::string> select_open_file_dialog_command(CommandContext&, CommandArgs&);
+Result<std::string> select_save_file_dialog_command(CommandContext&, CommandArgs&);
+Result<std::string> convert_clipboard_command(CommandContext&, CommandArgs&);
+Result<std::string> convert_file_command(CommandContext&, CommandArgs&);
+Result<std::string> set_autostart_command(CommandContext&, CommandArgs&);
+Result<std::string> is_running_as_admin_command(CommandContext&, CommandArgs&);
+Result<std::string> restart_as_admin_command(CommandContext&, CommandArgs&);
 
 // Whether one of this run's dialogs of that kind returned exactly `path`.
 bool was_chosen(const std::set<std::string, std::less<>>& chosen, std::string_view path);
 
 // The file's whole content when it is UTF-8 text, or the cause of the failure.
-FileText read_utf8_file(FileSystem& files, std::string_view path);
+Result<std::string> read_utf8_file(FileSystem& files, std::string_view path);
 
 // The refusal of a path that none of this run's dialogs of that kind returned.
 inline constexpr std::string_view UNCHOSEN_FILE_TEXT =

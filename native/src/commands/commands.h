@@ -15,6 +15,7 @@
 #include "settings/settings_store.h"
 #include "app/app_state.h"
 #include "app_config/version.h"
+#include "platform/result.h"
 
 namespace quillon {
 
@@ -48,34 +49,20 @@ struct CommandContext {
     std::optional<SettingsPlace> settings_place{};
 };
 
-// One reply: compact JSON text when `ok`, otherwise the bare error text.
-struct CommandReply {
-    bool ok = false;
-    std::string body;
-
-    bool operator==(const CommandReply&) const = default;
-};
-
 // Runs the command `name` with its arguments (a JSON object as text) and
-// answers it. An unknown name gets "Command NAME not found". Calls are taken
+// answers it: compact JSON text, or the bare error text. An unknown name gets "Command NAME not found". Calls are taken
 // one at a time, on the UI thread.
-CommandReply dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json);
-
-// Success, or the failure text.
-struct CommandOutcome {
-    bool ok = true;
-    std::string error;
-};
+Result<std::string> dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json);
 
 // Brings the autostart value "Quillon" under the current user's Run key in line
 // with `enabled` (the program's quoted path and " --background", or no value)
 // and removes the earlier product's value. Start-up calls it with startWithOs.
 // Turning it on fails with the process's no_autostart_text where it has one,
 // before the registry is touched.
-CommandOutcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled);
+Outcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled);
 
 // Starts the program elevated. On success the context's end_process runs and
 // the outcome is a success; otherwise the failure text, and this instance goes on.
-CommandOutcome restart_as_admin(CommandContext& context);
+Outcome restart_as_admin(CommandContext& context);
 
 }  // namespace quillon

@@ -51,7 +51,7 @@ std::mutex& dispatch_mutex() {
 
 }  // namespace
 
-CommandReply dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json) {
+Result<std::string> dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json) {
     const CommandRow* row = find_command(name);
     if (row == nullptr) return reply_error("Command " + std::string(name) + " not found");
 

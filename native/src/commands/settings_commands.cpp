@@ -16,7 +16,7 @@ namespace quillon {
 
 namespace {
 
-CommandReply lock_error() { return reply_error(std::string(POISONED_LOCK_TEXT)); }
+Result<std::string> lock_error() { return reply_error(std::string(POISONED_LOCK_TEXT)); }
 
 // A replacement longer than the keyboard side can type in one go would hold
 // the keyboard hook past the system's patience: refused with the limit named.
@@ -46,12 +46,12 @@ SettingsWrite write_stored(CommandContext& context, const QuillonSettings& setti
 // After a change of the stored abbreviation list: write settings.json, then
 // hand the record to the keyboard side and reply it. A failed write puts the
 // previous list back, so that AppState keeps what the page still shows.
-CommandReply store_abbreviations(CommandContext& context, AppStateGuard& guard,
+Result<std::string> store_abbreviations(CommandContext& context, AppStateGuard& guard,
                                  std::vector<AbbreviationEntry> previous) {
     SettingsWrite write = write_stored(context, guard.settings());
-    if (!write.ok) {
+    if (!write.file.ok()) {
         guard.settings().abbreviations = std::move(previous);
-        return reply_error(std::move(write.error));
+        return reply_error(std::move(write.file.error));
     }
     update_keyboard_settings(guard.settings().clone());
     return reply_settings(guard.settings());
@@ -59,14 +59,14 @@ CommandReply store_abbreviations(CommandContext& context, AppStateGuard& guard,
 
 }  // namespace
 
-CommandReply get_settings_command(CommandContext& context, CommandArgs&) {
+Result<std::string> get_settings_command(CommandContext& context, CommandArgs&) {
     AppStateGuard guard(context.app_state);
     if (guard.poisoned()) return lock_error();
     return reply_settings(guard.settings());
 }
 
-CommandReply save_settings_command(CommandContext& context, CommandArgs& args) {
-    JsonRead<QuillonSettings> read = settings_from_command_arg(args.all());
+Result<std::string> save_settings_command(CommandContext& context, CommandArgs& args) {
+    Result<QuillonSettings> read = settings_from_command_arg(args.all());
     if (!read.ok()) return reply_error(std::move(read.error));
     AppStateGuard guard(context.app_state);
     if (guard.poisoned()) return lock_error();
@@ -74,12 +74,12 @@ CommandReply save_settings_command(CommandContext& context, CommandArgs& args) {
     SettingsWrite write = write_stored(context, guard.settings());
     // A failed write keeps the new record in AppState; the keyboard side keeps
     // its previous settings.
-    if (!write.ok) return reply_error(std::move(write.error));
+    if (!write.file.ok()) return reply_error(std::move(write.file.error));
     update_keyboard_settings(std::move(*read.value));
     return reply_null();
 }
 
-CommandReply toggle_language_command(CommandContext& context, CommandArgs&) {
+Result<std::string> toggle_language_command(CommandContext& context, CommandArgs&) {
     // HOOK_STATE is taken and released before AppState.
     const bool effective_mode = toggle_keyboard_language();
     // In a game the toggle flips the in-game override; what is stored is the
@@ -89,16 +89,16 @@ CommandReply toggle_language_command(CommandContext& context, CommandArgs&) {
     if (!guard.poisoned()) {
         guard.settings().enabled = plain_mode;
         SettingsWrite write = write_stored(context, guard.settings());
-        if (!write.ok) debug_log("toggle_language: settings not saved: " + write.error);
+        if (!write.file.ok()) debug_log("toggle_language: settings not saved: " + write.file.error);
     }
     return reply_value(effective_mode);
 }
 
-CommandReply get_vietnamese_mode_command(CommandContext&, CommandArgs&) {
+Result<std::string> get_vietnamese_mode_command(CommandContext&, CommandArgs&) {
     return reply_value(current_vietnamese_mode());
 }
 
-CommandReply add_abbreviation_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> add_abbreviation_command(CommandContext& context, CommandArgs& args) {
     std::string trigger = args.text("trigger");
     std::string replacement = args.text("replacement");
     if (!args.ok()) return args.failure();
@@ -110,7 +110,7 @@ CommandReply add_abbreviation_command(CommandContext& context, CommandArgs& args
     return store_abbreviations(context, guard, std::move(previous));
 }
 
-CommandReply delete_abbreviation_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> delete_abbreviation_command(CommandContext& context, CommandArgs& args) {
     const std::uint64_t index = args.index("index");
     if (!args.ok()) return args.failure();
     AppStateGuard guard(context.app_state);
@@ -122,13 +122,13 @@ CommandReply delete_abbreviation_command(CommandContext& context, CommandArgs& a
     return store_abbreviations(context, guard, std::move(previous));
 }
 
-CommandReply import_abbreviations_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> import_abbreviations_command(CommandContext& context, CommandArgs& args) {
     const std::string path = args.text("filePath");
     if (!args.ok()) return args.failure();
     if (!was_chosen(context.chosen_files.opened, path)) return reply_error(std::string(UNCHOSEN_FILE_TEXT));
-    FileText content = read_utf8_file(*context.ports.files, path);
-    if (!content.ok) return reply_error("Failed to read import file: " + content.error);
-    JsonRead<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(without_byte_order_mark(content.text));
+    Result<std::string> content = read_utf8_file(*context.ports.files, path);
+    if (!content.ok()) return reply_error("Failed to read import file: " + content.error);
+    Result<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(without_byte_order_mark(*content.value));
     if (!read.ok()) return reply_error("JSON parsing error (invalid format): " + read.error);
     if (const AbbreviationEntry* entry = first_too_long(*read.value)) {
         return reply_error(replacement_too_long_text(entry->trigger));
@@ -139,7 +139,7 @@ CommandReply import_abbreviations_command(CommandContext& context, CommandArgs& 
     return store_abbreviations(context, guard, std::move(previous));
 }
 
-CommandReply export_abbreviations_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> export_abbreviations_command(CommandContext& context, CommandArgs& args) {
     const std::string path = args.text("filePath");
     if (!args.ok()) return args.failure();
     if (!was_chosen(context.chosen_files.saved, path)) return reply_error(std::string(UNCHOSEN_FILE_TEXT));
@@ -147,8 +147,8 @@ CommandReply export_abbreviations_command(CommandContext& context, CommandArgs& 
     if (guard.poisoned()) return lock_error();
     const std::string text = abbreviations_to_pretty_json(guard.settings().abbreviations);
     // The old file stays whole until the new one is complete.
-    FileOutcome written = replace_file_content(*context.ports.files, path, text);
-    if (!written.ok) return reply_error("Failed to write export file: " + written.error);
+    Outcome written = replace_file_content(*context.ports.files, path, text);
+    if (!written.ok()) return reply_error("Failed to write export file: " + written.error);
     return reply_null();
 }
 

@@ -14,7 +14,7 @@ namespace {
 // The dialog's answer as the reply: the chosen path (remembered, so that the
 // commands that take a path accept it), or null when the user cancelled or
 // the dialog could not be shown.
-CommandReply choose_file(CommandContext& context, CommandArgs& args, FileDialogKind kind) {
+Result<std::string> choose_file(CommandContext& context, CommandArgs& args, FileDialogKind kind) {
     const std::string filter_type = args.text("filterType");
     if (!args.ok()) return args.failure();
     const FileDialogFilter filter = filter_type == "json" ? FileDialogFilter::json : FileDialogFilter::text;
@@ -33,26 +33,26 @@ CommandReply choose_file(CommandContext& context, CommandArgs& args, FileDialogK
 
 }  // namespace
 
-CommandReply log_js_command(CommandContext&, CommandArgs& args) {
+Result<std::string> log_js_command(CommandContext&, CommandArgs& args) {
     const std::string message = args.text("msg");
     if (!args.ok()) return args.failure();
     debug_log("[JS] " + message);
     return reply_null();
 }
 
-CommandReply get_debug_logs_command(CommandContext&, CommandArgs&) { return reply_value(take_debug_logs()); }
+Result<std::string> get_debug_logs_command(CommandContext&, CommandArgs&) { return reply_value(take_debug_logs()); }
 
-CommandReply get_version_command(CommandContext&, CommandArgs&) { return reply_value(QUILLON_VERSION); }
+Result<std::string> get_version_command(CommandContext&, CommandArgs&) { return reply_value(QUILLON_VERSION); }
 
-CommandReply select_open_file_dialog_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> select_open_file_dialog_command(CommandContext& context, CommandArgs& args) {
     return choose_file(context, args, FileDialogKind::open);
 }
 
-CommandReply select_save_file_dialog_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> select_save_file_dialog_command(CommandContext& context, CommandArgs& args) {
     return choose_file(context, args, FileDialogKind::save);
 }
 
-CommandReply convert_clipboard_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> convert_clipboard_command(CommandContext& context, CommandArgs& args) {
     const std::string from = args.text("fromEnc");
     const std::string to = args.text("toEnc");
     if (!args.ok()) return args.failure();
@@ -64,17 +64,17 @@ CommandReply convert_clipboard_command(CommandContext& context, CommandArgs& arg
     return reply_null();
 }
 
-CommandReply convert_file_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> convert_file_command(CommandContext& context, CommandArgs& args) {
     const std::string path = args.text("filePath");
     const std::string from = args.text("fromEnc");
     const std::string to = args.text("toEnc");
     if (!args.ok()) return args.failure();
     if (!was_chosen(context.chosen_files.opened, path)) return reply_error(std::string(UNCHOSEN_FILE_TEXT));
-    FileText content = read_utf8_file(*context.ports.files, path);
-    if (!content.ok) return reply_error("Failed to read file: " + content.error);
+    Result<std::string> content = read_utf8_file(*context.ports.files, path);
+    if (!content.ok()) return reply_error("Failed to read file: " + content.error);
     // The user's only copy: the converted text replaces it in one step or not at all.
-    FileOutcome written = replace_file_content(*context.ports.files, path, convert_text(content.text, from, to));
-    if (!written.ok) return reply_error("Failed to write file: " + written.error);
+    Outcome written = replace_file_content(*context.ports.files, path, convert_text(*content.value, from, to));
+    if (!written.ok()) return reply_error("Failed to write file: " + written.error);
     return reply_null();
 }
 

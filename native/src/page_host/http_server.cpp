@@ -209,7 +209,7 @@ MHD_Result hand_to_ui(MHD_Connection* connection, HttpServer::State& server, Exc
     const int error_status = call.error_status;
     auto refused = server.routes.handoff->start(
         std::move(call.work), [connection] { MHD_suspend_connection(connection); },
-        [connection, &exchange, error_status](PageReply reply) {
+        [connection, &exchange, error_status](Result<std::string> reply) {
             exchange.ready = reply_answer(reply, error_status);
             MHD_resume_connection(connection);
         });
@@ -295,14 +295,15 @@ void HttpServer::stop() {
     if (state_->daemon) MHD_stop_daemon(std::exchange(state_->daemon, nullptr));
 }
 
-HttpServerStart start_http_server(std::uint16_t port, HttpLimits limits, HttpRoutes routes) {
+Result<std::unique_ptr<HttpServer>> start_http_server(std::uint16_t port, HttpLimits limits, HttpRoutes routes) {
     auto state = std::make_unique<HttpServer::State>();
     state->limits = limits;
     state->routes = std::move(routes);
     const auto socket = listen_on_loopback(port, state->port);
     if (socket == NO_SOCKET)
-        return {nullptr,
-                "The page host cannot listen on 127.0.0.1:" + std::to_string(port) + " (is another program using that port?)"};
+        return Result<std::unique_ptr<HttpServer>>::failure("The page host cannot listen on 127.0.0.1:" +
+                                                           std::to_string(port) +
+                                                           " (is another program using that port?)");
     auto* raw = state.get();
     state->daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, on_request, raw,
@@ -312,9 +313,10 @@ HttpServerStart start_http_server(std::uint16_t port, HttpLimits limits, HttpRou
         on_completed, raw, MHD_OPTION_END);
     if (!state->daemon) {
         close_socket(socket);
-        return {nullptr, "The page host could not start on 127.0.0.1:" + std::to_string(state->port)};
+        return Result<std::unique_ptr<HttpServer>>::failure("The page host could not start on 127.0.0.1:" +
+                                                           std::to_string(state->port));
     }
-    return {std::make_unique<HttpServer>(std::move(state)), {}};
+    return Result<std::unique_ptr<HttpServer>>::success(std::make_unique<HttpServer>(std::move(state)));
 }
 
 }  // namespace quillon

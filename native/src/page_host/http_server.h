@@ -16,6 +16,7 @@
 #include "page_host/request_checks.h"
 #include "page_host/routes.h"
 #include "page_host/ui_handoff.h"
+#include "platform/result.h"
 
 namespace quillon {
 
@@ -59,13 +60,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
-struct HttpServerStart {
-    std::unique_ptr<HttpServer> server;
-    std::string error;
-};
-
-// Listens on 127.0.0.1 only; port 0 takes any free port.
-HttpServerStart start_http_server(std::uint16_t port, HttpLimits limits, HttpRoutes routes);
+// Listens on 127.0.0.1 only; port 0 takes any free port. The server, or why
+// it could not start.
+Result<std::unique_ptr<HttpServer>> start_http_server(std::uint16_t port, HttpLimits limits, HttpRoutes routes);
 
 // "16 MiB", "4096 bytes": the size as the texts of the host name it.
 std::string size_text(std::size_t bytes);

@@ -70,7 +70,7 @@ bool PageHost::is_listening(std::string_view window_label, std::string_view even
 
 void PageHost::stop() { state_->stop(); }
 
-PageHostStart start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers) {
+Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers) {
     const auto port = options.port;
     auto state = std::make_shared<PageHost::State>(context, std::move(options), std::move(handlers));
     HttpLimits limits;
@@ -88,10 +88,10 @@ PageHostStart start_page_host(const AppContext& context, PageHostOptions options
     routes.handoff = &state->handoff;
     routes.events = &state->events;
     auto started = start_http_server(port, limits, std::move(routes));
-    if (!started.server) return {nullptr, started.error};
-    state->port = started.server->port();
-    state->server = std::move(started.server);
-    return {std::make_unique<PageHost>(std::move(state)), {}};
+    if (!started.ok()) return Result<std::unique_ptr<PageHost>>::failure(std::move(started.error));
+    state->port = (*started.value)->port();
+    state->server = std::move(*started.value);
+    return Result<std::unique_ptr<PageHost>>::success(std::make_unique<PageHost>(std::move(state)));
 }
 
 }  // namespace quillon

@@ -40,14 +40,15 @@ struct PageHostHandlers {
     // Queues a task on the UI loop (never runs it inline).
     std::function<void(std::function<void()>)> post_to_ui;
     // The four below run on the UI loop, one at a time; one reply per call.
-    std::function<PageReply(std::string_view window_label, std::string_view command, std::string_view args_json)>
+    std::function<Result<std::string>(std::string_view window_label, std::string_view command,
+                                      std::string_view args_json)>
         invoke;
     // "hide" or "close", only once the permission table granted it.
-    std::function<PageReply(std::string_view window_label, std::string_view operation)> own_window;
+    std::function<Result<std::string>(std::string_view window_label, std::string_view operation)> own_window;
     // The colour theme the page keeps ("dark" or "light", nothing else), once
     // the permission table granted "theme".
-    std::function<PageReply(std::string_view window_label, bool dark)> theme;
-    std::function<PageReply(std::string_view request, std::string_view args_json)> control;
+    std::function<Result<std::string>(std::string_view window_label, bool dark)> theme;
+    std::function<Result<std::string>(std::string_view request, std::string_view args_json)> control;
     // Whether the UI loop waits on the user (a file dialog, the elevation
     // prompt): the calls waiting then are not bound by ui_reply_bound. Any thread.
     std::function<bool()> waiting_on_user;
@@ -79,13 +80,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-struct PageHostStart {
-    std::unique_ptr<PageHost> host;  // null when the host could not start
-    std::string error;
-};
-
 // Binds 127.0.0.1 only. A taken port gives an error text; the program then
 // goes on without its pages.
-PageHostStart start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers);
+Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers);
 
 }  // namespace quillon

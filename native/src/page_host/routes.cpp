@@ -84,7 +84,7 @@ RouteOutcome serve_invoke(const RequestHead& head, std::string_view body, const 
     // host is gone.
     return UiCall{[invoke = tables.handlers.invoke, label = std::move(call.window),
                    name = command->get<std::string>(), args_json = std::move(args_json)] {
-        if (!invoke) return PageReply{false, "Command " + name + " not found"};
+        if (!invoke) return Result<std::string>::failure("Command " + name + " not found");
         return invoke(label, name, args_json);
     }};
 }
@@ -99,7 +99,7 @@ RouteOutcome serve_own_window(const RequestHead& head, std::string_view body, co
     auto name = operation->get<std::string>();
     if (auto refused = refuse_ungranted(tables, call.window, "window." + name)) return std::move(*refused);
     return UiCall{[own_window = tables.handlers.own_window, label = std::move(call.window), name] {
-        if (!own_window) return PageReply{false, "The window cannot " + name};
+        if (!own_window) return Result<std::string>::failure("The window cannot " + name);
         return own_window(label, name);
     }};
 }
@@ -113,7 +113,7 @@ RouteOutcome serve_theme(const RequestHead& head, std::string_view body, const R
     const bool known = theme != call.body.end() && (*theme == "dark" || *theme == "light");
     if (!known) return text_answer(400, R"(The theme is "dark" or "light")");
     return UiCall{[theme_handler = tables.handlers.theme, label = std::move(call.window), dark = *theme == "dark"] {
-        if (!theme_handler) return PageReply{false, "The program keeps no theme"};
+        if (!theme_handler) return Result<std::string>::failure("The program keeps no theme");
         return theme_handler(label, dark);
     }};
 }
@@ -157,7 +157,7 @@ RouteOutcome serve_control(const RequestHead& head, std::string_view body, const
         return refusal_answer({400, "The request nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"});
     if (!nlohmann::json::accept(args)) return text_answer(400, "The request is not JSON");
     return UiCall{[control = tables.handlers.control, name = std::move(name), args = std::move(args)] {
-        if (!control) return PageReply{false, "Unknown control request " + name};
+        if (!control) return Result<std::string>::failure("Unknown control request " + name);
         return control(name, args);
     }};
 }
@@ -174,9 +174,9 @@ Answer refusal_answer(const Refusal& refusal) {
     return answer;
 }
 
-Answer reply_answer(const PageReply& reply, int error_status) {
-    if (!reply.ok) return text_answer(error_status, reply.body);
-    return Answer{200, "application/json", reply.body.empty() ? "null" : reply.body, {}, {}, false};
+Answer reply_answer(const Result<std::string>& reply, int error_status) {
+    if (!reply.ok()) return text_answer(error_status, reply.error);
+    return Answer{200, "application/json", reply.value->empty() ? "null" : *reply.value, {}, {}, false};
 }
 
 std::string window_of(const RouteTables& tables, std::string_view token) {

@@ -35,7 +35,7 @@ struct Answer {
 };
 
 struct UiCall {
-    std::function<PageReply()> work;
+    std::function<Result<std::string>()> work;
     int error_status = 422;
 };
 
@@ -57,7 +57,7 @@ struct RouteTables {
 Answer text_answer(int status, std::string_view text);
 Answer refusal_answer(const Refusal& refusal);
 // A reply of the UI loop: its JSON, or its bare error text with `error_status`.
-Answer reply_answer(const PageReply& reply, int error_status);
+Answer reply_answer(const Result<std::string>& reply, int error_status);
 // The window whose page carries `token`, or empty.
 std::string window_of(const RouteTables& tables, std::string_view token);
 

@@ -17,7 +17,7 @@ struct UiHandoff::Book {
     std::chrono::milliseconds bound{};
     std::function<bool()> waiting_on_user;
 
-    void answer(std::uint64_t id, PageReply reply) {
+    void answer(std::uint64_t id, Result<std::string> reply) {
         std::lock_guard lock(mutex);
         const auto found = waiting.find(id);
         if (found == waiting.end()) return;
@@ -40,7 +40,7 @@ struct UiHandoff::Book {
                 continue;
             }
             if (std::chrono::steady_clock::now() >= first->second.deadline) {
-                first->second.deliver(PageReply{false, "The program did not answer in time"});
+                first->second.deliver(Result<std::string>::failure("The program did not answer in time"));
                 waiting.erase(first);
                 continue;
             }
@@ -63,24 +63,24 @@ UiHandoff::~UiHandoff() {
     watcher_.join();
 }
 
-std::optional<PageReply> UiHandoff::start(std::function<PageReply()> work, const std::function<void()>& park,
-                                          Deliver deliver) {
-    if (!post_) return PageReply{false, "The program is not ready"};
+std::optional<Result<std::string>> UiHandoff::start(std::function<Result<std::string>()> work,
+                                                    const std::function<void()>& park, Deliver deliver) {
+    if (!post_) return Result<std::string>::failure("The program is not ready");
     std::uint64_t id = 0;
     {
         std::lock_guard lock(book_->mutex);
-        if (book_->closed) return PageReply{false, "The program is closing"};
+        if (book_->closed) return Result<std::string>::failure("The program is closing");
         id = book_->next_id++;
         book_->waiting.emplace(id, Book::Waiting{std::move(deliver), std::chrono::steady_clock::now() + bound_});
         park();
     }
     book_->changed.notify_all();
     post_([book = book_, id, work = std::move(work)] {
-        PageReply reply;
+        Result<std::string> reply;
         try {
             reply = work();
         } catch (const std::exception& e) {
-            reply = {false, std::string("Internal error: ") + e.what()};
+            reply = Result<std::string>::failure(std::string("Internal error: ") + e.what());
         }
         book->answer(id, std::move(reply));
     });
@@ -91,7 +91,7 @@ void UiHandoff::close(const std::string& text) {
     {
         std::lock_guard lock(book_->mutex);
         book_->closed = true;
-        for (auto& [id, call] : book_->waiting) call.deliver(PageReply{false, text});
+        for (auto& [id, call] : book_->waiting) call.deliver(Result<std::string>::failure(text));
         book_->waiting.clear();
     }
     book_->changed.notify_all();

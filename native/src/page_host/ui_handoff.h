@@ -14,18 +14,16 @@
 #include <string>
 #include <thread>
 
-namespace quillon {
+#include "platform/result.h"
 
-struct PageReply {
-    bool ok = true;
-    std::string body;  // JSON text when ok, the bare error text otherwise
-};
+namespace quillon {
 
 class UiHandoff {
 public:
     using Post = std::function<void(std::function<void()>)>;
-    // Runs under the hand-off's lock, exactly once per accepted call.
-    using Deliver = std::function<void(PageReply)>;
+    // Runs under the hand-off's lock, exactly once per accepted call, with the
+    // call's JSON text or its bare error text.
+    using Deliver = std::function<void(Result<std::string>)>;
 
     // A call waits for the program at most `reply_bound`; while
     // `waiting_on_user` says the UI loop waits on the person (a file dialog,
@@ -39,8 +37,8 @@ public:
     // that `deliver` can never come before it. A call refused at once (the
     // host is closing, no UI loop) returns its reply and neither parks nor
     // delivers.
-    std::optional<PageReply> start(std::function<PageReply()> work, const std::function<void()>& park,
-                                   Deliver deliver);
+    std::optional<Result<std::string>> start(std::function<Result<std::string>()> work,
+                                             const std::function<void()>& park, Deliver deliver);
     // Answers every waiting call with `text` and refuses new ones.
     void close(const std::string& text);
     std::size_t waiting_count() const;

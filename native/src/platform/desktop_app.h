@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace quillon {
 
 // 8-bit RGBA pixels, four bytes a pixel in the order R, G, B, A, rows from
@@ -40,39 +42,29 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
-// The outcome of an operation that can fail: no error, or the error's debug
-// description.
-struct DesktopOutcome {
-    std::optional<std::string> error;
-
-    bool ok() const { return !error.has_value(); }
-    static DesktopOutcome success() { return {}; }
-    static DesktopOutcome failure(std::string description) { return {std::move(description)}; }
-};
-
 class DesktopApp {
 public:
     virtual ~DesktopApp() = default;
 
     // Tray icons by id.
     virtual bool has_tray_icon(std::string_view id) = 0;
-    virtual DesktopOutcome set_tray_icon_picture(std::string_view id, const Picture& picture) = 0;
+    virtual Outcome set_tray_icon_picture(std::string_view id, const Picture& picture) = 0;
 
     // Windows by label.
     virtual bool has_window(std::string_view label) = 0;
-    virtual DesktopOutcome set_ignore_mouse(std::string_view label, bool ignore) = 0;
-    virtual DesktopOutcome move_window(std::string_view label, ScreenPoint position) = 0;
+    virtual Outcome set_ignore_mouse(std::string_view label, bool ignore) = 0;
+    virtual Outcome move_window(std::string_view label, ScreenPoint position) = 0;
     // Shows the window without taking the focus from the foreground window.
-    virtual DesktopOutcome show_without_activating(std::string_view label) = 0;
+    virtual Outcome show_without_activating(std::string_view label) = 0;
 
     // None when there is no primary monitor or the query failed.
     virtual std::optional<Monitor> primary_monitor() = 0;
 
     // Sends an event with a JSON payload to every window.
-    virtual DesktopOutcome emit_to_all(std::string_view event, std::string_view json_payload) = 0;
+    virtual Outcome emit_to_all(std::string_view event, std::string_view json_payload) = 0;
 
     // Runs the task once on a worker thread; nobody waits for it.
-    virtual DesktopOutcome start_task(std::function<void()> task) = 0;
+    virtual Outcome start_task(std::function<void()> task) = 0;
 };
 
 }  // namespace quillon

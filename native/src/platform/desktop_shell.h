@@ -74,13 +74,13 @@ public:
 
     // Windows by label ("main", "osd"), created hidden with their pages when
     // the loop starts. A missing window fails.
-    virtual DesktopOutcome show_window(std::string_view label) = 0;
-    virtual DesktopOutcome hide_window(std::string_view label) = 0;
-    virtual DesktopOutcome focus_window(std::string_view label) = 0;
+    virtual Outcome show_window(std::string_view label) = 0;
+    virtual Outcome hide_window(std::string_view label) = 0;
+    virtual Outcome focus_window(std::string_view label) = 0;
     virtual bool window_visible(std::string_view label) = 0;
     // A close that the window-event handler cannot prevent (the page's own
     // ownWindow().close()); the window can be shown again later.
-    virtual DesktopOutcome close_window(std::string_view label) = 0;
+    virtual Outcome close_window(std::string_view label) = 0;
 
     // The handler receives every event of every window; for a close request
     // its answer decides.
@@ -88,7 +88,7 @@ public:
 
     // Creates the tray icon with its menu; the menu opens when the left or the
     // right button is released over the icon.
-    virtual DesktopOutcome add_tray_icon(TrayIconSpec spec) = 0;
+    virtual Outcome add_tray_icon(TrayIconSpec spec) = 0;
 
     // The colour theme of the windows the desktop draws itself (the on-screen
     // display), as the settings page keeps it: dark until told otherwise.

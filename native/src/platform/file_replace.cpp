@@ -4,19 +4,19 @@
 
 namespace quillon {
 
-FileOutcome replace_file_content(FileSystem& files, std::string_view path, std::string_view bytes) {
+Outcome replace_file_content(FileSystem& files, std::string_view path, std::string_view bytes) {
     const std::string temporary = std::string(path) + ".tmp";
-    FileOutcome written = files.write_file(temporary, bytes);
-    if (!written.ok) {
+    Outcome written = files.write_file(temporary, bytes);
+    if (!written.ok()) {
         files.remove_file(temporary);
-        return FileOutcome::failure("Could not write " + temporary + ": " + written.error);
+        return Outcome::failure("Could not write " + temporary + ": " + written.error);
     }
-    FileOutcome replaced = files.replace_file(temporary, path);
-    if (!replaced.ok) {
+    Outcome replaced = files.replace_file(temporary, path);
+    if (!replaced.ok()) {
         files.remove_file(temporary);
-        return FileOutcome::failure("Could not replace " + std::string(path) + ": " + replaced.error);
+        return Outcome::failure("Could not replace " + std::string(path) + ": " + replaced.error);
     }
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
 }  // namespace quillon

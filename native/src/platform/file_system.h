@@ -1,12 +1,15 @@
 // Port: the file system as the settings store and the debug log need it. Paths are UTF-8 text in
 // the Windows form (folders separated by backslashes; a relative path is taken
 // from the current directory). Every failing operation answers the system's own
-// text for the failure, ready to be shown to the user.
+// text for the failure, ready to be shown to the user (a Result's or an
+// Outcome's error).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/result.h"
 
 namespace quillon {
 
@@ -25,25 +28,6 @@ struct PathStatus {
     std::string error;
 };
 
-// Success, or the system's text for the failure.
-struct FileOutcome {
-    bool ok = true;
-    std::string error;
-
-    static FileOutcome success() { return {}; }
-    static FileOutcome failure(std::string text) { return FileOutcome{false, std::move(text)}; }
-};
-
-// A folder, file content or current directory: the text, or the system's error.
-struct FileText {
-    bool ok = true;
-    std::string text;
-    std::string error;
-
-    static FileText success(std::string text) { return FileText{true, std::move(text), {}}; }
-    static FileText failure(std::string error) { return FileText{false, {}, std::move(error)}; }
-};
-
 enum class CopyMode : std::uint8_t { KeepExisting, ReplaceExisting };
 
 class FileSystem {
@@ -51,46 +35,46 @@ public:
     virtual ~FileSystem() = default;
 
     // The user's known folder, or the failure to resolve it.
-    virtual FileText known_folder(KnownFolder folder) = 0;
+    virtual Result<std::string> known_folder(KnownFolder folder) = 0;
 
     // What the path is, following links.
     virtual PathStatus stat(std::string_view path) = 0;
 
     // Creates the folder and every missing ancestor; an existing folder is fine.
-    virtual FileOutcome create_folders(std::string_view path) = 0;
+    virtual Outcome create_folders(std::string_view path) = 0;
 
     // Copies the file with its attributes. KeepExisting fails when `to` exists.
-    virtual FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) = 0;
+    virtual Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) = 0;
 
     // Makes the file writable again; a file that is not read-only is left alone.
-    virtual FileOutcome clear_read_only(std::string_view path) = 0;
+    virtual Outcome clear_read_only(std::string_view path) = 0;
 
     // The whole content of a file, as bytes.
-    virtual FileText read_file(std::string_view path) = 0;
+    virtual Result<std::string> read_file(std::string_view path) = 0;
 
     // Creates or truncates the file, writes the bytes and flushes them to the
     // disk before answering.
-    virtual FileOutcome write_file(std::string_view path, std::string_view bytes) = 0;
+    virtual Outcome write_file(std::string_view path, std::string_view bytes) = 0;
 
     // Moves `from` over `to` in one step, replacing `to` when it exists; the
     // move has reached the disk when it answers.
-    virtual FileOutcome replace_file(std::string_view from, std::string_view to) = 0;
+    virtual Outcome replace_file(std::string_view from, std::string_view to) = 0;
 
     // Opens the file for appending (creating it when missing, letting other
     // readers, writers and deleters in), adds the bytes at its end and closes
     // it again, so that a log stays readable while it grows.
-    virtual FileOutcome append_file(std::string_view path, std::string_view bytes) = 0;
+    virtual Outcome append_file(std::string_view path, std::string_view bytes) = 0;
 
-    virtual FileOutcome remove_file(std::string_view path) = 0;
+    virtual Outcome remove_file(std::string_view path) = 0;
 
-    virtual FileText current_directory() = 0;
+    virtual Result<std::string> current_directory() = 0;
 };
 
 // Replaces the whole content of the file at `path` in one step: the bytes go
 // to "<path>.tmp" beside it, flushed, and that file then takes the place of
 // the old one. A failure leaves the old file as it was and no temporary file
 // behind; its text names the step and ends with the system's own text.
-FileOutcome replace_file_content(FileSystem& files, std::string_view path, std::string_view bytes);
+Outcome replace_file_content(FileSystem& files, std::string_view path, std::string_view bytes);
 
 // The machine's file system: the Win32 one on Windows. Elsewhere, where the
 // program never runs, an empty stand-in file system whose known folders resolve.

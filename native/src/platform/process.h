@@ -8,20 +8,16 @@
 #include <string>
 #include <string_view>
 
-namespace quillon {
+#include "platform/result.h"
 
-// The executable's full path (UTF-8), or the system's text for the failure.
-struct ExecutablePath {
-    bool ok = false;
-    std::string path;
-    std::string error;
-};
+namespace quillon {
 
 class ProcessPort {
 public:
     virtual ~ProcessPort() = default;
 
-    virtual ExecutablePath executable_path() = 0;
+    // The executable's full path (UTF-8), or the system's text for the failure.
+    virtual Result<std::string> executable_path() = 0;
 
     // True only when the process token says it runs elevated; false when the
     // token cannot be opened or asked.

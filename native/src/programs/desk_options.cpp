@@ -68,7 +68,7 @@ std::optional<std::string> read_whole_file(const std::string& path) {
 std::variant<DeskSettings, DeskUsageError> read_desk_settings(const std::string& path) {
     const std::optional<std::string> content = read_whole_file(path);
     if (!content) return DeskUsageError{"cannot read the settings file " + path};
-    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(without_byte_order_mark(*content));
+    Result<QuillonSettings> read = QuillonSettings::deserialize(without_byte_order_mark(*content));
     if (!read.ok()) {
         return DeskSettings{default_settings(), path + " is not a valid settings record: " + read.error};
     }

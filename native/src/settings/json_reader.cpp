@@ -21,11 +21,11 @@ using json_detail::JsonValueSource;
 using namespace settings_fields;
 
 template <typename Enum, std::size_t N>
-JsonRead<Enum> enum_from_name(std::string_view name, const std::array<const char*, N>& names) {
+Result<Enum> enum_from_name(std::string_view name, const std::array<const char*, N>& names) {
     for (std::size_t code = 0; code < N; ++code) {
-        if (name == names[code]) return JsonRead<Enum>::success(static_cast<Enum>(code));
+        if (name == names[code]) return Result<Enum>::success(static_cast<Enum>(code));
     }
-    return JsonRead<Enum>::failure(json_detail::unknown_variant(name, names));
+    return Result<Enum>::failure(json_detail::unknown_variant(name, names));
 }
 
 template <typename Source>
@@ -39,9 +39,9 @@ bool read_switch(Source& source) {
 }
 
 template <typename Source, typename Enum>
-Enum read_enum(Source& source, JsonRead<Enum> (*from_name)(std::string_view)) {
+Enum read_enum(Source& source, Result<Enum> (*from_name)(std::string_view)) {
     auto frame = source.begin_enum();
-    JsonRead<Enum> code = from_name(frame.name);
+    Result<Enum> code = from_name(frame.name);
     if (!code.ok()) source.fail(code.error);
     source.end_enum(frame);
     return *code.value;
@@ -212,24 +212,24 @@ QuillonSettings read_settings(Source& source) {
 }
 
 template <typename T, typename Read>
-JsonRead<T> read_whole_text(std::string_view text, Read read) {
+Result<T> read_whole_text(std::string_view text, Read read) {
     try {
         JsonTextSource source(text);
         T value = read(source);
         source.finish();
-        return JsonRead<T>::success(std::move(value));
+        return Result<T>::success(std::move(value));
     } catch (const JsonReadFailure& failure) {
-        return JsonRead<T>::failure(failure.text);
+        return Result<T>::failure(failure.text);
     }
 }
 
 template <typename T, typename Read>
-JsonRead<T> read_parsed_value(const nlohmann::json& value, Read read) {
+Result<T> read_parsed_value(const nlohmann::json& value, Read read) {
     try {
         JsonValueSource source(value);
-        return JsonRead<T>::success(read(source));
+        return Result<T>::success(read(source));
     } catch (const JsonReadFailure& failure) {
-        return JsonRead<T>::failure(failure.text);
+        return Result<T>::failure(failure.text);
     }
 }
 
@@ -245,65 +245,65 @@ std::size_t settings_field_index(std::string_view key) {
     return found;
 }
 
-JsonRead<InputMethod> input_method_from_name(std::string_view name) {
+Result<InputMethod> input_method_from_name(std::string_view name) {
     return enum_from_name<InputMethod>(name, INPUT_METHOD_NAMES);
 }
 
-JsonRead<OutputEncoding> output_encoding_from_name(std::string_view name) {
+Result<OutputEncoding> output_encoding_from_name(std::string_view name) {
     return enum_from_name<OutputEncoding>(name, OUTPUT_ENCODING_NAMES);
 }
 
-JsonRead<QuillonSettings> QuillonSettings::deserialize(std::string_view json_text) {
+Result<QuillonSettings> QuillonSettings::deserialize(std::string_view json_text) {
     return read_whole_text<QuillonSettings>(json_text, [](auto& s) { return read_settings(s); });
 }
 
 template <std::same_as<nlohmann::json> Value>
-JsonRead<QuillonSettings> QuillonSettings::deserialize(const Value& value) {
+Result<QuillonSettings> QuillonSettings::deserialize(const Value& value) {
     return read_parsed_value<QuillonSettings>(value, [](auto& s) { return read_settings(s); });
 }
-template JsonRead<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);
+template Result<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);
 
-JsonRead<HotkeySettings> HotkeySettings::deserialize(std::string_view json_text) {
+Result<HotkeySettings> HotkeySettings::deserialize(std::string_view json_text) {
     return read_whole_text<HotkeySettings>(json_text, [](auto& s) { return read_hotkey(s); });
 }
 
 template <std::same_as<nlohmann::json> Value>
-JsonRead<HotkeySettings> HotkeySettings::deserialize(const Value& value) {
+Result<HotkeySettings> HotkeySettings::deserialize(const Value& value) {
     return read_parsed_value<HotkeySettings>(value, [](auto& s) { return read_hotkey(s); });
 }
-template JsonRead<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
+template Result<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
 
-JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(std::string_view json_text) {
+Result<AbbreviationEntry> AbbreviationEntry::deserialize(std::string_view json_text) {
     return read_whole_text<AbbreviationEntry>(json_text, [](auto& s) { return read_entry(s); });
 }
 
 template <std::same_as<nlohmann::json> Value>
-JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const Value& value) {
+Result<AbbreviationEntry> AbbreviationEntry::deserialize(const Value& value) {
     return read_parsed_value<AbbreviationEntry>(value, [](auto& s) { return read_entry(s); });
 }
-template JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
+template Result<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
 
-JsonRead<InputMethod> deserialize_input_method(std::string_view json_text) {
+Result<InputMethod> deserialize_input_method(std::string_view json_text) {
     return read_whole_text<InputMethod>(json_text, [](auto& s) { return read_enum(s, input_method_from_name); });
 }
 
 template <std::same_as<nlohmann::json> Value>
-JsonRead<InputMethod> deserialize_input_method(const Value& value) {
+Result<InputMethod> deserialize_input_method(const Value& value) {
     return read_parsed_value<InputMethod>(value, [](auto& s) { return read_enum(s, input_method_from_name); });
 }
-template JsonRead<InputMethod> deserialize_input_method(const nlohmann::json&);
+template Result<InputMethod> deserialize_input_method(const nlohmann::json&);
 
-JsonRead<OutputEncoding> deserialize_output_encoding(std::string_view json_text) {
+Result<OutputEncoding> deserialize_output_encoding(std::string_view json_text) {
     return read_whole_text<OutputEncoding>(json_text,
                                            [](auto& s) { return read_enum(s, output_encoding_from_name); });
 }
 
 template <std::same_as<nlohmann::json> Value>
-JsonRead<OutputEncoding> deserialize_output_encoding(const Value& value) {
+Result<OutputEncoding> deserialize_output_encoding(const Value& value) {
     return read_parsed_value<OutputEncoding>(value,
                                              [](auto& s) { return read_enum(s, output_encoding_from_name); });
 }
-template JsonRead<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
+template Result<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
 
 std::string_view without_byte_order_mark(std::string_view file_text) {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
@@ -311,22 +311,22 @@ std::string_view without_byte_order_mark(std::string_view file_text) {
     return file_text;
 }
 
-JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text) {
+Result<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text) {
     return read_whole_text<std::vector<AbbreviationEntry>>(json_text, [](auto& s) { return read_entries(s); });
 }
 
-JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_value(const nlohmann::json& value) {
+Result<std::vector<AbbreviationEntry>> abbreviations_from_value(const nlohmann::json& value) {
     return read_parsed_value<std::vector<AbbreviationEntry>>(value, [](auto& s) { return read_entries(s); });
 }
 
-JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args) {
+Result<QuillonSettings> settings_from_command_arg(const nlohmann::json& args) {
     static constexpr std::string_view prefix = "invalid args `newSettings` for command `save_settings`: ";
     if (!args.is_object() || !args.contains("newSettings")) {
-        return JsonRead<QuillonSettings>::failure(std::string(prefix) +
+        return Result<QuillonSettings>::failure(std::string(prefix) +
                                                   "command save_settings missing required key newSettings");
     }
-    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(args.at("newSettings"));
-    if (!read.ok()) return JsonRead<QuillonSettings>::failure(std::string(prefix) + read.error);
+    Result<QuillonSettings> read = QuillonSettings::deserialize(args.at("newSettings"));
+    if (!read.ok()) return Result<QuillonSettings>::failure(std::string(prefix) + read.error);
     return read;
 }
 

@@ -37,9 +37,9 @@ enum class OutputEncoding : std::uint8_t {
 struct HotkeySettings {
     std::string toggleLanguage;
 
-    static JsonRead<HotkeySettings> deserialize(std::string_view json_text);
+    static Result<HotkeySettings> deserialize(std::string_view json_text);
     template <std::same_as<nlohmann::json> Value>
-    static JsonRead<HotkeySettings> deserialize(const Value& value);
+    static Result<HotkeySettings> deserialize(const Value& value);
     std::string serialize(JsonStyle style) const;
 
     bool operator==(const HotkeySettings&) const = default;
@@ -53,9 +53,9 @@ struct AbbreviationEntry {
     // Spelled `new` elsewhere; a C++ keyword, hence `make`.
     static AbbreviationEntry make(std::string trigger, std::string replacement);
 
-    static JsonRead<AbbreviationEntry> deserialize(std::string_view json_text);
+    static Result<AbbreviationEntry> deserialize(std::string_view json_text);
     template <std::same_as<nlohmann::json> Value>
-    static JsonRead<AbbreviationEntry> deserialize(const Value& value);
+    static Result<AbbreviationEntry> deserialize(const Value& value);
     std::string serialize(JsonStyle style) const;
 
     bool operator==(const AbbreviationEntry&) const = default;
@@ -87,9 +87,9 @@ struct QuillonSettings {
     // A deep copy; the record holds only values, so this is the copy constructor.
     QuillonSettings clone() const { return *this; }
 
-    static JsonRead<QuillonSettings> deserialize(std::string_view json_text);
+    static Result<QuillonSettings> deserialize(std::string_view json_text);
     template <std::same_as<nlohmann::json> Value>
-    static JsonRead<QuillonSettings> deserialize(const Value& value);
+    static Result<QuillonSettings> deserialize(const Value& value);
     std::string serialize(JsonStyle style) const;
 
     bool operator==(const QuillonSettings&) const = default;
@@ -111,17 +111,17 @@ std::size_t settings_field_index(std::string_view key);
 
 // A name to its code; any other text (other case, spaces) is an
 // "unknown variant" error listing the type's names.
-JsonRead<InputMethod> input_method_from_name(std::string_view name);
-JsonRead<OutputEncoding> output_encoding_from_name(std::string_view name);
+Result<InputMethod> input_method_from_name(std::string_view name);
+Result<OutputEncoding> output_encoding_from_name(std::string_view name);
 
 // The enumerations' JSON readers (the name as a string, or an object whose one
 // member is the name with the value null) and writers (the name as a string).
-JsonRead<InputMethod> deserialize_input_method(std::string_view json_text);
+Result<InputMethod> deserialize_input_method(std::string_view json_text);
 template <std::same_as<nlohmann::json> Value>
-JsonRead<InputMethod> deserialize_input_method(const Value& value);
-JsonRead<OutputEncoding> deserialize_output_encoding(std::string_view json_text);
+Result<InputMethod> deserialize_input_method(const Value& value);
+Result<OutputEncoding> deserialize_output_encoding(std::string_view json_text);
 template <std::same_as<nlohmann::json> Value>
-JsonRead<OutputEncoding> deserialize_output_encoding(const Value& value);
+Result<OutputEncoding> deserialize_output_encoding(const Value& value);
 std::string serialize_input_method(InputMethod method);
 std::string serialize_output_encoding(OutputEncoding encoding);
 
@@ -132,14 +132,14 @@ std::string_view without_byte_order_mark(std::string_view file_text);
 
 // Lists of abbreviations: the import file's text (whitespace, one array of
 // entries, whitespace) or a parsed array; and the content of an export file.
-JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text);
-JsonRead<std::vector<AbbreviationEntry>> abbreviations_from_value(const nlohmann::json& value);
+Result<std::vector<AbbreviationEntry>> abbreviations_from_json_text(std::string_view json_text);
+Result<std::vector<AbbreviationEntry>> abbreviations_from_value(const nlohmann::json& value);
 std::string abbreviations_to_pretty_json(const std::vector<AbbreviationEntry>& entries);
 
 // Reads the member "newSettings" of a command's argument object. The error is
 // the command's whole argument error: "invalid args `newSettings` for command
 // `save_settings`: " and the reason (the reader's error, or the missing key).
-JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args);
+Result<QuillonSettings> settings_from_command_arg(const nlohmann::json& args);
 
 // The readers' texts for a parsed value that does not fit, for the other
 // command arguments: "invalid type: integer `5`, expected a string", and
@@ -147,10 +147,10 @@ JsonRead<QuillonSettings> settings_from_command_arg(const nlohmann::json& args);
 std::string invalid_type_error(const nlohmann::json& value, std::string_view expected);
 std::string invalid_value_error(const nlohmann::json& value, std::string_view expected);
 
-extern template JsonRead<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
-extern template JsonRead<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
-extern template JsonRead<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);
-extern template JsonRead<InputMethod> deserialize_input_method(const nlohmann::json&);
-extern template JsonRead<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
+extern template Result<HotkeySettings> HotkeySettings::deserialize(const nlohmann::json&);
+extern template Result<AbbreviationEntry> AbbreviationEntry::deserialize(const nlohmann::json&);
+extern template Result<QuillonSettings> QuillonSettings::deserialize(const nlohmann::json&);
+extern template Result<InputMethod> deserialize_input_method(const nlohmann::json&);
+extern template Result<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
 
 }  // namespace quillon

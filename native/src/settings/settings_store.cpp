@@ -19,10 +19,10 @@ bool is_relative(std::string_view path) {
 // folder cannot be resolved (the local one is asked only for that reason).
 std::optional<std::string> product_config_dir(FileSystem& files, std::string_view vendor,
                                               std::string_view product) {
-    FileText local = files.known_folder(KnownFolder::LocalAppData);
-    FileText roaming = files.known_folder(KnownFolder::RoamingAppData);
-    if (!local.ok || !roaming.ok) return std::nullopt;
-    return join_path(join_path(join_path(roaming.text, vendor), product), "config");
+    Result<std::string> local = files.known_folder(KnownFolder::LocalAppData);
+    Result<std::string> roaming = files.known_folder(KnownFolder::RoamingAppData);
+    if (!local.ok() || !roaming.ok()) return std::nullopt;
+    return join_path(join_path(join_path(*roaming.value, vendor), product), "config");
 }
 
 // What an existing settings.json holds: a record, or why it does not.
@@ -32,9 +32,9 @@ struct FileVerdict {
 };
 
 FileVerdict examine_settings_file(FileSystem& files, const std::string& path) {
-    FileText content = files.read_file(path);
-    if (!content.ok) return {std::nullopt, path + " could not be read: " + content.error};
-    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(without_byte_order_mark(content.text));
+    Result<std::string> content = files.read_file(path);
+    if (!content.ok()) return {std::nullopt, path + " could not be read: " + content.error};
+    Result<QuillonSettings> read = QuillonSettings::deserialize(without_byte_order_mark(*content.value));
     if (!read.ok()) return {std::nullopt, path + " is not a valid settings record: " + read.error};
     return {std::move(read.value), {}};
 }
@@ -48,7 +48,7 @@ bool copy_earlier_product_file(FileSystem& files, const std::string& folder, con
     std::string earlier = join_path(*earlier_folder, SETTINGS_FILE_NAME);
     if (files.stat(earlier).kind != PathKind::File) return false;
     files.create_folders(folder);
-    if (!files.copy_file(earlier, path, CopyMode::KeepExisting).ok) return false;
+    if (!files.copy_file(earlier, path, CopyMode::KeepExisting).ok()) return false;
     // The copy takes over the earlier file's attributes; a read-only one would
     // make every later save fail.
     files.clear_read_only(path);
@@ -62,9 +62,7 @@ SettingsLoad load_present_file(FileSystem& files, const std::string& path) {
 }
 
 SettingsWrite write_failure(std::string text) {
-    SettingsWrite failure;
-    failure.error = std::move(text);
-    return failure;
+    return SettingsWrite{Result<std::string>::failure(std::move(text)), {}};
 }
 
 }  // namespace
@@ -121,8 +119,8 @@ SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files)
 SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files, const SettingsPlace& place) {
     const std::string& folder = place.folder;
     const std::string& path = place.file;
-    FileOutcome made = files.create_folders(folder);
-    if (!made.ok) return write_failure("Could not create the folder " + folder + ": " + made.error);
+    Outcome made = files.create_folders(folder);
+    if (!made.ok()) return write_failure("Could not create the folder " + folder + ": " + made.error);
 
     SettingsWrite result;
     // A file that the load could not use still holds what the user set; it is
@@ -132,8 +130,8 @@ SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files,
         FileVerdict verdict = examine_settings_file(files, path);
         if (!verdict.settings) {
             std::string backup = path + ".bak";
-            FileOutcome kept = files.copy_file(path, backup, CopyMode::ReplaceExisting);
-            if (!kept.ok) {
+            Outcome kept = files.copy_file(path, backup, CopyMode::ReplaceExisting);
+            if (!kept.ok()) {
                 return write_failure("Could not keep the unreadable " + path + " as " + backup + ": " + kept.error);
             }
             files.clear_read_only(backup);
@@ -141,18 +139,18 @@ SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files,
         }
     }
 
-    FileOutcome replaced = replace_file_content(files, path, settings.serialize(JsonStyle::Pretty));
-    if (!replaced.ok) {
-        result.error = std::move(replaced.error);
+    Outcome replaced = replace_file_content(files, path, settings.serialize(JsonStyle::Pretty));
+    if (!replaced.ok()) {
+        result.file = Result<std::string>::failure(std::move(replaced.error));
         return result;
     }
 
-    result.ok = true;
-    result.path = path;
+    std::string full_path = path;
     if (is_relative(path)) {
-        FileText current = files.current_directory();
-        if (current.ok) result.path = join_path(current.text, path);
+        Result<std::string> current = files.current_directory();
+        if (current.ok()) full_path = join_path(*current.value, path);
     }
+    result.file = Result<std::string>::success(std::move(full_path));
     return result;
 }
 

@@ -58,9 +58,9 @@ QuillonSettings load_settings(FileSystem& files);
 SettingsLoad load_settings_reporting(FileSystem& files, const SettingsPlace& place);
 
 struct SettingsWrite {
-    bool ok = false;
-    std::string path;   // the full path of the file written
-    std::string error;  // the failure, ending with the system's own text
+    // The full path of the file written, or the failure, ending with the
+    // system's own text.
+    Result<std::string> file;
     // Set when the settings.json being replaced could not be read as settings and
     // was therefore kept as settings.json.bak first: what was wrong with it and
     // where it went. Meant for the debug log.

@@ -44,7 +44,7 @@ bool started_in_background(const std::vector<std::string>& arguments) {
     return std::ranges::find(arguments, BACKGROUND_SWITCH) != arguments.end();
 }
 
-DesktopOutcome setup_app(AppDesktop desktop, bool vietnamese) {
+Outcome setup_app(AppDesktop desktop, bool vietnamese) {
     const AppHandle handle{&desktop.app};
     set_app_handle(handle);
     if (!started_in_background(desktop.shell.arguments())) show_and_focus(desktop, MAIN_WINDOW_LABEL);
@@ -55,12 +55,12 @@ DesktopOutcome setup_app(AppDesktop desktop, bool vietnamese) {
     tray.menu = tray_menu();
     tray.on_menu_item = [desktop](std::string_view item_id) { on_tray_menu_event(desktop, item_id); };
     tray.on_icon_event = [desktop](const TrayIconEvent& event) { on_tray_icon_event(desktop, event); };
-    DesktopOutcome added = desktop.shell.add_tray_icon(std::move(tray));
+    Outcome added = desktop.shell.add_tray_icon(std::move(tray));
     if (!added.ok()) return added;
 
     refresh_tray_icon(handle, vietnamese);
     ready_osd(desktop);
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 void on_tray_menu_event(AppDesktop desktop, std::string_view item_id) {
@@ -83,9 +83,9 @@ CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event) {
     return CloseAnswer::prevent;
 }
 
-DesktopOutcome close_as_requested(AppDesktop desktop, std::string_view label) {
+Outcome close_as_requested(AppDesktop desktop, std::string_view label) {
     const WindowEvent event{std::string(label), WindowEvent::Kind::close_requested};
-    if (on_window_event(desktop, event) == CloseAnswer::prevent) return DesktopOutcome::success();
+    if (on_window_event(desktop, event) == CloseAnswer::prevent) return Outcome::success();
     return desktop.shell.close_window(label);
 }
 

@@ -35,7 +35,7 @@ bool started_in_background(const std::vector<std::string>& arguments);
 // started in the background), adds the tray icon with its menu and the
 // picture of `vietnamese`, and readies the on-screen display. A failure to
 // add the tray icon is returned; every window failure is ignored.
-DesktopOutcome setup_app(AppDesktop desktop, bool vietnamese);
+Outcome setup_app(AppDesktop desktop, bool vietnamese);
 
 void on_tray_menu_event(AppDesktop desktop, std::string_view item_id);
 void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event);
@@ -43,7 +43,7 @@ void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event);
 CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event);
 // What a window's close box does: the window-event handler decides, and the
 // window closes only when it allows it.
-DesktopOutcome close_as_requested(AppDesktop desktop, std::string_view label);
+Outcome close_as_requested(AppDesktop desktop, std::string_view label);
 
 // The picture the tray icon starts with: the program's default window icon.
 Picture default_window_picture();

@@ -20,9 +20,9 @@ std::string_view trimmed(std::string_view text) {
 std::string osd_theme_file_path(FileSystem& files) { return join_path(config_dir(files), OSD_THEME_FILE_NAME); }
 
 std::optional<bool> remembered_osd_theme(FileSystem& files) {
-    const FileText content = files.read_file(osd_theme_file_path(files));
-    if (!content.ok) return std::nullopt;
-    const std::string_view word = trimmed(content.text);
+    const Result<std::string> content = files.read_file(osd_theme_file_path(files));
+    if (!content.ok()) return std::nullopt;
+    const std::string_view word = trimmed(*content.value);
     if (word == DARK) return true;
     if (word == LIGHT) return false;
     return std::nullopt;
@@ -31,10 +31,10 @@ std::optional<bool> remembered_osd_theme(FileSystem& files) {
 std::optional<std::string> remember_osd_theme(FileSystem& files, bool dark) {
     if (remembered_osd_theme(files) == dark) return std::nullopt;
     const std::string folder = config_dir(files);
-    const FileOutcome made = files.create_folders(folder);
-    if (!made.ok) return "Could not create the folder " + folder + ": " + made.error;
-    const FileOutcome written = files.write_file(osd_theme_file_path(files), dark ? DARK : LIGHT);
-    if (!written.ok) return "Could not remember the display's theme: " + written.error;
+    const Outcome made = files.create_folders(folder);
+    if (!made.ok()) return "Could not create the folder " + folder + ": " + made.error;
+    const Outcome written = files.write_file(osd_theme_file_path(files), dark ? DARK : LIGHT);
+    if (!written.ok()) return "Could not remember the display's theme: " + written.error;
     return std::nullopt;
 }
 

@@ -21,14 +21,14 @@ ServePages serve_app_pages(PageServing serving) {
     return [serving = std::move(serving)](PageHostHandlers handlers) -> ServedPages {
         auto served = std::make_shared<ServedApp>();
         served->context = build_app_context();
-        PageHostStart start = start_page_host(served->context, serving.options, handlers);
-        if (!start.host && serving.any_port_when_taken && serving.options.port != 0) {
+        Result<std::unique_ptr<PageHost>> start = start_page_host(served->context, serving.options, handlers);
+        if (!start.ok() && serving.any_port_when_taken && serving.options.port != 0) {
             PageHostOptions any_port = serving.options;
             any_port.port = 0;
             start = start_page_host(served->context, any_port, std::move(handlers));
         }
-        if (!start.host) return ServedPages{nullptr, nullptr, start.error};
-        served->host = std::move(start.host);
+        if (!start.ok()) return ServedPages{nullptr, nullptr, start.error};
+        served->host = std::move(*start.value);
         if (serving.served) serving.served(served->host);
         return ServedPages{served, served->host.get(), {}};
     };

@@ -20,16 +20,16 @@ constexpr std::chrono::milliseconds FATAL_LOG_WAIT{2000};
 
 void report_fatal(ProgramStart& start, const std::string& text) { report_fatal_text(start.write_error, text); }
 
-PageReply page_reply(const DesktopOutcome& outcome) {
-    return outcome.ok() ? PageReply{true, "null"} : PageReply{false, *outcome.error};
+Result<std::string> page_reply(const Outcome& outcome) {
+    return outcome.ok() ? Result<std::string>::success("null") : Result<std::string>::failure(outcome.error);
 }
 
-PageReply own_window_operation(AppDesktop desktop, std::string_view label, std::string_view operation) {
+Result<std::string> own_window_operation(AppDesktop desktop, std::string_view label, std::string_view operation) {
     if (operation == "hide") return page_reply(desktop.shell.hide_window(label));
     // The page's own close goes the way of the close box: the window-event
     // handler turns it into hiding the window.
     if (operation == "close") return page_reply(close_as_requested(desktop, label));
-    return PageReply{false, "unknown window operation " + std::string(operation)};
+    return Result<std::string>::failure("unknown window operation " + std::string(operation));
 }
 
 // The elevated copy finds this instance still running; the restart mark
@@ -64,8 +64,7 @@ PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, Pag
     PageHostHandlers handlers;
     handlers.post_to_ui = [desktop](std::function<void()> task) { desktop.shell.post_to_ui(std::move(task)); };
     handlers.invoke = [&commands](std::string_view, std::string_view command, std::string_view args_json) {
-        const CommandReply reply = dispatch_command(commands, command, args_json);
-        return PageReply{reply.ok, reply.body};
+        return dispatch_command(commands, command, args_json);
     };
     handlers.own_window = [desktop](std::string_view label, std::string_view operation) {
         return own_window_operation(desktop, label, operation);
@@ -73,7 +72,7 @@ PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, Pag
     handlers.theme = [desktop](std::string_view, bool dark) {
         desktop.shell.set_osd_theme(dark);
         if (const auto problem = remember_osd_theme(*ports().files, dark)) debug_log(*problem);
-        return PageReply{true, "null"};
+        return Result<std::string>::success("null");
     };
     handlers.waiting_on_user = waiting_on_user;
     if (start.control) {
@@ -140,9 +139,9 @@ int run_program(ProgramStart& start) {
     pages = served.host;
 
     desktop.shell.post_to_ui([&start, desktop, loaded_enabled] {
-        const DesktopOutcome set_up = setup_app(desktop, keyboard_mode_for_tray(loaded_enabled));
+        const Outcome set_up = setup_app(desktop, keyboard_mode_for_tray(loaded_enabled));
         if (set_up.ok()) return;
-        report_fatal(start, std::string(SETUP_FAILED_TEXT) + set_up.error.value_or(""));
+        report_fatal(start, std::string(SETUP_FAILED_TEXT) + set_up.error);
         desktop.shell.exit(EXIT_START_FAILED);
     });
     const int status = desktop.shell.run_event_loop();

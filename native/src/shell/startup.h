@@ -36,7 +36,7 @@ using ServePages = std::function<ServedPages(PageHostHandlers handlers)>;
 
 // A control request with the desktop it acts on and the pages served (for
 // fresh launch URLs; none while the pages start).
-using ControlChannel = std::function<PageReply(const AppDesktop& desktop, PageHost* pages,
+using ControlChannel = std::function<Result<std::string>(const AppDesktop& desktop, PageHost* pages,
                                                std::string_view request, std::string_view args_json)>;
 
 struct ProgramStart {

@@ -39,9 +39,9 @@ TEST_F(AutostartTest, DisablingRemovesTheValueAndAMissingValueIsNoFailure) {
 
 // A moved executable is registered again under its new path.
 TEST_F(AutostartTest, StartUpRewritesThePathOfTheRunningCopy) {
-    ASSERT_TRUE(set_autostart(registry, process, true).ok);
+    ASSERT_TRUE(set_autostart(registry, process, true).ok());
     process.set_executable_path("D:\\Tools\\Quillon 2\\quillon.exe");
-    ASSERT_TRUE(set_autostart(registry, process, true).ok);
+    ASSERT_TRUE(set_autostart(registry, process, true).ok());
     EXPECT_EQ(autostart(), u"\"D:\\Tools\\Quillon 2\\quillon.exe\" --background");
 }
 

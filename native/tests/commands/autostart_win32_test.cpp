@@ -57,10 +57,10 @@ protected:
 
 TEST_F(AutostartWin32Test, TheRunValueIsTheQuotedPathWithItsNulAndGoesAgain) {
     put_run_value(L"Tarrow", L"C:\\tarrow.exe");
-    ASSERT_TRUE(set_autostart(win32_registry(), system_process(), true).ok);
+    ASSERT_TRUE(set_autostart(win32_registry(), system_process(), true).ok());
 
-    const ExecutablePath executable = system_process().executable_path();
-    ASSERT_TRUE(executable.ok);
+    const Result<std::string> executable = system_process().executable_path();
+    ASSERT_TRUE(executable.ok());
     const std::wstring expected = L"\"" + to_wide(executable.path) + L"\" --background";
     const std::optional<RawValue> value = run_value(L"Quillon");
     ASSERT_TRUE(value.has_value());
@@ -71,11 +71,11 @@ TEST_F(AutostartWin32Test, TheRunValueIsTheQuotedPathWithItsNulAndGoesAgain) {
     EXPECT_FALSE(run_value(L"Tarrow").has_value());
 
     put_run_value(L"Tarrow", L"C:\\tarrow.exe");
-    ASSERT_TRUE(set_autostart(win32_registry(), system_process(), false).ok);
+    ASSERT_TRUE(set_autostart(win32_registry(), system_process(), false).ok());
     EXPECT_FALSE(run_value(L"Quillon").has_value());
     EXPECT_FALSE(run_value(L"Tarrow").has_value());
     // Nothing left to delete is no failure.
-    EXPECT_TRUE(set_autostart(win32_registry(), system_process(), false).ok);
+    EXPECT_TRUE(set_autostart(win32_registry(), system_process(), false).ok());
 }
 
 }  // namespace

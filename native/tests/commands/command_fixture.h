@@ -24,8 +24,8 @@
 
 namespace quillon {
 
-inline void PrintTo(const CommandReply& reply, std::ostream* out) {
-    *out << (reply.ok ? "ok " : "error ") << reply.body.substr(0, 300);
+inline void PrintTo(const Result<std::string>& reply, std::ostream* out) {
+    *out << (reply.ok() ? "ok " : "error ") << (reply.ok() ? *reply.value : reply.error).substr(0, 300);
 }
 
 }  // namespace quillon
@@ -34,8 +34,8 @@ namespace quillon::testing {
 
 inline constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-inline CommandReply ok(std::string body) { return CommandReply{true, std::move(body)}; }
-inline CommandReply error(std::string body) { return CommandReply{false, std::move(body)}; }
+inline Result<std::string> ok(std::string body) { return Result<std::string>::success(std::move(body)); }
+inline Result<std::string> error(std::string body) { return Result<std::string>::failure(std::move(body)); }
 
 class CommandTest : public KeyboardTest {
 protected:
@@ -59,7 +59,7 @@ protected:
         return scripted;
     }
 
-    CommandReply call(std::string_view name, std::string_view args = "{}") {
+    Result<std::string> call(std::string_view name, std::string_view args = "{}") {
         return dispatch_command(context, name, args);
     }
 
@@ -69,12 +69,12 @@ protected:
     // A file the user chose in the open or the save dialog.
     std::string choose_to_open(std::string path) {
         dialogs.answer_path(path);
-        EXPECT_TRUE(call("select_open_file_dialog", R"({"filterType":"json"})").ok);
+        EXPECT_TRUE(call("select_open_file_dialog", R"({"filterType":"json"})").ok());
         return path;
     }
     std::string choose_to_save(std::string path) {
         dialogs.answer_path(path);
-        EXPECT_TRUE(call("select_save_file_dialog", R"({"filterType":"json"})").ok);
+        EXPECT_TRUE(call("select_save_file_dialog", R"({"filterType":"json"})").ok());
         return path;
     }
 

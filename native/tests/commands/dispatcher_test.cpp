@@ -120,7 +120,7 @@ TEST_F(DispatcherTest, BadArgumentsAreRefusedAndChangeNothing) {
     files.put_file("C:\\Users\\standin\\a.txt", "AÙ");
     clipboard.hold_utf8_text("AÙ");
     registry.put_text(RUN_KEY, u"Quillon", u"\"C:\\old.exe\" --background");
-    ASSERT_TRUE(call("save_settings", R"({"newSettings":{"enabled":false}})").ok);
+    ASSERT_TRUE(call("save_settings", R"({"newSettings":{"enabled":false}})").ok());
     const auto files_before = disk();
     const QuillonSettings settings_before = app_state.settings;
     for (const BadCall& bad : bad_calls()) {

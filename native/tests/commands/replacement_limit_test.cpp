@@ -45,9 +45,9 @@ TEST_F(ReplacementLimitTest, AddingRefusesAReplacementPastTheLimit) {
     for (const Case& c : cases) {
         const auto before = disk();
         const std::vector<AbbreviationEntry> list = app_state.settings.abbreviations;
-        const CommandReply reply = call("add_abbreviation", add_args(c.replacement));
+        const Result<std::string> reply = call("add_abbreviation", add_args(c.replacement));
         if (c.accepted) {
-            EXPECT_TRUE(reply.ok) << c.replacement.size();
+            EXPECT_TRUE(reply.ok()) << c.replacement.size();
             EXPECT_EQ(state().settings.abbreviations.back().replacement, c.replacement);
         } else {
             EXPECT_EQ(reply, error(too_long("dai"))) << c.replacement.size();
@@ -68,7 +68,7 @@ TEST_F(ReplacementLimitTest, ImportRefusesAListWithAReplacementPastTheLimit) {
     EXPECT_EQ(disk(), before);
 
     files.put_file(list, R"([{"trigger":"dai","replacement":")" + units(MAX_REPLACEMENT_UNITS) + R"("}])");
-    EXPECT_TRUE(call("import_abbreviations", R"({"filePath":)" + quoted(list) + "}").ok);
+    EXPECT_TRUE(call("import_abbreviations", R"({"filePath":)" + quoted(list) + "}").ok());
     EXPECT_EQ(state().settings.abbreviations.size(), 1u);
 }
 

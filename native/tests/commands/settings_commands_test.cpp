@@ -19,7 +19,7 @@ protected:
         settings.abbreviations = std::move(entries);
         return settings;
     }
-    static CommandReply settings_reply(const QuillonSettings& settings) {
+    static Result<std::string> settings_reply(const QuillonSettings& settings) {
         return ok(settings.serialize(JsonStyle::Compact));
     }
     void fail_settings_writes() { files.fail(FileOperation::WriteFile, "Access is denied.", "settings.json"); }
@@ -31,8 +31,9 @@ protected:
 TEST_F(SettingsCommandsTest, GetSettingsRepliesTheCompactRecordInDeclarationOrder) {
     EXPECT_EQ(call("get_settings"), ok(default_settings().serialize(JsonStyle::Compact)));
     app_state.settings.excludedApps = {"game.exe"};
-    EXPECT_EQ(call("get_settings").body.substr(0, 50), R"({"enabled":true,"inputMethod":"telex","outputEncod)");
-    EXPECT_TRUE(call("get_settings").body.ends_with(R"("osdPosition":"bottom-center","excludedApps":["game.exe"]})"));
+    const std::string settings = call("get_settings").value.value();
+    EXPECT_EQ(settings.substr(0, 50), R"({"enabled":true,"inputMethod":"telex","outputEncod)");
+    EXPECT_TRUE(settings.ends_with(R"("osdPosition":"bottom-center","excludedApps":["game.exe"]})"));
 }
 
 TEST_F(SettingsCommandsTest, SaveSettingsStoresWritesAndApplies) {
@@ -107,7 +108,7 @@ TEST_F(SettingsCommandsTest, AddingAnAbbreviationAfterAHotkeyToggleRestoresTheSt
         toggle_mode(guard.state());
     }
     ASSERT_FALSE(state().vietnamese_mode);
-    ASSERT_TRUE(call("add_abbreviation", R"({"trigger":"a","replacement":"b"})").ok);
+    ASSERT_TRUE(call("add_abbreviation", R"({"trigger":"a","replacement":"b"})").ok());
     EXPECT_TRUE(state().vietnamese_mode);
 }
 
@@ -224,7 +225,7 @@ TEST_F(SettingsCommandsTest, PathsOfTheOtherDialogAreRefused) {
     files.put_file(opened, "[]");
     files.put_file(saved, "[]");
     const auto before = disk();
-    const CommandReply refused = error("Refused: the file was not chosen in this program's file dialog");
+    const Result<std::string> refused = error("Refused: the file was not chosen in this program's file dialog");
     EXPECT_EQ(call("export_abbreviations", R"({"filePath":)" + quoted(opened) + "}"), refused);
     EXPECT_EQ(call("import_abbreviations", R"({"filePath":)" + quoted(saved) + "}"), refused);
     EXPECT_EQ(call("import_abbreviations", R"({"filePath":"c:\\users\\standin\\in.json"})"), refused);
@@ -268,7 +269,7 @@ TEST_F(SettingsCommandsTest, APoisonedLockIsReportedByEveryCommandThatTakesIt) {
     files.put_file(list, "[]");
     poison_app_state();
     const auto before = disk();
-    const CommandReply poisoned = error("Lock error: poisoned lock: another task failed inside");
+    const Result<std::string> poisoned = error("Lock error: poisoned lock: another task failed inside");
     const std::vector<std::pair<std::string, std::string>> calls = {
         {"get_settings", "{}"},
         {"save_settings", R"({"newSettings":{}})"},
@@ -286,7 +287,7 @@ TEST_F(SettingsCommandsTest, APoisonedLockIsReportedByEveryCommandThatTakesIt) {
     EXPECT_FALSE(state().vietnamese_mode);
     EXPECT_EQ(disk(), before);
     // Argument errors still come first: the body never runs.
-    EXPECT_EQ(call("save_settings", "{}").body,
+    EXPECT_EQ(call("save_settings", "{}").error,
               "invalid args `newSettings` for command `save_settings`: command save_settings missing required key "
               "newSettings");
 }
@@ -302,7 +303,7 @@ namespace {
 class ThrowingFileSystem final : public FileSystemRelay {
 public:
     using FileSystemRelay::FileSystemRelay;
-    FileOutcome write_file(std::string_view, std::string_view) override { throw std::runtime_error("out of memory"); }
+    Outcome write_file(std::string_view, std::string_view) override { throw std::runtime_error("out of memory"); }
 };
 
 // A command that fails inside AppState's lock is answered with its failure,

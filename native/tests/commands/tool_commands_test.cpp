@@ -78,7 +78,7 @@ class ConvertFileTest : public CommandTest {
 protected:
     std::string file = choose_to_open("C:\\Users\\standin\\văn bản.txt");
 
-    CommandReply convert(std::string_view from, std::string_view to) {
+    Result<std::string> convert(std::string_view from, std::string_view to) {
         return call("convert_file",
                     R"({"filePath":)" + quoted(file) + R"(,"fromEnc":)" + quoted(from) + R"(,"toEnc":)" + quoted(to) + "}");
     }
@@ -104,7 +104,7 @@ TEST_F(ConvertFileTest, AFileThatIsNotUtf8IsLeftAlone) {
 TEST_F(ConvertFileTest, AMissingFileOrAFolderCannotBeRead) {
     EXPECT_EQ(convert("VNI", "UNICODE"), error("Failed to read file: The system cannot find the file specified."));
     files.put_folder(file);
-    EXPECT_FALSE(convert("VNI", "UNICODE").ok);
+    EXPECT_FALSE(convert("VNI", "UNICODE").ok());
     EXPECT_TRUE(files.is_folder(file));
 }
 

@@ -152,8 +152,8 @@ protected:
         options.control_secret = std::string(CONTROL_SECRET);
         options.max_body_bytes = body_cap;
         auto started = start_page_host(context, options, handlers());
-        ASSERT_TRUE(started.host) << started.error;
-        host = std::move(started.host);
+        ASSERT_TRUE(started.ok()) << started.error;
+        host = std::move(*started.value);
     }
     void TearDown() override {
         if (host) host->stop();
@@ -164,22 +164,22 @@ protected:
         h.post_to_ui = [this](std::function<void()> task) { ui.post(std::move(task)); };
         h.invoke = [this](std::string_view window, std::string_view command, std::string_view args) {
             record(window, command, args);
-            if (command == "log_js") return PageReply{true, "null"};
-            if (command == "echo") return PageReply{true, std::string(args)};
-            if (command == "get_version") return PageReply{true, "\"0.1.3\""};
-            return PageReply{false, "Command " + std::string(command) + " not found"};
+            if (command == "log_js") return Result<std::string>::success("null");
+            if (command == "echo") return Result<std::string>::success(std::string(args));
+            if (command == "get_version") return Result<std::string>::success("\"0.1.3\"");
+            return Result<std::string>::failure("Command " + std::string(command) + " not found");
         };
         h.own_window = [this](std::string_view window, std::string_view operation) {
             record(window, operation, "");
-            return PageReply{true, "null"};
+            return Result<std::string>::success("null");
         };
         h.theme = [this](std::string_view window, bool dark) {
             record(window, "theme", dark ? "dark" : "light");
-            return PageReply{true, "null"};
+            return Result<std::string>::success("null");
         };
         h.control = [this](std::string_view request, std::string_view args) {
             record("control", request, args);
-            return PageReply{true, "{\"done\":true}"};
+            return Result<std::string>::success("{\"done\":true}");
         };
         return h;
     }

@@ -346,14 +346,14 @@ TEST(PageHostStart, NoControlChannelWithoutASecretAndATakenPortIsAnError) {
     PageHostOptions options;
     options.port = 0;
     auto first = start_page_host(context, options, handlers);
-    ASSERT_TRUE(first.host) << first.error;
-    httplib::Client c("127.0.0.1", first.host->port());
+    ASSERT_TRUE(first.ok()) << first.error;
+    httplib::Client c("127.0.0.1", (*first.value)->port());
     EXPECT_EQ(c.Post("/__control/ping", {{"X-Quillon-Control", ""}}, "{}", "application/json")->status, 404);
 
-    options.port = first.host->port();
+    options.port = (*first.value)->port();
     auto second = start_page_host(context, options, handlers);
-    EXPECT_FALSE(second.host);
-    EXPECT_NE(second.error.find(std::to_string(first.host->port())), std::string::npos) << second.error;
+    EXPECT_FALSE(second.ok());
+    EXPECT_NE(second.error.find(std::to_string((*first.value)->port())), std::string::npos) << second.error;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(AcceptsBrotli, ReadsTheTokenAndItsWeight) {
 }
 
 TEST_F(RoutesTest, WhatEachRequestGets) {
-    handlers.invoke = [](std::string_view, std::string_view, std::string_view) { return PageReply{}; };
+    handlers.invoke = [](std::string_view, std::string_view, std::string_view) { return Result<std::string>{}; };
     const NameValues page{{"X-Quillon-Window", "maintoken"}};
     struct Row {
         std::string what;

@@ -29,9 +29,9 @@ struct HeldTasks {
 struct Delivered {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<PageReply> replies;
+    std::vector<Result<std::string>> replies;
     UiHandoff::Deliver deliver() {
-        return [this](PageReply reply) {
+        return [this](Result<std::string> reply) {
             std::lock_guard lock(mutex);
             replies.push_back(std::move(reply));
             changed.notify_all();
@@ -49,9 +49,10 @@ TEST(UiHandoff, AReplyIsDeliveredOnceAfterTheParkAndOnlyFromTheUiLoop) {
     Delivered delivered;
     std::vector<std::string> order;
     UiHandoff handoff([&](std::function<void()> task) { ui.post(std::move(task)); }, std::chrono::minutes(2));
-    const auto refused = handoff.start([] { return PageReply{true, "42"}; }, [&] { order.push_back("park"); },
-                                       [&](PageReply reply) {
-                                           order.push_back("deliver " + reply.body);
+    const auto refused = handoff.start([] { return Result<std::string>::success("42"); },
+                                       [&] { order.push_back("park"); },
+                                       [&](Result<std::string> reply) {
+                                           order.push_back("deliver " + reply.value.value_or(reply.error));
                                            delivered.deliver()(reply);
                                        });
     EXPECT_FALSE(refused);
@@ -66,12 +67,12 @@ TEST(UiHandoff, ACallTheUiLoopNeverAnswersGetsTheTimeoutTextAndALateReplyIsDropp
     HeldTasks ui;
     Delivered delivered;
     UiHandoff handoff([&](std::function<void()> task) { ui.post(std::move(task)); }, std::chrono::milliseconds(1));
-    handoff.start([] { return PageReply{true, "late"}; }, [] {}, delivered.deliver());
+    handoff.start([] { return Result<std::string>::success("late"); }, [] {}, delivered.deliver());
     ASSERT_EQ(delivered.wait_for(1), 1u);
     ui.run_all();
     EXPECT_EQ(delivered.replies.size(), 1u);
-    EXPECT_FALSE(delivered.replies[0].ok);
-    EXPECT_EQ(delivered.replies[0].body, "The program did not answer in time");
+    EXPECT_FALSE(delivered.replies[0].ok());
+    EXPECT_EQ(delivered.replies[0].error, "The program did not answer in time");
 }
 
 TEST(UiHandoff, ClosingAnswersTheWaitingAndRefusesTheNewWithoutParking) {
@@ -79,14 +80,15 @@ TEST(UiHandoff, ClosingAnswersTheWaitingAndRefusesTheNewWithoutParking) {
     Delivered delivered;
     auto handoff = std::make_unique<UiHandoff>([&](std::function<void()> task) { ui.post(std::move(task)); },
                                                std::chrono::minutes(2));
-    handoff->start([] { return PageReply{true, "1"}; }, [] {}, delivered.deliver());
+    handoff->start([] { return Result<std::string>::success("1"); }, [] {}, delivered.deliver());
     handoff->close("The program is closing");
     ASSERT_EQ(delivered.replies.size(), 1u);
-    EXPECT_EQ(delivered.replies[0].body, "The program is closing");
+    EXPECT_EQ(delivered.replies[0].error, "The program is closing");
     bool parked = false;
-    const auto refused = handoff->start([] { return PageReply{}; }, [&] { parked = true; }, delivered.deliver());
+    const auto refused =
+        handoff->start([] { return Result<std::string>{}; }, [&] { parked = true; }, delivered.deliver());
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->body, "The program is closing");
+    EXPECT_EQ(refused->error, "The program is closing");
     EXPECT_FALSE(parked);
     handoff.reset();
     ui.run_all();  // the task outlives the hand-off
@@ -97,10 +99,10 @@ TEST(UiHandoff, AThrowingCallAnswersWithItsText) {
     HeldTasks ui;
     Delivered delivered;
     UiHandoff handoff([&](std::function<void()> task) { ui.post(std::move(task)); }, std::chrono::minutes(2));
-    handoff.start([]() -> PageReply { throw std::runtime_error("boom"); }, [] {}, delivered.deliver());
+    handoff.start([]() -> Result<std::string> { throw std::runtime_error("boom"); }, [] {}, delivered.deliver());
     ui.run_all();
     ASSERT_EQ(delivered.replies.size(), 1u);
-    EXPECT_EQ(delivered.replies[0].body, "Internal error: boom");
+    EXPECT_EQ(delivered.replies[0].error, "Internal error: boom");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(StandinFileSystem, AnswersWithWindowsFailures) {
     files.put_file("C:\\f\\other.json", "other");
     struct Case {
         const char* what;
-        FileOutcome outcome;
+        Outcome outcome;
         std::string_view error;
     };
     const Case cases[] = {
@@ -41,7 +41,7 @@ TEST(StandinFileSystem, AnswersWithWindowsFailures) {
         {"append without folder", files.append_file("C:\\none\\a.log", "x"), PATH_NOT_FOUND_TEXT},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(c.outcome.ok) << c.what;
+        EXPECT_FALSE(c.outcome.ok()) << c.what;
         EXPECT_EQ(c.outcome.error, c.error) << c.what;
     }
     EXPECT_EQ(files.file_content("C:\\f\\locked.json"), "old");
@@ -51,11 +51,11 @@ TEST(StandinFileSystem, AnswersWithWindowsFailures) {
 TEST(StandinFileSystem, CopiesAttributesAndMovesInOneStep) {
     StandinFileSystem files;
     files.put_file("C:\\f\\locked.json", "old", /*read_only=*/true);
-    ASSERT_TRUE(files.copy_file("C:\\f\\locked.json", "C:\\f\\copy.json", CopyMode::KeepExisting).ok);
+    ASSERT_TRUE(files.copy_file("C:\\f\\locked.json", "C:\\f\\copy.json", CopyMode::KeepExisting).ok());
     EXPECT_TRUE(files.is_read_only("C:\\f\\copy.json"));
-    ASSERT_TRUE(files.clear_read_only("C:\\f\\copy.json").ok);
-    ASSERT_TRUE(files.write_file("C:\\f\\new.tmp", "new").ok);
-    ASSERT_TRUE(files.replace_file("C:\\f\\new.tmp", "C:\\f\\copy.json").ok);
+    ASSERT_TRUE(files.clear_read_only("C:\\f\\copy.json").ok());
+    ASSERT_TRUE(files.write_file("C:\\f\\new.tmp", "new").ok());
+    ASSERT_TRUE(files.replace_file("C:\\f\\new.tmp", "C:\\f\\copy.json").ok());
     EXPECT_EQ(files.file_content("C:\\f\\copy.json"), "new");
     EXPECT_FALSE(files.file_content("C:\\f\\new.tmp").has_value());
 }
@@ -63,8 +63,8 @@ TEST(StandinFileSystem, CopiesAttributesAndMovesInOneStep) {
 TEST(StandinFileSystem, AppendsToTheEndCreatingTheFileFirst) {
     StandinFileSystem files;
     files.put_folder("C:\\Temp");
-    ASSERT_TRUE(files.append_file("C:\\Temp\\a.log", "one\n").ok);
-    ASSERT_TRUE(files.append_file("C:/Temp/a.log", "two\n").ok);
+    ASSERT_TRUE(files.append_file("C:\\Temp\\a.log", "one\n").ok());
+    ASSERT_TRUE(files.append_file("C:/Temp/a.log", "two\n").ok());
     EXPECT_EQ(files.file_content("C:\\Temp\\a.log"), "one\ntwo\n");
 
     // A failed append adds nothing and still counts as asked.
@@ -78,16 +78,16 @@ TEST(StandinFileSystem, FailsOnRequestAndLeavesAHalfWrittenFile) {
     StandinFileSystem files;
     files.put_folder("C:\\f");
     files.fail(FileOperation::WriteFile, "There is not enough space on the disk.", ".tmp");
-    EXPECT_TRUE(files.write_file("C:\\f\\a.json", "abcd").ok);
-    FileOutcome failed = files.write_file("C:\\f\\a.tmp", "abcd");
+    EXPECT_TRUE(files.write_file("C:\\f\\a.json", "abcd").ok());
+    Outcome failed = files.write_file("C:\\f\\a.tmp", "abcd");
     EXPECT_EQ(failed.error, "There is not enough space on the disk.");
     EXPECT_EQ(files.file_content("C:\\f\\a.tmp"), "ab");
     files.heal();
-    EXPECT_TRUE(files.write_file("C:\\f\\a.tmp", "abcd").ok);
+    EXPECT_TRUE(files.write_file("C:\\f\\a.tmp", "abcd").ok());
 
     files.fail_known_folder(KnownFolder::LocalAppData, "Element not found.");
     EXPECT_EQ(files.known_folder(KnownFolder::LocalAppData).error, "Element not found.");
-    EXPECT_TRUE(files.known_folder(KnownFolder::RoamingAppData).ok);
+    EXPECT_TRUE(files.known_folder(KnownFolder::RoamingAppData).ok());
     files.fail(FileOperation::Stat, "Access is denied.");
     PathStatus status = files.stat("C:\\f\\a.json");
     EXPECT_EQ(status.kind, PathKind::Unknown);

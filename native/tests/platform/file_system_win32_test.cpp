@@ -20,8 +20,8 @@ void set_read_only(const std::string& path) {
 class Win32FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileText local = files.known_folder(KnownFolder::LocalAppData);
-        ASSERT_TRUE(local.ok) << local.error;
+        Result<std::string> local = files.known_folder(KnownFolder::LocalAppData);
+        ASSERT_TRUE(local.ok()) << local.error;
         // Non-ASCII and non-BMP characters check the path conversion both ways.
         base = local.text + "\\quillon-port-test-" + std::to_string(GetCurrentProcessId());
         folder = base + "\\Ti\u1EBFng Vi\u1EC7t \U0001F600\\config";
@@ -44,12 +44,12 @@ protected:
 
 TEST_F(Win32FileSystemTest, ResolvesBothKnownFolders) {
     for (KnownFolder known : {KnownFolder::RoamingAppData, KnownFolder::LocalAppData}) {
-        FileText answer = files.known_folder(known);
-        ASSERT_TRUE(answer.ok) << answer.error;
+        Result<std::string> answer = files.known_folder(known);
+        ASSERT_TRUE(answer.ok()) << answer.error;
         EXPECT_EQ(files.stat(answer.text).kind, PathKind::Folder) << answer.text;
     }
-    FileText current = files.current_directory();
-    ASSERT_TRUE(current.ok) << current.error;
+    Result<std::string> current = files.current_directory();
+    ASSERT_TRUE(current.ok()) << current.error;
     EXPECT_EQ(files.stat(current.text).kind, PathKind::Folder);
 }
 
@@ -57,73 +57,73 @@ TEST_F(Win32FileSystemTest, CreatesWritesReadsAndReplaces) {
     const std::string a = folder + "\\a.json";
     const std::string b = folder + "\\b.json";
     EXPECT_EQ(files.stat(a).kind, PathKind::Missing);
-    ASSERT_TRUE(files.create_folders(folder).ok);
-    ASSERT_TRUE(files.create_folders(folder).ok);
+    ASSERT_TRUE(files.create_folders(folder).ok());
+    ASSERT_TRUE(files.create_folders(folder).ok());
     EXPECT_EQ(files.stat(folder).kind, PathKind::Folder);
 
     const std::string bytes = "{\n  \"x\": \"Vi\u1EC7t \U0001F600\"\r\n}";
-    ASSERT_TRUE(files.write_file(a, bytes).ok);
+    ASSERT_TRUE(files.write_file(a, bytes).ok());
     EXPECT_EQ(files.stat(a).kind, PathKind::File);
-    FileText read = files.read_file(a);
-    ASSERT_TRUE(read.ok) << read.error;
+    Result<std::string> read = files.read_file(a);
+    ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.text, bytes);
 
-    ASSERT_TRUE(files.write_file(b, "old").ok);
-    ASSERT_TRUE(files.replace_file(a, b).ok);
+    ASSERT_TRUE(files.write_file(b, "old").ok());
+    ASSERT_TRUE(files.replace_file(a, b).ok());
     EXPECT_EQ(files.stat(a).kind, PathKind::Missing);
     EXPECT_EQ(files.read_file(b).text, bytes);
 
-    ASSERT_TRUE(files.remove_file(b).ok);
-    FileText gone = files.read_file(b);
-    EXPECT_FALSE(gone.ok);
+    ASSERT_TRUE(files.remove_file(b).ok());
+    Result<std::string> gone = files.read_file(b);
+    EXPECT_FALSE(gone.ok());
     EXPECT_FALSE(gone.error.empty());
 }
 
 TEST_F(Win32FileSystemTest, AppendsCreatingTheFileAndSharingIt) {
     const std::string a = folder + "\\a.json";
-    ASSERT_TRUE(files.create_folders(folder).ok);
-    EXPECT_FALSE(files.remove_file(a).ok);
-    ASSERT_TRUE(files.append_file(a, "one\n").ok);
+    ASSERT_TRUE(files.create_folders(folder).ok());
+    EXPECT_FALSE(files.remove_file(a).ok());
+    ASSERT_TRUE(files.append_file(a, "one\n").ok());
     // Another reader and writer may hold the file open meanwhile.
     const HANDLE reader = CreateFileW(to_wide(a).c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(files.append_file(a, "Vi\u1EC7t\n").ok);
+    EXPECT_TRUE(files.append_file(a, "Vi\u1EC7t\n").ok());
     CloseHandle(reader);
     EXPECT_EQ(files.read_file(a).text, "one\nVi\u1EC7t\n");
-    EXPECT_TRUE(files.remove_file(a).ok);
+    EXPECT_TRUE(files.remove_file(a).ok());
 }
 
 TEST_F(Win32FileSystemTest, CopiesWithoutReplacingUnlessAskedAndClearsReadOnly) {
     const std::string a = folder + "\\a.json";
     const std::string b = folder + "\\b.json";
     const std::string c = folder + "\\c.json";
-    ASSERT_TRUE(files.create_folders(folder).ok);
-    ASSERT_TRUE(files.write_file(a, "original").ok);
-    ASSERT_TRUE(files.write_file(b, "kept").ok);
+    ASSERT_TRUE(files.create_folders(folder).ok());
+    ASSERT_TRUE(files.write_file(a, "original").ok());
+    ASSERT_TRUE(files.write_file(b, "kept").ok());
 
-    FileOutcome refused = files.copy_file(a, b, CopyMode::KeepExisting);
-    EXPECT_FALSE(refused.ok);
+    Outcome refused = files.copy_file(a, b, CopyMode::KeepExisting);
+    EXPECT_FALSE(refused.ok());
     EXPECT_FALSE(refused.error.empty());
     EXPECT_EQ(files.read_file(b).text, "kept");
-    ASSERT_TRUE(files.copy_file(a, b, CopyMode::ReplaceExisting).ok);
+    ASSERT_TRUE(files.copy_file(a, b, CopyMode::ReplaceExisting).ok());
     EXPECT_EQ(files.read_file(b).text, "original");
 
     // A copy takes over the read-only attribute. (Whether it then blocks writes
     // depends on the account: Wine run as root writes anyway.)
     set_read_only(a);
-    ASSERT_TRUE(files.copy_file(a, c, CopyMode::KeepExisting).ok);
+    ASSERT_TRUE(files.copy_file(a, c, CopyMode::KeepExisting).ok());
     EXPECT_TRUE(files.stat(c).read_only);
-    ASSERT_TRUE(files.clear_read_only(c).ok);
+    ASSERT_TRUE(files.clear_read_only(c).ok());
     EXPECT_FALSE(files.stat(c).read_only);
-    EXPECT_TRUE(files.write_file(c, "new").ok);
+    EXPECT_TRUE(files.write_file(c, "new").ok());
 }
 
 // Only a path that is certainly absent may be taken for a missing file: the
 // store copies the earlier product's file over nothing else.
 TEST_F(Win32FileSystemTest, TellsAMissingPathFromOneItCannotLookAt) {
-    ASSERT_TRUE(files.create_folders(folder).ok);
+    ASSERT_TRUE(files.create_folders(folder).ok());
     EXPECT_EQ(files.stat(folder + "\\none.json").kind, PathKind::Missing);
     EXPECT_EQ(files.stat(folder + "\\none\\settings.json").kind, PathKind::Missing);
     PathStatus bad_name = files.stat(folder + "\\a<b>.json");
@@ -132,14 +132,14 @@ TEST_F(Win32FileSystemTest, TellsAMissingPathFromOneItCannotLookAt) {
 }
 
 TEST_F(Win32FileSystemTest, ReportsAFileInThePlaceOfAFolder) {
-    ASSERT_TRUE(files.create_folders(folder).ok);
+    ASSERT_TRUE(files.create_folders(folder).ok());
     const std::string a = folder + "\\a.json";
-    ASSERT_TRUE(files.write_file(a, "x").ok);
-    FileOutcome blocked = files.create_folders(a + "\\deeper");
-    EXPECT_FALSE(blocked.ok);
+    ASSERT_TRUE(files.write_file(a, "x").ok());
+    Outcome blocked = files.create_folders(a + "\\deeper");
+    EXPECT_FALSE(blocked.ok());
     EXPECT_FALSE(blocked.error.empty());
-    FileText folder_read = files.read_file(folder);
-    EXPECT_FALSE(folder_read.ok);
+    Result<std::string> folder_read = files.read_file(folder);
+    EXPECT_FALSE(folder_read.ok());
 }
 
 }  // namespace

@@ -39,27 +39,27 @@ protected:
 };
 
 TEST_F(PosixFiles, WhatAPathIs) {
-    ASSERT_TRUE(files.create_folders(at("a/b/c")).ok);
-    ASSERT_TRUE(files.write_file(at("a/f.json"), "{}").ok);
+    ASSERT_TRUE(files.create_folders(at("a/b/c")).ok());
+    ASSERT_TRUE(files.write_file(at("a/f.json"), "{}").ok());
     EXPECT_EQ(files.stat(at("a/b/c")).kind, PathKind::Folder);
     EXPECT_EQ(files.stat(at("a/f.json")).kind, PathKind::File);
     EXPECT_EQ(files.stat(at("a/missing")).kind, PathKind::Missing);
     EXPECT_EQ(files.stat(at("a/missing/deeper")).kind, PathKind::Missing);
     EXPECT_EQ(files.stat(at("a/f.json/under-a-file")).kind, PathKind::Missing);
-    EXPECT_FALSE(files.create_folders(at("a/f.json")).ok);
+    EXPECT_FALSE(files.create_folders(at("a/f.json")).ok());
 }
 
 TEST_F(PosixFiles, ContentWrittenReplacedAppendedAndRemoved) {
-    ASSERT_TRUE(replace_file_content(files, at("s.json"), "one").ok);
-    ASSERT_TRUE(replace_file_content(files, at("s.json"), "two").ok);
-    EXPECT_EQ(files.read_file(at("s.json")).text, "two");
+    ASSERT_TRUE(replace_file_content(files, at("s.json"), "one").ok());
+    ASSERT_TRUE(replace_file_content(files, at("s.json"), "two").ok());
+    EXPECT_EQ(files.read_file(at("s.json")).value, "two");
     EXPECT_EQ(files.stat(at("s.json.tmp")).kind, PathKind::Missing);
-    ASSERT_TRUE(files.append_file(at("log"), "a").ok);
-    ASSERT_TRUE(files.append_file(at("log"), "b").ok);
-    EXPECT_EQ(files.read_file(at("log")).text, "ab");
-    ASSERT_TRUE(files.remove_file(at("log")).ok);
-    const FileText gone = files.read_file(at("log"));
-    EXPECT_FALSE(gone.ok);
+    ASSERT_TRUE(files.append_file(at("log"), "a").ok());
+    ASSERT_TRUE(files.append_file(at("log"), "b").ok());
+    EXPECT_EQ(files.read_file(at("log")).value, "ab");
+    ASSERT_TRUE(files.remove_file(at("log")).ok());
+    const Result<std::string> gone = files.read_file(at("log"));
+    EXPECT_FALSE(gone.ok());
     EXPECT_EQ(gone.error, "No such file or directory");
     EXPECT_EQ(files.write_file(at("no/such/folder"), "x").error, "No such file or directory");
 }
@@ -67,25 +67,25 @@ TEST_F(PosixFiles, ContentWrittenReplacedAppendedAndRemoved) {
 // Root may write any file; a read-only one is refused all the same, as
 // Windows refuses it, until the attribute is cleared.
 TEST_F(PosixFiles, AReadOnlyFileStaysUntilMadeWritable) {
-    ASSERT_TRUE(files.write_file(at("r"), "kept").ok);
+    ASSERT_TRUE(files.write_file(at("r"), "kept").ok());
     std::filesystem::permissions(at("r"), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     EXPECT_TRUE(files.stat(at("r")).read_only);
-    EXPECT_FALSE(files.write_file(at("r"), "lost").ok);
-    EXPECT_EQ(files.read_file(at("r")).text, "kept");
-    ASSERT_TRUE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok);
+    EXPECT_FALSE(files.write_file(at("r"), "lost").ok());
+    EXPECT_EQ(files.read_file(at("r")).value, "kept");
+    ASSERT_TRUE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok());
     EXPECT_TRUE(files.stat(at("copy")).read_only) << "a copy keeps the attributes";
-    EXPECT_FALSE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok);
-    ASSERT_TRUE(files.clear_read_only(at("r")).ok);
-    EXPECT_TRUE(files.write_file(at("r"), "new").ok);
+    EXPECT_FALSE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok());
+    ASSERT_TRUE(files.clear_read_only(at("r")).ok());
+    EXPECT_TRUE(files.write_file(at("r"), "new").ok());
 }
 
 TEST_F(PosixFiles, KnownFoldersFollowXdg) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string keep = saved ? saved : "";
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    EXPECT_EQ(files.known_folder(KnownFolder::RoamingAppData).text, dir);
+    EXPECT_EQ(files.known_folder(KnownFolder::RoamingAppData).value, dir);
     setenv("XDG_CONFIG_HOME", "relative", 1);
-    EXPECT_EQ(files.known_folder(KnownFolder::RoamingAppData).text, std::string(std::getenv("HOME")) + "/.config");
+    EXPECT_EQ(files.known_folder(KnownFolder::RoamingAppData).value, std::string(std::getenv("HOME")) + "/.config");
     if (saved) {
         setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
     } else {

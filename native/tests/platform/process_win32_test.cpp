@@ -12,8 +12,8 @@ namespace quillon {
 namespace {
 
 TEST(ProcessWin32, TheExecutablePathNamesThisProgram) {
-    const ExecutablePath executable = system_process().executable_path();
-    ASSERT_TRUE(executable.ok) << executable.error;
+    const Result<std::string> executable = system_process().executable_path();
+    ASSERT_TRUE(executable.ok()) << executable.error;
     EXPECT_TRUE(executable.path.ends_with("\\platform_tests.exe")) << executable.path;
     const DWORD attributes = GetFileAttributesW(to_wide(executable.path).c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);

@@ -23,11 +23,11 @@ struct Case {
     std::string error;
 };
 
-std::string describe(const JsonRead<QuillonSettings>& read) {
+std::string describe(const Result<QuillonSettings>& read) {
     return read.ok() ? "a record" : "error: " + read.error;
 }
 
-void expect_case(const JsonRead<QuillonSettings>& read, const Case& c) {
+void expect_case(const Result<QuillonSettings>& read, const Case& c) {
     if (c.error.empty()) {
         ASSERT_TRUE(read.ok()) << c.json << " -> " << describe(read);
         EXPECT_EQ(*read.value, defaults_with(c.change)) << c.json;
@@ -180,7 +180,7 @@ TEST(SettingsTextReader, DescribesNumbersAsTheyWereRead) {
     };
     for (const auto& [number, found] : numbers) {
         std::string json = std::string(R"({"enabled": )") + number + "}";
-        JsonRead<QuillonSettings> read = QuillonSettings::deserialize(json);
+        Result<QuillonSettings> read = QuillonSettings::deserialize(json);
         ASSERT_FALSE(read.ok()) << json;
         EXPECT_EQ(read.error, std::string("invalid type: ") + found + ", expected a boolean at line 1 column " +
                                   std::to_string(json.size() - 1));
@@ -204,7 +204,7 @@ TEST(SettingsTextReader, LimitsNestingTo127Levels) {
         return R"({"deep": )" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
     };
     EXPECT_TRUE(QuillonSettings::deserialize(nested(127)).ok());
-    JsonRead<QuillonSettings> too_deep = QuillonSettings::deserialize(nested(128));
+    Result<QuillonSettings> too_deep = QuillonSettings::deserialize(nested(128));
     ASSERT_FALSE(too_deep.ok());
     EXPECT_EQ(too_deep.error, "recursion limit exceeded at line 1 column 136");
 }
@@ -248,7 +248,7 @@ TEST(SettingsValueReader, FollowsTheSameRulesWithoutPlaces) {
 }
 
 TEST(SettingsTextReader, MeetsTheFirstFaultInTextOrder) {
-    JsonRead<QuillonSettings> read = QuillonSettings::deserialize(R"({"outputEncoding": "X", "enabled": 1})");
+    Result<QuillonSettings> read = QuillonSettings::deserialize(R"({"outputEncoding": "X", "enabled": 1})");
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error.substr(0, 18), "unknown variant `X");
 }
@@ -266,7 +266,7 @@ TEST(SettingsFromCommandArg, WrapsTheReaderInTheArgumentError) {
         {R"({"newSettings": null})", prefix + "invalid type: null, expected struct QuillonSettings"},
     };
     for (const ArgCase& c : cases) {
-        JsonRead<QuillonSettings> read = settings_from_command_arg(nlohmann::json::parse(c.args));
+        Result<QuillonSettings> read = settings_from_command_arg(nlohmann::json::parse(c.args));
         if (c.error.empty()) {
             ASSERT_TRUE(read.ok()) << c.args << ": " << read.error;
             EXPECT_EQ(*read.value, default_settings());
@@ -300,7 +300,7 @@ TEST(AbbreviationImport, ReadsOneArrayOfEntries) {
          "invalid type: integer `1`, expected a string at line 1 column 14"},
     };
     for (const ImportCase& c : cases) {
-        JsonRead<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(c.text);
+        Result<std::vector<AbbreviationEntry>> read = abbreviations_from_json_text(c.text);
         if (c.error.empty()) {
             ASSERT_TRUE(read.ok()) << c.text << ": " << read.error;
             EXPECT_EQ(*read.value, c.entries) << c.text;

@@ -92,10 +92,10 @@ TEST(SettingsWriter, WrittenRecordsReadBackEqual) {
     for (const QuillonSettings& record : records) {
         for (JsonStyle style : {JsonStyle::Pretty, JsonStyle::Compact}) {
             std::string text = record.serialize(style);
-            JsonRead<QuillonSettings> from_text = QuillonSettings::deserialize(text);
+            Result<QuillonSettings> from_text = QuillonSettings::deserialize(text);
             ASSERT_TRUE(from_text.ok()) << from_text.error << "\n" << text;
             EXPECT_EQ(*from_text.value, record);
-            JsonRead<QuillonSettings> from_value = QuillonSettings::deserialize(nlohmann::json::parse(text));
+            Result<QuillonSettings> from_value = QuillonSettings::deserialize(nlohmann::json::parse(text));
             ASSERT_TRUE(from_value.ok()) << from_value.error;
             EXPECT_EQ(*from_value.value, record);
         }
@@ -120,7 +120,7 @@ TEST(AbbreviationExport, WritesAnImportableList) {
               "    \"enabled\": false\n"
               "  }\n"
               "]");
-    JsonRead<std::vector<AbbreviationEntry>> imported = abbreviations_from_json_text(exported);
+    Result<std::vector<AbbreviationEntry>> imported = abbreviations_from_json_text(exported);
     ASSERT_TRUE(imported.ok()) << imported.error;
     EXPECT_EQ(*imported.value, list);
 }

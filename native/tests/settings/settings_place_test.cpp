@@ -61,8 +61,8 @@ TEST(SettingsPlace, WrittenThroughATemporaryFileAndReadBackThere) {
     QuillonSettings settings = default_settings();
     settings.inputMethod = InputMethod::Vni;
     const SettingsWrite written = write_settings(settings, files, place);
-    ASSERT_TRUE(written.ok) << written.error;
-    EXPECT_EQ(written.path, place.file);
+    ASSERT_TRUE(written.file.ok()) << written.file.error;
+    EXPECT_EQ(*written.file.value, place.file);
     EXPECT_THAT(files.journal(), ::testing::Contains("replace C:\\elsewhere\\q\\mine.json.tmp -> C:\\elsewhere\\q\\mine.json"));
     EXPECT_FALSE(files.file_content(place.file + ".tmp"));
     EXPECT_EQ(load_settings_reporting(files, place).settings.inputMethod, InputMethod::Vni);
@@ -99,7 +99,7 @@ TEST(SettingsPlace, KeptOnTheMachinesFileSystem) {
     settings.inputMethod = InputMethod::Viqr;
     for (int save = 0; save < 2; ++save) {
         const SettingsWrite written = write_settings(settings, files, place);
-        ASSERT_TRUE(written.ok) << written.error;
+        ASSERT_TRUE(written.file.ok()) << written.file.error;
     }
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "quillon")) names.push_back(entry.path().filename());
@@ -110,7 +110,7 @@ TEST(SettingsPlace, KeptOnTheMachinesFileSystem) {
     const SettingsLoad broken = load_settings_reporting(files, place);
     EXPECT_THAT(broken.problem, HasSubstr("at line 3 column"));
     const SettingsWrite kept = write_settings(settings, files, place);
-    ASSERT_TRUE(kept.ok) << kept.error;
+    ASSERT_TRUE(kept.file.ok()) << kept.file.error;
     EXPECT_TRUE(std::filesystem::exists(place.file + ".bak"));
     std::filesystem::remove_all(dir);
 }

@@ -63,8 +63,8 @@ TEST(LoadSettings, FirstStartGivesDefaultsAndCreatesNothing) {
 TEST(WriteSettings, FirstSaveCreatesTheFolderAndThePrettyFile) {
     StandinFileSystem files;
     SettingsWrite write = write_settings(default_settings(), files);
-    ASSERT_TRUE(write.ok) << write.error;
-    EXPECT_EQ(write.path, OURS);
+    ASSERT_TRUE(write.file.ok()) << write.file.error;
+    EXPECT_EQ(*write.file.value, OURS);
     EXPECT_TRUE(files.is_folder(CONFIG));
     EXPECT_EQ(files.file_content(OURS), default_settings().serialize(JsonStyle::Pretty));
     EXPECT_THAT(write.backup_note, IsEmpty());
@@ -73,7 +73,7 @@ TEST(WriteSettings, FirstSaveCreatesTheFolderAndThePrettyFile) {
 TEST(StoreRoundTrip, WhatIsWrittenLoadsEqual) {
     for (const QuillonSettings& record : {default_settings(), unusual_settings(), english_start()}) {
         StandinFileSystem files;
-        ASSERT_TRUE(write_settings(record, files).ok);
+        ASSERT_TRUE(write_settings(record, files).file.ok());
         EXPECT_EQ(load_settings(files), record);
     }
 }
@@ -87,7 +87,7 @@ TEST(LoadSettings, ReadsAFileSavedWithAByteOrderMark) {
     EXPECT_THAT(load.problem, IsEmpty());
 
     SettingsWrite write = write_settings(english_start(), files);
-    ASSERT_TRUE(write.ok) << write.error;
+    ASSERT_TRUE(write.file.ok()) << write.file.error;
     EXPECT_THAT(write.backup_note, IsEmpty());
     EXPECT_FALSE(files.file_content(OURS + ".bak").has_value());
     EXPECT_EQ(files.file_content(OURS), english_start().serialize(JsonStyle::Pretty));
@@ -108,7 +108,7 @@ TEST(LoadSettings, CopiesTheEarlierProductsFileOnceWritable) {
     // The copy does not stand in the way of the next save.
     QuillonSettings changed = english_start();
     changed.autoCorrect = false;
-    ASSERT_TRUE(write_settings(changed, files).ok);
+    ASSERT_TRUE(write_settings(changed, files).file.ok());
     EXPECT_EQ(load_settings(files), changed);
 }
 
@@ -157,8 +157,8 @@ TEST(Store, FallsBackToDotQuillonInTheCurrentDirectory) {
     StandinFileSystem files;
     files.fail_known_folder(KnownFolder::RoamingAppData, "Element not found.");
     SettingsWrite write = write_settings(english_start(), files);
-    ASSERT_TRUE(write.ok) << write.error;
-    EXPECT_EQ(write.path, FALLBACK);
+    ASSERT_TRUE(write.file.ok()) << write.file.error;
+    EXPECT_EQ(*write.file.value, FALLBACK);
     EXPECT_TRUE(files.file_content(FALLBACK).has_value());
     EXPECT_EQ(load_settings(files), english_start());
 
@@ -207,7 +207,7 @@ TEST(WriteSettings, KeepsAnUnreadableFileAsBackupBeforeReplacingIt) {
     ASSERT_EQ(load_settings(files), default_settings());
 
     SettingsWrite first = write_settings(english_start(), files);
-    ASSERT_TRUE(first.ok) << first.error;
+    ASSERT_TRUE(first.file.ok()) << first.file.error;
     EXPECT_EQ(files.file_content(OURS + ".bak"), damaged);
     EXPECT_THAT(first.backup_note, HasSubstr("not a valid settings record: key must be a string at line 1 column 42"));
     EXPECT_THAT(first.backup_note, HasSubstr(OURS + ".bak"));
@@ -215,7 +215,7 @@ TEST(WriteSettings, KeepsAnUnreadableFileAsBackupBeforeReplacingIt) {
 
     // Once the file is sound again nothing more is kept.
     SettingsWrite second = write_settings(default_settings(), files);
-    ASSERT_TRUE(second.ok);
+    ASSERT_TRUE(second.file.ok());
     EXPECT_THAT(second.backup_note, IsEmpty());
     EXPECT_EQ(files.file_content(OURS + ".bak"), damaged);
 }
@@ -225,8 +225,8 @@ TEST(WriteSettings, RefusesToReplaceAnUnreadableFileItCannotKeep) {
     files.put_file(OURS, "not json");
     files.fail(FileOperation::CopyFile, "There is not enough space on the disk.", ".bak");
     SettingsWrite write = write_settings(default_settings(), files);
-    EXPECT_FALSE(write.ok);
-    EXPECT_THAT(write.error, HasSubstr("There is not enough space on the disk."));
+    EXPECT_FALSE(write.file.ok());
+    EXPECT_THAT(write.file.error, HasSubstr("There is not enough space on the disk."));
     EXPECT_EQ(files.file_content(OURS), "not json");
 }
 
@@ -237,13 +237,13 @@ TEST(WriteSettings, NeverLeavesATruncatedFile) {
     };
     for (const auto& [operation, text] : failures) {
         StandinFileSystem files;
-        ASSERT_TRUE(write_settings(unusual_settings(), files).ok);
+        ASSERT_TRUE(write_settings(unusual_settings(), files).file.ok());
         std::string before = *files.file_content(OURS);
         files.fail(operation, text);
 
         SettingsWrite write = write_settings(default_settings(), files);
-        EXPECT_FALSE(write.ok);
-        EXPECT_THAT(write.error, HasSubstr(text));
+        EXPECT_FALSE(write.file.ok());
+        EXPECT_THAT(write.file.error, HasSubstr(text));
         EXPECT_EQ(files.file_content(OURS), before);
         EXPECT_FALSE(files.file_content(OURS + ".tmp").has_value());
         files.heal();
@@ -256,8 +256,8 @@ TEST(WriteSettings, ReportsAFolderItCannotCreateAndWritesNothing) {
     files.fail(FileOperation::CreateFolders, "Access is denied.");
     std::vector<std::string> before = files.entries();
     SettingsWrite write = write_settings(default_settings(), files);
-    EXPECT_FALSE(write.ok);
-    EXPECT_EQ(write.error, "Could not create the folder " + CONFIG + ": Access is denied.");
+    EXPECT_FALSE(write.file.ok());
+    EXPECT_EQ(write.file.error, "Could not create the folder " + CONFIG + ": Access is denied.");
     EXPECT_EQ(files.entries(), before);
 }
 
@@ -265,8 +265,8 @@ TEST(WriteSettings, ReportsAFileInThePlaceOfTheFolder) {
     StandinFileSystem files;
     files.put_file(ROAMING + "\\quillon", "a file");
     SettingsWrite write = write_settings(default_settings(), files);
-    EXPECT_FALSE(write.ok);
-    EXPECT_THAT(write.error, HasSubstr(ALREADY_EXISTS_TEXT));
+    EXPECT_FALSE(write.file.ok());
+    EXPECT_THAT(write.file.error, HasSubstr(ALREADY_EXISTS_TEXT));
 }
 
 }  // namespace

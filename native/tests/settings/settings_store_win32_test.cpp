@@ -22,7 +22,7 @@ class MovedAppData final : public FileSystemRelay {
 public:
     MovedAppData(FileSystem& machine, std::string folder) : FileSystemRelay(machine), folder_(std::move(folder)) {}
 
-    FileText known_folder(KnownFolder) override { return FileText::success(folder_); }
+    Result<std::string> known_folder(KnownFolder) override { return Result<std::string>::success(folder_); }
 
 private:
     std::string folder_;
@@ -31,10 +31,10 @@ private:
 class Win32SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileText local = system_file_system().known_folder(KnownFolder::LocalAppData);
-        ASSERT_TRUE(local.ok) << local.error;
+        Result<std::string> local = system_file_system().known_folder(KnownFolder::LocalAppData);
+        ASSERT_TRUE(local.ok()) << local.error;
         app_data = local.text + "\\quillon-store-test-" + std::to_string(GetCurrentProcessId());
-        ASSERT_TRUE(system_file_system().create_folders(app_data).ok);
+        ASSERT_TRUE(system_file_system().create_folders(app_data).ok());
         ours = app_data + "\\quillon\\Quillon\\config\\settings.json";
         earlier = app_data + "\\tarrow\\Tarrow\\config\\settings.json";
         moved = std::make_unique<MovedAppData>(system_file_system(), app_data);
@@ -62,12 +62,12 @@ TEST_F(Win32SettingsStoreTest, ReplacesTheFileWholeAndReadsItBack) {
     QuillonSettings first = default_settings();
     first.abbreviations.push_back(AbbreviationEntry::make("hn", "H\u00E0 N\u1ED9i \U0001F600"));
     SettingsWrite written = write_settings(first, store);
-    ASSERT_TRUE(written.ok) << written.error;
-    EXPECT_EQ(written.path, ours);
+    ASSERT_TRUE(written.file.ok()) << written.file.error;
+    EXPECT_EQ(*written.file.value, ours);
 
     QuillonSettings second = first;
     second.inputMethod = InputMethod::Vni;
-    ASSERT_TRUE(write_settings(second, store).ok);
+    ASSERT_TRUE(write_settings(second, store).file.ok());
     EXPECT_EQ(load_settings(store), second);
     EXPECT_EQ(store.read_file(ours).text, second.serialize(JsonStyle::Pretty));
     EXPECT_EQ(store.stat(ours + ".tmp").kind, PathKind::Missing);
@@ -75,8 +75,8 @@ TEST_F(Win32SettingsStoreTest, ReplacesTheFileWholeAndReadsItBack) {
 
 TEST_F(Win32SettingsStoreTest, CopiesTheEarlierProductsFileWritable) {
     FileSystem& store = *moved;
-    ASSERT_TRUE(store.create_folders(app_data + "\\tarrow\\Tarrow\\config").ok);
-    ASSERT_TRUE(store.write_file(earlier, R"({"enabled": false})").ok);
+    ASSERT_TRUE(store.create_folders(app_data + "\\tarrow\\Tarrow\\config").ok());
+    ASSERT_TRUE(store.write_file(earlier, R"({"enabled": false})").ok());
     ASSERT_TRUE(SetFileAttributesW(to_wide(earlier).c_str(), FILE_ATTRIBUTE_READONLY));
 
     EXPECT_FALSE(load_settings(store).enabled);
@@ -84,19 +84,19 @@ TEST_F(Win32SettingsStoreTest, CopiesTheEarlierProductsFileWritable) {
     EXPECT_EQ(copied.kind, PathKind::File);
     EXPECT_FALSE(copied.read_only);
     EXPECT_TRUE(store.stat(earlier).read_only);
-    ASSERT_TRUE(write_settings(default_settings(), store).ok);
+    ASSERT_TRUE(write_settings(default_settings(), store).file.ok());
     EXPECT_EQ(load_settings(store), default_settings());
 }
 
 TEST_F(Win32SettingsStoreTest, KeepsAnUnreadableFileBesideTheNewOne) {
     FileSystem& store = *moved;
-    ASSERT_TRUE(store.create_folders(app_data + "\\quillon\\Quillon\\config").ok);
+    ASSERT_TRUE(store.create_folders(app_data + "\\quillon\\Quillon\\config").ok());
     const std::string damaged = "{\"abbreviations\": [[\"hn\", \"H\u00E0 N\u1ED9i\"]],";
-    ASSERT_TRUE(store.write_file(ours, damaged).ok);
+    ASSERT_TRUE(store.write_file(ours, damaged).ok());
     EXPECT_EQ(load_settings(store), default_settings());
 
     SettingsWrite written = write_settings(default_settings(), store);
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.file.ok()) << written.file.error;
     EXPECT_FALSE(written.backup_note.empty());
     EXPECT_EQ(store.read_file(ours + ".bak").text, damaged);
     EXPECT_EQ(load_settings(store), default_settings());

@@ -25,10 +25,10 @@ TEST_F(ShellTest, TheDisplayStartsInTheThemeThePageLastReported) {
     start_and_set_up({"quillon.exe", "--background"});
     EXPECT_FALSE(app.osd_theme_dark());
 
-    EXPECT_TRUE(on_ui([&] { return handlers->theme("main", true); }).ok);
+    EXPECT_TRUE(on_ui([&] { return handlers->theme("main", true); }).ok());
     EXPECT_TRUE(app.osd_theme_dark());
     EXPECT_EQ(desk.files().file_content(remembered), std::optional<std::string>("dark"));
-    EXPECT_TRUE(on_ui([&] { return handlers->theme("main", false); }).ok);
+    EXPECT_TRUE(on_ui([&] { return handlers->theme("main", false); }).ok());
     EXPECT_EQ(desk.files().file_content(remembered), std::optional<std::string>("light"));
 }
 
@@ -45,7 +45,7 @@ TEST_F(ShellTest, WithNothingRememberedTheDisplayIsDarkUntilThePageReports) {
     start_and_set_up({"quillon.exe", "--background"});
     EXPECT_TRUE(app.osd_theme_dark());
     EXPECT_EQ(desk.files().file_content(remembered), std::optional<std::string>(""));
-    EXPECT_TRUE(on_ui([&] { return handlers->theme("main", false); }).ok);
+    EXPECT_TRUE(on_ui([&] { return handlers->theme("main", false); }).ok());
     EXPECT_FALSE(app.osd_theme_dark());
     EXPECT_EQ(desk.files().file_content(remembered), std::optional<std::string>("light"));
 }
@@ -83,9 +83,9 @@ protected:
         PageHostOptions options;
         options.port = 0;
         options.ui_reply_bound = BOUND;
-        PageHostStart started = start_page_host(context_, options, *handlers);
-        ASSERT_TRUE(started.host) << started.error;
-        host = std::move(started.host);
+        auto started = start_page_host(context_, options, *handlers);
+        ASSERT_TRUE(started.ok()) << started.error;
+        host = std::move(*started.value);
         httplib::Client client("127.0.0.1", host->port());
         const std::string url = host->launch_url("main");
         const auto launched = client.Get(url.substr(url.find("/__launch")));

@@ -116,7 +116,7 @@ protected:
         return exit_code.get();
     }
 
-    PageReply control(std::string_view request, std::string_view args = "{}") {
+    Result<std::string> control(std::string_view request, std::string_view args = "{}") {
         return on_ui([&] { return handlers->control(request, args); });
     }
 };

@@ -62,7 +62,7 @@ TEST_F(ShellTest, StartsTheKeyboardSideThenSetsUpTheApplication) {
 TEST_F(ShellTest, AutostartValueFollowsTheStoredSetting) {
     write_settings_file(R"({"startWithOs": true})");
     start_and_set_up();
-    EXPECT_EQ(control("autostart").body, R"("\"C:\\Program Files\\Quillon\\quillon.exe\" --background")");
+    EXPECT_EQ(control("autostart").value, R"("\"C:\\Program Files\\Quillon\\quillon.exe\" --background")");
 }
 
 // Only an argument that is exactly "--background" keeps the settings window
@@ -181,8 +181,8 @@ TEST_F(ShellTest, FailedSetUpStopsTheProgramWithCode101) {
 TEST_F(ShellTest, ElevatedRestartMarksTheHandOverAndEnds) {
     start_and_set_up();
     process.answer_elevated_start(5);
-    const PageReply declined = on_ui([&] { return handlers->invoke("main", "restart_as_admin", "{}"); });
-    EXPECT_FALSE(declined.ok);
+    const Result<std::string> declined = on_ui([&] { return handlers->invoke("main", "restart_as_admin", "{}"); });
+    EXPECT_FALSE(declined.ok());
     EXPECT_FALSE(machine.restart_marked());
 
     process.answer_elevated_start(42);

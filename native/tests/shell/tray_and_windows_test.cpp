@@ -95,22 +95,22 @@ TEST_F(ShellTest, PagesOwnWindowOperationsHideTheWindow) {
     start_and_set_up();
     for (const char* operation : {"hide", "close"}) {
         on_ui([&] { (void)app.show_window("main"); });
-        const PageReply reply = on_ui([&] { return handlers->own_window("main", operation); });
-        EXPECT_TRUE(reply.ok) << operation << ": " << reply.body;
+        const Result<std::string> reply = on_ui([&] { return handlers->own_window("main", operation); });
+        EXPECT_TRUE(reply.ok()) << operation << ": " << reply.error;
         EXPECT_FALSE(app.window("main")->visible) << operation;
     }
-    EXPECT_FALSE(on_ui([&] { return handlers->own_window("main", "minimize"); }).ok);
+    EXPECT_FALSE(on_ui([&] { return handlers->own_window("main", "minimize"); }).ok());
 }
 
 // The theme the pages report is the one the on-screen display is drawn in;
 // dark until they report.
 TEST_F(ShellTest, PagesReportTheDisplaysTheme) {
     start_and_set_up();
-    EXPECT_EQ(Json::parse(control("state").body)["osdTheme"], "dark");
+    EXPECT_EQ(Json::parse(control("state").value.value())["osdTheme"], "dark");
     for (const bool dark : {false, true}) {
-        const PageReply reply = on_ui([&] { return handlers->theme("main", dark); });
-        EXPECT_TRUE(reply.ok) << reply.body;
-        EXPECT_EQ(Json::parse(control("state").body)["osdTheme"], dark ? "dark" : "light");
+        const Result<std::string> reply = on_ui([&] { return handlers->theme("main", dark); });
+        EXPECT_TRUE(reply.ok()) << reply.error;
+        EXPECT_EQ(Json::parse(control("state").value.value())["osdTheme"], dark ? "dark" : "light");
     }
 }
 
@@ -120,8 +120,8 @@ TEST_F(ShellTest, ControlChannelDrivesTheTrayTheWindowsAndTheHotkey) {
     start_and_set_up({"quillon.exe", "--background"});
     app.run_tasks_on_worker();
 
-    EXPECT_TRUE(control("tray-icon", R"({"button": "left", "released": true})").ok);
-    Json state = Json::parse(control("state").body);
+    EXPECT_TRUE(control("tray-icon", R"({"button": "left", "released": true})").ok());
+    Json state = Json::parse(control("state").value.value());
     EXPECT_EQ(state["windows"]["main"]["visible"], true);
     EXPECT_EQ(state["windows"]["osd"]["alwaysOnTop"], true);
     EXPECT_EQ(state["windows"]["osd"]["ignoresMouse"], true);
@@ -129,59 +129,59 @@ TEST_F(ShellTest, ControlChannelDrivesTheTrayTheWindowsAndTheHotkey) {
     EXPECT_EQ(state["tray"]["menu"][0]["text"], "Cấu hình");
     EXPECT_EQ(state["tray"]["menuOpens"], 1);
 
-    EXPECT_TRUE(control("close-window", R"({"label": "main"})").ok);
-    EXPECT_EQ(Json::parse(control("window", R"({"label": "main"})").body)["visible"], false);
+    EXPECT_TRUE(control("close-window", R"({"label": "main"})").ok());
+    EXPECT_EQ(Json::parse(control("window", R"({"label": "main"})").value.value())["visible"], false);
 
-    const PageReply toggled = control("press-hotkey");
-    ASSERT_TRUE(toggled.ok) << toggled.body;
-    EXPECT_EQ(toggled.body, "false");
+    const Result<std::string> toggled = control("press-hotkey");
+    ASSERT_TRUE(toggled.ok()) << toggled.error;
+    EXPECT_EQ(toggled.value, "false");
     ASSERT_TRUE(eventually([&] {
-        return Json::parse(control("state").body)["tray"]["picture"] == "english" &&
+        return Json::parse(control("state").value.value())["tray"]["picture"] == "english" &&
                app.events().size() >= 2;
     }));
     EXPECT_EQ(app.events()[0], (EmittedEvent{"language-toggled", "false"}));
     EXPECT_EQ(app.events()[1], (EmittedEvent{"show-osd", "false"}));
     EXPECT_TRUE(app.window("osd")->visible);
 
-    EXPECT_TRUE(control("tray-menu", R"({"id": "quit"})").ok);
+    EXPECT_TRUE(control("tray-menu", R"({"id": "quit"})").ok());
     EXPECT_EQ(ended(), 0);
 }
 
 TEST_F(ShellTest, ControlChannelRefusesWhatItDoesNotKnow) {
     start_and_set_up();
-    EXPECT_EQ(control("dance").body, "unknown control request dance");
-    EXPECT_FALSE(control("tray-menu", "[1]").ok);
-    EXPECT_FALSE(control("tray-menu", "{}").ok);
-    EXPECT_FALSE(control("tray-icon", R"({"button": "thumb"})").ok);
-    EXPECT_FALSE(control("file-path", R"({"name": "..\\x"})").ok);
+    EXPECT_EQ(control("dance").error, "unknown control request dance");
+    EXPECT_FALSE(control("tray-menu", "[1]").ok());
+    EXPECT_FALSE(control("tray-menu", "{}").ok());
+    EXPECT_FALSE(control("tray-icon", R"({"button": "thumb"})").ok());
+    EXPECT_FALSE(control("file-path", R"({"name": "..\\x"})").ok());
 }
 
 TEST_F(ShellTest, ControlChannelScriptsTheStandinSystem) {
     start_and_set_up();
-    EXPECT_EQ(control("read-settings").body, "null");
-    EXPECT_EQ(control("foreground", R"({"exe": "notepad.exe"})").body, R"("notepad.exe")");
-    EXPECT_EQ(control("type", R"({"script": "Vieetj"})").body, R"("Việt")");
+    EXPECT_EQ(control("read-settings").value, "null");
+    EXPECT_EQ(control("foreground", R"({"exe": "notepad.exe"})").value, R"("notepad.exe")");
+    EXPECT_EQ(control("type", R"({"script": "Vieetj"})").value, R"("Việt")");
 
-    const PageReply written = control("write-file", R"({"name": "a.json", "text": "[1]"})");
-    const std::string path = Json::parse(written.body)["path"];
-    EXPECT_EQ(Json::parse(control("read-file", Json{{"path", path}}.dump()).body), "[1]");
+    const Result<std::string> written = control("write-file", R"({"name": "a.json", "text": "[1]"})");
+    const std::string path = Json::parse(written.value.value())["path"];
+    EXPECT_EQ(Json::parse(control("read-file", Json{{"path", path}}.dump()).value.value()), "[1]");
 
-    EXPECT_EQ(control("get-clipboard").body, "null");
-    EXPECT_TRUE(control("set-clipboard", R"({"text": "Tiếng Việt"})").ok);
-    EXPECT_EQ(control("get-clipboard").body, R"("Tiếng Việt")");
+    EXPECT_EQ(control("get-clipboard").value, "null");
+    EXPECT_TRUE(control("set-clipboard", R"({"text": "Tiếng Việt"})").ok());
+    EXPECT_EQ(control("get-clipboard").value, R"("Tiếng Việt")");
 
-    EXPECT_TRUE(control("queue-dialog", R"({"kind": "open", "path": "C:\\a.json"})").ok);
-    EXPECT_TRUE(control("queue-dialog", R"({"kind": "save", "path": null})").ok);
+    EXPECT_TRUE(control("queue-dialog", R"({"kind": "open", "path": "C:\\a.json"})").ok());
+    EXPECT_TRUE(control("queue-dialog", R"({"kind": "save", "path": null})").ok());
     EXPECT_EQ(dialogs.choose_file(FileDialogKind::open, FileDialogFilter::json).path, "C:\\a.json");
     EXPECT_EQ(dialogs.choose_file(FileDialogKind::save, FileDialogFilter::text).kind,
               FileDialogAnswer::Kind::cancelled);
-    EXPECT_EQ(Json::parse(control("dialogs-asked").body),
+    EXPECT_EQ(Json::parse(control("dialogs-asked").value.value()),
               Json::parse(R"([{"kind": "open", "filterType": "json"}, {"kind": "save", "filterType": "text"}])"));
 
     on_ui([&] { return handlers->invoke("main", "log_js", R"({"msg": "from the page"})"); });
-    EXPECT_EQ(control("js-log").body, R"(["from the page"])");
+    EXPECT_EQ(control("js-log").value, R"(["from the page"])");
 
-    EXPECT_TRUE(control("poison-app-state").ok);
+    EXPECT_TRUE(control("poison-app-state").ok());
     AppState& app_state = program_context().app_state;
     std::lock_guard hold(app_state.mutex);
     EXPECT_TRUE(app_state.poisoned);

@@ -15,7 +15,7 @@ namespace {
 
 std::string system_text(int error) { return std::strerror(error); }
 
-FileOutcome failure_now() { return FileOutcome::failure(system_text(errno)); }
+Outcome failure_now() { return Outcome::failure(system_text(errno)); }
 
 // The folder a path is in, for syncing a rename: "." for a bare name.
 std::string folder_of(const std::string& path) {
@@ -57,24 +57,24 @@ private:
     int fd_;
 };
 
-FileOutcome write_new_content(const std::string& path, std::string_view bytes, mode_t mode) {
+Outcome write_new_content(const std::string& path, std::string_view bytes, mode_t mode) {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
     if (file.get() < 0) return failure_now();
     if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close()) return failure_now();
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileText home_folder(const char* xdg_variable, const char* under_home) {
+Result<std::string> home_folder(const char* xdg_variable, const char* under_home) {
     const char* given = std::getenv(xdg_variable);
-    if (given != nullptr && given[0] == '/') return FileText::success(given);
+    if (given != nullptr && given[0] == '/') return Result<std::string>::success(given);
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return FileText::failure("HOME is not set");
-    return FileText::success(std::string(home) + "/" + under_home);
+    if (home == nullptr || home[0] == '\0') return Result<std::string>::failure("HOME is not set");
+    return Result<std::string>::success(std::string(home) + "/" + under_home);
 }
 
 }  // namespace
 
-FileText PosixFileSystem::known_folder(KnownFolder folder) {
+Result<std::string> PosixFileSystem::known_folder(KnownFolder folder) {
     if (folder == KnownFolder::RoamingAppData) return home_folder("XDG_CONFIG_HOME", ".config");
     return home_folder("XDG_DATA_HOME", ".local/share");
 }
@@ -90,7 +90,7 @@ PathStatus PosixFileSystem::stat(std::string_view path) {
     return PathStatus{PathKind::File, read_only, {}};
 }
 
-FileOutcome PosixFileSystem::create_folders(std::string_view path) {
+Outcome PosixFileSystem::create_folders(std::string_view path) {
     const std::string whole(path);
     for (std::size_t at = 1; at <= whole.size(); ++at) {
         if (at != whole.size() && whole[at] != '/') continue;
@@ -99,43 +99,43 @@ FileOutcome PosixFileSystem::create_folders(std::string_view path) {
     }
     struct stat made {};
     if (::stat(whole.c_str(), &made) != 0) return failure_now();
-    if (!S_ISDIR(made.st_mode)) return FileOutcome::failure(system_text(ENOTDIR));
-    return FileOutcome::success();
+    if (!S_ISDIR(made.st_mode)) return Outcome::failure(system_text(ENOTDIR));
+    return Outcome::success();
 }
 
-FileOutcome PosixFileSystem::copy_file(std::string_view from, std::string_view to, CopyMode mode) {
+Outcome PosixFileSystem::copy_file(std::string_view from, std::string_view to, CopyMode mode) {
     const std::string source(from);
     const std::string target(to);
     struct stat attributes {};
     if (::stat(source.c_str(), &attributes) != 0) return failure_now();
     if (mode == CopyMode::KeepExisting && ::access(target.c_str(), F_OK) == 0) {
-        return FileOutcome::failure(system_text(EEXIST));
+        return Outcome::failure(system_text(EEXIST));
     }
-    const FileText content = read_file(source);
-    if (!content.ok) return FileOutcome::failure(content.error);
+    const Result<std::string> content = read_file(source);
+    if (!content.ok()) return Outcome::failure(content.error);
     // A read-only target is replaced as Windows' CopyFile would refuse to: the
     // caller clears the attribute first where it must.
-    FileOutcome written = write_new_content(target, content.text, attributes.st_mode & 07777);
-    if (!written.ok) return written;
+    Outcome written = write_new_content(target, *content.value, attributes.st_mode & 07777);
+    if (!written.ok()) return written;
     if (::chmod(target.c_str(), attributes.st_mode & 07777) != 0) return failure_now();
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome PosixFileSystem::clear_read_only(std::string_view path) {
+Outcome PosixFileSystem::clear_read_only(std::string_view path) {
     const std::string file(path);
     struct stat attributes {};
     if (::stat(file.c_str(), &attributes) != 0) return failure_now();
-    if ((attributes.st_mode & S_IWUSR) != 0) return FileOutcome::success();
+    if ((attributes.st_mode & S_IWUSR) != 0) return Outcome::success();
     if (::chmod(file.c_str(), (attributes.st_mode & 07777) | S_IWUSR) != 0) return failure_now();
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileText PosixFileSystem::read_file(std::string_view path) {
+Result<std::string> PosixFileSystem::read_file(std::string_view path) {
     Descriptor file(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return FileText::failure(system_text(errno));
+    if (file.get() < 0) return Result<std::string>::failure(system_text(errno));
     struct stat attributes {};
     if (::fstat(file.get(), &attributes) == 0 && S_ISDIR(attributes.st_mode)) {
-        return FileText::failure(system_text(EISDIR));
+        return Result<std::string>::failure(system_text(EISDIR));
     }
     std::string content;
     char chunk[16384];
@@ -143,46 +143,46 @@ FileText PosixFileSystem::read_file(std::string_view path) {
         const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return FileText::failure(system_text(errno));
+            return Result<std::string>::failure(system_text(errno));
         }
         if (got == 0) break;
         content.append(chunk, static_cast<std::size_t>(got));
     }
-    return FileText::success(std::move(content));
+    return Result<std::string>::success(std::move(content));
 }
 
-FileOutcome PosixFileSystem::write_file(std::string_view path, std::string_view bytes) {
+Outcome PosixFileSystem::write_file(std::string_view path, std::string_view bytes) {
     // Root may write any file; a read-only one still stays as it is, as on Windows.
     const std::string file(path);
     const PathStatus status = stat(file);
-    if (status.kind == PathKind::File && status.read_only) return FileOutcome::failure(system_text(EACCES));
+    if (status.kind == PathKind::File && status.read_only) return Outcome::failure(system_text(EACCES));
     return write_new_content(file, bytes, 0644);
 }
 
-FileOutcome PosixFileSystem::replace_file(std::string_view from, std::string_view to) {
+Outcome PosixFileSystem::replace_file(std::string_view from, std::string_view to) {
     const std::string target(to);
     if (::rename(std::string(from).c_str(), target.c_str()) != 0) return failure_now();
     Descriptor folder(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || ::fsync(folder.get()) != 0) return failure_now();
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome PosixFileSystem::append_file(std::string_view path, std::string_view bytes) {
+Outcome PosixFileSystem::append_file(std::string_view path, std::string_view bytes) {
     Descriptor file(::open(std::string(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
     if (file.get() < 0) return failure_now();
     if (!write_all(file.get(), bytes) || !file.close()) return failure_now();
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome PosixFileSystem::remove_file(std::string_view path) {
+Outcome PosixFileSystem::remove_file(std::string_view path) {
     if (::unlink(std::string(path).c_str()) != 0) return failure_now();
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileText PosixFileSystem::current_directory() {
+Result<std::string> PosixFileSystem::current_directory() {
     char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) return FileText::failure(system_text(errno));
-    return FileText::success(buffer);
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return Result<std::string>::failure(system_text(errno));
+    return Result<std::string>::success(buffer);
 }
 
 }  // namespace quillon

@@ -12,18 +12,18 @@ class PosixFileSystem final : public FileSystem {
 public:
     // The roaming folder is $XDG_CONFIG_HOME (or ~/.config), the local one
     // $XDG_DATA_HOME (or ~/.local/share).
-    FileText known_folder(KnownFolder folder) override;
+    Result<std::string> known_folder(KnownFolder folder) override;
     PathStatus stat(std::string_view path) override;
-    FileOutcome create_folders(std::string_view path) override;
-    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
-    FileOutcome clear_read_only(std::string_view path) override;
-    FileText read_file(std::string_view path) override;
-    FileOutcome write_file(std::string_view path, std::string_view bytes) override;
+    Outcome create_folders(std::string_view path) override;
+    Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
+    Outcome clear_read_only(std::string_view path) override;
+    Result<std::string> read_file(std::string_view path) override;
+    Outcome write_file(std::string_view path, std::string_view bytes) override;
     // rename(2), then the folder synced, so that the new name has reached the disk.
-    FileOutcome replace_file(std::string_view from, std::string_view to) override;
-    FileOutcome append_file(std::string_view path, std::string_view bytes) override;
-    FileOutcome remove_file(std::string_view path) override;
-    FileText current_directory() override;
+    Outcome replace_file(std::string_view from, std::string_view to) override;
+    Outcome append_file(std::string_view path, std::string_view bytes) override;
+    Outcome remove_file(std::string_view path) override;
+    Result<std::string> current_directory() override;
 };
 
 }  // namespace quillon

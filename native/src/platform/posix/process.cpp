@@ -14,12 +14,12 @@ constexpr std::uintptr_t ACCESS_DENIED = 5;
 
 }  // namespace
 
-ExecutablePath PosixProcess::executable_path() {
+Result<std::string> PosixProcess::executable_path() {
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) return ExecutablePath{false, {}, std::strerror(errno)};
+    if (length < 0) return Result<std::string>::failure(std::strerror(errno));
     path.resize(static_cast<std::size_t>(length));
-    return ExecutablePath{true, std::move(path), {}};
+    return Result<std::string>::success(std::move(path));
 }
 
 bool PosixProcess::is_elevated() { return geteuid() == 0; }

@@ -23,7 +23,7 @@ inline constexpr std::string_view NO_AUTOSTART_TEXT =
 class PosixProcess final : public ProcessPort {
 public:
     // /proc/self/exe.
-    ExecutablePath executable_path() override;
+    Result<std::string> executable_path() override;
     // Whether the process runs as root (its effective user).
     bool is_elevated() override;
     // Starts nothing and answers SE_ERR_ACCESSDENIED (5), so that the program

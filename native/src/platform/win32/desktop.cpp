@@ -316,13 +316,13 @@ std::vector<std::string> Win32Desktop::arguments() {
     return result;
 }
 
-DesktopOutcome Win32Desktop::start_task(std::function<void()> task) {
+Outcome Win32Desktop::start_task(std::function<void()> task) {
     try {
         std::thread([this, task = std::move(task)] { run_logging_failure(task, "A worker task"); }).detach();
     } catch (const std::exception& error) {
-        return DesktopOutcome::failure(std::string("no worker thread: ") + error.what());
+        return Outcome::failure(std::string("no worker thread: ") + error.what());
     }
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 // ---- Windows ----
@@ -341,11 +341,11 @@ void Win32Desktop::set_window_event_handler(std::function<CloseAnswer(const Wind
     window_event_handler_ = std::move(handler);
 }
 
-DesktopOutcome Win32Desktop::post_window_task(std::string_view label, std::function<void(Label)> task) {
+Outcome Win32Desktop::post_window_task(std::string_view label, std::function<void(Label)> task) {
     const Label which = label_of(label);
-    if (which == Label::unknown) return DesktopOutcome::failure("no window \"" + std::string(label) + "\"");
+    if (which == Label::unknown) return Outcome::failure("no window \"" + std::string(label) + "\"");
     post_own_task([which, task = std::move(task)] { task(which); });
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 void Win32Desktop::ui_show(Label label, bool activate) {
@@ -372,22 +372,22 @@ void Win32Desktop::ui_hide(Label label) {
 
 bool Win32Desktop::has_window(std::string_view label) { return label_of(label) != Label::unknown; }
 
-DesktopOutcome Win32Desktop::show_window(std::string_view label) {
+Outcome Win32Desktop::show_window(std::string_view label) {
     return post_window_task(label, [this](Label which) { ui_show(which, which == Label::main); });
 }
 
-DesktopOutcome Win32Desktop::show_without_activating(std::string_view label) {
+Outcome Win32Desktop::show_without_activating(std::string_view label) {
     return post_window_task(label, [this](Label which) { ui_show(which, false); });
 }
 
-DesktopOutcome Win32Desktop::hide_window(std::string_view label) {
+Outcome Win32Desktop::hide_window(std::string_view label) {
     return post_window_task(label, [this](Label which) { ui_hide(which); });
 }
 
-DesktopOutcome Win32Desktop::close_window(std::string_view label) { return hide_window(label); }
+Outcome Win32Desktop::close_window(std::string_view label) { return hide_window(label); }
 
-DesktopOutcome Win32Desktop::focus_window(std::string_view label) {
-    if (label_of(label) == Label::osd) return DesktopOutcome::failure("the on-screen display never takes the focus");
+Outcome Win32Desktop::focus_window(std::string_view label) {
+    if (label_of(label) == Label::osd) return Outcome::failure("the on-screen display never takes the focus");
     return post_window_task(label, [this](Label which) { ui_show(which, true); });
 }
 
@@ -406,16 +406,16 @@ bool Win32Desktop::window_visible(std::string_view label) {
     return false;
 }
 
-DesktopOutcome Win32Desktop::set_ignore_mouse(std::string_view label, bool ignore) {
+Outcome Win32Desktop::set_ignore_mouse(std::string_view label, bool ignore) {
     if (label_of(label) == Label::main) {
-        return DesktopOutcome::failure("the settings window is a browser window and always takes the mouse");
+        return Outcome::failure("the settings window is a browser window and always takes the mouse");
     }
     return post_window_task(label, [this, ignore](Label) {
         if (osd_) osd_->set_click_through(ignore);
     });
 }
 
-DesktopOutcome Win32Desktop::move_window(std::string_view label, ScreenPoint position) {
+Outcome Win32Desktop::move_window(std::string_view label, ScreenPoint position) {
     const POINT point{static_cast<LONG>(position.x), static_cast<LONG>(position.y)};
     return post_window_task(label, [this, point](Label which) {
         const bool moved = which == Label::main ? edge_->move(point) : (osd_ && osd_->move(point));
@@ -427,7 +427,7 @@ std::optional<Monitor> Win32Desktop::primary_monitor() { return win32_primary_mo
 
 // ---- Events and the tray ----
 
-DesktopOutcome Win32Desktop::emit_to_all(std::string_view event, std::string_view json_payload) {
+Outcome Win32Desktop::emit_to_all(std::string_view event, std::string_view json_payload) {
     post_own_task([this, event = std::string(event), payload = std::string(json_payload)] {
         // The on-screen display is drawn here rather than by a page.
         if (event == "show-osd" && osd_) {
@@ -436,7 +436,7 @@ DesktopOutcome Win32Desktop::emit_to_all(std::string_view event, std::string_vie
         }
         if (needs_.forward_event) needs_.forward_event(event, payload);
     });
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 void Win32Desktop::set_osd_theme(bool dark) { osd_dark_ = dark; }
@@ -446,9 +446,9 @@ void Win32Desktop::set_osd_timings(OsdTimings timings) {
     osd_fade_ms_ = timings.fade_ms;
 }
 
-DesktopOutcome Win32Desktop::add_tray_icon(TrayIconSpec spec) {
-    if (auto problem = picture_problem(spec.picture)) return DesktopOutcome::failure(*problem);
-    if (!tray_->set_spec(std::move(spec))) return DesktopOutcome::failure("the tray icon is there already");
+Outcome Win32Desktop::add_tray_icon(TrayIconSpec spec) {
+    if (auto problem = picture_problem(spec.picture)) return Outcome::failure(*problem);
+    if (!tray_->set_spec(std::move(spec))) return Outcome::failure("the tray icon is there already");
     post_own_task([this] {
         HWND window = nullptr;
         {
@@ -457,18 +457,18 @@ DesktopOutcome Win32Desktop::add_tray_icon(TrayIconSpec spec) {
         }
         if (window) tray_->add_to_taskbar(window);
     });
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 bool Win32Desktop::has_tray_icon(std::string_view id) { return tray_->has(id); }
 
-DesktopOutcome Win32Desktop::set_tray_icon_picture(std::string_view id, const Picture& picture) {
-    if (auto problem = picture_problem(picture)) return DesktopOutcome::failure(*problem);
+Outcome Win32Desktop::set_tray_icon_picture(std::string_view id, const Picture& picture) {
+    if (auto problem = picture_problem(picture)) return Outcome::failure(*problem);
     if (!tray_->set_picture(id, picture)) {
-        return DesktopOutcome::failure("no tray icon with id \"" + std::string(id) + "\"");
+        return Outcome::failure("no tray icon with id \"" + std::string(id) + "\"");
     }
     post_own_task([this] { tray_->refresh_picture(); });
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 }  // namespace quillon

@@ -82,14 +82,14 @@ public:
 
     // ---- DesktopApp ----
     bool has_tray_icon(std::string_view id) override;
-    DesktopOutcome set_tray_icon_picture(std::string_view id, const Picture& picture) override;
+    Outcome set_tray_icon_picture(std::string_view id, const Picture& picture) override;
     bool has_window(std::string_view label) override;
-    DesktopOutcome set_ignore_mouse(std::string_view label, bool ignore) override;
-    DesktopOutcome move_window(std::string_view label, ScreenPoint position) override;
-    DesktopOutcome show_without_activating(std::string_view label) override;
+    Outcome set_ignore_mouse(std::string_view label, bool ignore) override;
+    Outcome move_window(std::string_view label, ScreenPoint position) override;
+    Outcome show_without_activating(std::string_view label) override;
     std::optional<Monitor> primary_monitor() override;
-    DesktopOutcome emit_to_all(std::string_view event, std::string_view json_payload) override;
-    DesktopOutcome start_task(std::function<void()> task) override;
+    Outcome emit_to_all(std::string_view event, std::string_view json_payload) override;
+    Outcome start_task(std::function<void()> task) override;
 
     // ---- DesktopShell ----
     std::vector<std::string> arguments() override;
@@ -101,13 +101,13 @@ public:
     // Also cancels a file dialog that a page call waits on, so that the call
     // ends and the loop can.
     void exit(int code) override;
-    DesktopOutcome show_window(std::string_view label) override;
-    DesktopOutcome hide_window(std::string_view label) override;
-    DesktopOutcome focus_window(std::string_view label) override;
+    Outcome show_window(std::string_view label) override;
+    Outcome hide_window(std::string_view label) override;
+    Outcome focus_window(std::string_view label) override;
     bool window_visible(std::string_view label) override;
-    DesktopOutcome close_window(std::string_view label) override;
+    Outcome close_window(std::string_view label) override;
     void set_window_event_handler(std::function<CloseAnswer(const WindowEvent&)> handler) override;
-    DesktopOutcome add_tray_icon(TrayIconSpec spec) override;
+    Outcome add_tray_icon(TrayIconSpec spec) override;
     void set_osd_theme(bool dark) override;
 
     // Takes effect at the next display.
@@ -131,7 +131,7 @@ private:
     void log(std::string_view line) const;
     // Tells the window-event handler; on the UI thread.
     CloseAnswer tell(const WindowEvent& event);
-    DesktopOutcome post_window_task(std::string_view label, std::function<void(Label)> task);
+    Outcome post_window_task(std::string_view label, std::function<void(Label)> task);
     void ui_show(Label label, bool activate);
     void ui_hide(Label label);
     friend struct DesktopWindowProc;

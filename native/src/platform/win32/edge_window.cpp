@@ -44,14 +44,14 @@ std::optional<std::wstring> app_path_in(HKEY root) {
 // restarts and stays apart from the user's browsing.
 std::optional<std::wstring> profile_folder(const std::function<void(std::string_view)>& log) {
     FileSystem& files = system_file_system();
-    const FileText local = files.known_folder(KnownFolder::LocalAppData);
-    if (!local.ok) {
+    const Result<std::string> local = files.known_folder(KnownFolder::LocalAppData);
+    if (!local.ok()) {
         log("Finding the local application data folder failed: " + local.error);
         return std::nullopt;
     }
     const std::string folder = local.text + "\\Quillon\\EdgeProfile";
-    const FileOutcome created = files.create_folders(folder);
-    if (!created.ok) {
+    const Outcome created = files.create_folders(folder);
+    if (!created.ok()) {
         log("Creating the settings window's profile folder failed: " + created.error);
         return std::nullopt;
     }

@@ -19,7 +19,7 @@ namespace {
 constexpr GUID ROAMING_APP_DATA = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
 constexpr GUID LOCAL_APP_DATA = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
-FileOutcome last_failure() { return FileOutcome::failure(system_message(GetLastError())); }
+Outcome last_failure() { return Outcome::failure(system_message(GetLastError())); }
 
 bool is_missing_error(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
@@ -47,14 +47,14 @@ private:
 };
 
 // Writes every byte, in portions that a DWORD can count.
-FileOutcome write_all(HANDLE file, std::string_view bytes) {
+Outcome write_all(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD portion = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), portion, &written, nullptr)) return last_failure();
         bytes.remove_prefix(written);
     }
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
 // The prefix of a path that names its root and is never created: "C:", "\",
@@ -74,15 +74,15 @@ std::size_t root_length(const std::wstring& path) {
 
 class Win32FileSystem final : public FileSystem {
 public:
-    FileText known_folder(KnownFolder folder) override {
+    Result<std::string> known_folder(KnownFolder folder) override {
         PWSTR path = nullptr;
         const HRESULT result = SHGetKnownFolderPath(
             folder == KnownFolder::RoamingAppData ? ROAMING_APP_DATA : LOCAL_APP_DATA, 0, nullptr, &path);
         // The string is the caller's to free, even when the call failed.
         std::string text = SUCCEEDED(result) && path != nullptr ? utf8_from_wide(path) : std::string();
         CoTaskMemFree(path);
-        if (FAILED(result)) return FileText::failure(system_message(static_cast<DWORD>(result)));
-        return FileText::success(std::move(text));
+        if (FAILED(result)) return Result<std::string>::failure(system_message(static_cast<DWORD>(result)));
+        return Result<std::string>::success(std::move(text));
     }
 
     PathStatus stat(std::string_view path) override {
@@ -105,7 +105,7 @@ public:
         return status;
     }
 
-    FileOutcome create_folders(std::string_view path) override {
+    Outcome create_folders(std::string_view path) override {
         const std::wstring name = to_wide(path);
         const std::size_t root = root_length(name);
         for (std::size_t end = root; end <= name.size(); ++end) {
@@ -115,91 +115,91 @@ public:
             const DWORD attributes = GetFileAttributesW(folder.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES) {
                 if (attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-                return FileOutcome::failure(system_message(ERROR_ALREADY_EXISTS));
+                return Outcome::failure(system_message(ERROR_ALREADY_EXISTS));
             }
             if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
                 return last_failure();
             }
         }
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
+    Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
         if (!CopyFileW(to_wide(from).c_str(), to_wide(to).c_str(), mode == CopyMode::KeepExisting)) return last_failure();
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileOutcome clear_read_only(std::string_view path) override {
+    Outcome clear_read_only(std::string_view path) override {
         const std::wstring name = to_wide(path);
         const DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return last_failure();
-        if (!(attributes & FILE_ATTRIBUTE_READONLY)) return FileOutcome::success();
+        if (!(attributes & FILE_ATTRIBUTE_READONLY)) return Outcome::success();
         DWORD remaining = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
         if (remaining == 0) remaining = FILE_ATTRIBUTE_NORMAL;
         if (!SetFileAttributesW(name.c_str(), remaining)) return last_failure();
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileText read_file(std::string_view path) override {
+    Result<std::string> read_file(std::string_view path) override {
         OwnedHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) return FileText::failure(system_message(GetLastError()));
+        if (!file.valid()) return Result<std::string>::failure(system_message(GetLastError()));
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file.get(), &size)) return FileText::failure(system_message(GetLastError()));
+        if (!GetFileSizeEx(file.get(), &size)) return Result<std::string>::failure(system_message(GetLastError()));
         std::string content;
         content.reserve(static_cast<std::size_t>(size.QuadPart));
         char chunk[64 * 1024];
         for (;;) {
             DWORD read = 0;
             if (!ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr)) {
-                return FileText::failure(system_message(GetLastError()));
+                return Result<std::string>::failure(system_message(GetLastError()));
             }
             if (read == 0) break;
             content.append(chunk, read);
         }
-        return FileText::success(std::move(content));
+        return Result<std::string>::success(std::move(content));
     }
 
-    FileOutcome write_file(std::string_view path, std::string_view bytes) override {
+    Outcome write_file(std::string_view path, std::string_view bytes) override {
         OwnedHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return last_failure();
-        if (FileOutcome written = write_all(file.get(), bytes); !written.ok) return written;
+        if (Outcome written = write_all(file.get(), bytes); !written.ok()) return written;
         if (!FlushFileBuffers(file.get())) return last_failure();
         if (!file.close()) return last_failure();
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileOutcome append_file(std::string_view path, std::string_view bytes) override {
+    Outcome append_file(std::string_view path, std::string_view bytes) override {
         OwnedHandle file(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return last_failure();
-        if (FileOutcome written = write_all(file.get(), bytes); !written.ok) return written;
+        if (Outcome written = write_all(file.get(), bytes); !written.ok()) return written;
         if (!file.close()) return last_failure();
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileOutcome replace_file(std::string_view from, std::string_view to) override {
+    Outcome replace_file(std::string_view from, std::string_view to) override {
         if (!MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return last_failure();
         }
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileOutcome remove_file(std::string_view path) override {
+    Outcome remove_file(std::string_view path) override {
         if (!DeleteFileW(to_wide(path).c_str())) return last_failure();
-        return FileOutcome::success();
+        return Outcome::success();
     }
 
-    FileText current_directory() override {
+    Result<std::string> current_directory() override {
         const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-        if (needed == 0) return FileText::failure(system_message(GetLastError()));
+        if (needed == 0) return Result<std::string>::failure(system_message(GetLastError()));
         std::wstring buffer(needed, L'\0');
         const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
-        if (length == 0 || length >= needed) return FileText::failure(system_message(GetLastError()));
-        return FileText::success(utf8_from_wide(std::wstring_view(buffer.data(), length)));
+        if (length == 0 || length >= needed) return Result<std::string>::failure(system_message(GetLastError()));
+        return Result<std::string>::success(utf8_from_wide(std::wstring_view(buffer.data(), length)));
     }
 
 private:

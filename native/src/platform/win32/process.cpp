@@ -20,16 +20,16 @@ namespace {
 
 class Win32Process final : public ProcessPort {
 public:
-    ExecutablePath executable_path() override {
+    Result<std::string> executable_path() override {
         // A path may be longer than MAX_PATH; the buffer grows until it fits.
         std::wstring buffer(MAX_PATH, L'\0');
         for (;;) {
             const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            if (length == 0) return ExecutablePath{false, {}, system_message(GetLastError())};
+            if (length == 0) return Result<std::string>::failure(system_message(GetLastError()));
             if (length < buffer.size()) {
-                return ExecutablePath{true, utf8_from_wide(std::wstring_view(buffer.data(), length)), {}};
+                return Result<std::string>::success(utf8_from_wide(std::wstring_view(buffer.data(), length)));
             }
-            if (buffer.size() >= 32768) return ExecutablePath{false, {}, system_message(ERROR_INSUFFICIENT_BUFFER)};
+            if (buffer.size() >= 32768) return Result<std::string>::failure(system_message(ERROR_INSUFFICIENT_BUFFER));
             buffer.resize(buffer.size() * 2);
         }
     }

@@ -28,22 +28,36 @@ namespace {
 
 using Json = nlohmann::json;
 
-PageReply reply(const Json& value) { return PageReply{true, value.dump()}; }
-PageReply refuse(std::string text) { return PageReply{false, std::move(text)}; }
+// A text that is not UTF-8 (a stand-in clipboard holds any bytes) is sent
+// with U+FFFD in place of the bad bytes rather than refused.
+Result<std::string> reply(const Json& value) {
+    return Result<std::string>::success(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+Result<std::string> refuse(std::string text) { return Result<std::string>::failure(std::move(text)); }
 
 constexpr const char* NOT_ON_THIS_DESKTOP = "not on this desktop: the request scripts the stand-in desktop";
 
 struct Request {
     ControlContext& context;
+    std::string_view name;
     const Json& args;
 
     AppDesktop desktop() const { return context.desktop; }
     const ControlDesk& desk() const { return context.desk; }
 
-    std::string text(const char* name) const {
-        const auto found = args.find(name);
-        if (found == args.end() || !found->is_string()) throw std::invalid_argument(std::string("needs the text ") + name);
-        return found->get<std::string>();
+    // The refusal of arguments this request cannot use.
+    std::string bad_args_text(std::string_view why) const { return std::string(name) + ": " + std::string(why); }
+    Result<std::string> bad_args(std::string_view why) const { return refuse(bad_args_text(why)); }
+
+    // The text argument, or the refusal of its absence.
+    Result<std::string> text(const char* key) const {
+        const auto found = args.find(key);
+        if (found == args.end() || !found->is_string()) return bad_args(std::string("needs the text ") + key);
+        return Result<std::string>::success(found->get<std::string>());
+    }
+    // The text argument, or `otherwise` when the key is absent.
+    Result<std::string> text_or(const char* key, const char* otherwise) const {
+        return args.contains(key) ? text(key) : Result<std::string>::success(otherwise);
     }
     bool flag(const char* name, bool otherwise) const {
         const auto found = args.find(name);
@@ -96,79 +110,92 @@ Json tray_state(const Request& request) {
                 {"menuOpens", desktop.tray_menu_opens()}};
 }
 
-TrayIconEvent tray_click(const Request& request) {
+Result<TrayIconEvent> tray_click(const Request& request) {
     static const std::map<std::string, TrayButton> BUTTONS = {
         {"left", TrayButton::left}, {"right", TrayButton::right}, {"middle", TrayButton::middle}};
     static const std::map<std::string, TrayIconEvent::Kind> KINDS = {
         {"click", TrayIconEvent::Kind::click}, {"double-click", TrayIconEvent::Kind::double_click},
         {"enter", TrayIconEvent::Kind::enter}, {"move", TrayIconEvent::Kind::move},
         {"leave", TrayIconEvent::Kind::leave}};
+    const Result<std::string> kind = request.text_or("kind", "click");
+    if (!kind.ok()) return Result<TrayIconEvent>::failure(kind.error);
+    const Result<std::string> button = request.text_or("button", "left");
+    if (!button.ok()) return Result<TrayIconEvent>::failure(button.error);
+    const auto found_kind = KINDS.find(*kind.value);
+    if (found_kind == KINDS.end()) {
+        return Result<TrayIconEvent>::failure(request.bad_args_text("unknown tray event kind " + *kind.value));
+    }
+    const auto found_button = BUTTONS.find(*button.value);
+    if (found_button == BUTTONS.end()) {
+        return Result<TrayIconEvent>::failure(request.bad_args_text("unknown mouse button " + *button.value));
+    }
     TrayIconEvent event;
-    const std::string kind = request.args.contains("kind") ? request.text("kind") : "click";
-    const std::string button = request.args.contains("button") ? request.text("button") : "left";
-    if (!KINDS.contains(kind)) throw std::invalid_argument("unknown tray event kind " + kind);
-    if (!BUTTONS.contains(button)) throw std::invalid_argument("unknown mouse button " + button);
-    event.kind = KINDS.at(kind);
-    event.button = BUTTONS.at(button);
+    event.kind = found_kind->second;
+    event.button = found_button->second;
     event.released = request.flag("released", true);
-    return event;
+    return Result<TrayIconEvent>::success(event);
 }
 
-using Handler = std::function<PageReply(const Request&)>;
+using Handler = std::function<Result<std::string>(const Request&)>;
 
 // Requests that act as the person at the desk or the system would.
-PageReply press_hotkey(const Request&) { return reply(toggle_keyboard_language()); }
+Result<std::string> press_hotkey(const Request&) { return reply(toggle_keyboard_language()); }
 
-PageReply tray_menu(const Request& request) {
-    const std::string id = request.text("id");
+Result<std::string> tray_menu(const Request& request) {
+    const Result<std::string> id = request.text("id");
+    if (!id.ok()) return id;
     if (request.desk().desktop != nullptr) {
-        request.desk().desktop->deliver_tray_menu_item(id);
+        request.desk().desktop->deliver_tray_menu_item(*id.value);
     } else {
-        on_tray_menu_event(request.desktop(), id);
+        on_tray_menu_event(request.desktop(), *id.value);
     }
     return reply(nullptr);
 }
 
-PageReply tray_icon(const Request& request) {
-    const TrayIconEvent event = tray_click(request);
+Result<std::string> tray_icon(const Request& request) {
+    const Result<TrayIconEvent> event = tray_click(request);
+    if (!event.ok()) return refuse(event.error);
     if (request.desk().desktop != nullptr) {
-        request.desk().desktop->deliver_tray_icon_event(event);
+        request.desk().desktop->deliver_tray_icon_event(*event.value);
     } else {
-        on_tray_icon_event(request.desktop(), event);
+        on_tray_icon_event(request.desktop(), *event.value);
     }
     return reply(nullptr);
 }
 
-PageReply close_window(const Request& request) {
-    const std::string label = request.text("label");
+Result<std::string> close_window(const Request& request) {
+    const Result<std::string> label = request.text("label");
+    if (!label.ok()) return label;
     if (request.desk().desktop != nullptr) {
-        request.desk().desktop->deliver_close_request(label);
+        request.desk().desktop->deliver_close_request(*label.value);
     } else {
-        (void)close_as_requested(request.desktop(), label);
+        (void)close_as_requested(request.desktop(), *label.value);
     }
     return reply(nullptr);
 }
 
-PageReply show_window(const Request& request) {
-    const std::string label = request.text("label");
-    const DesktopOutcome shown = request.desktop().shell.show_window(label);
-    if (!shown.ok()) return refuse(*shown.error);
-    (void)request.desktop().shell.focus_window(label);
+Result<std::string> show_window(const Request& request) {
+    const Result<std::string> label = request.text("label");
+    if (!label.ok()) return label;
+    const Outcome shown = request.desktop().shell.show_window(*label.value);
+    if (!shown.ok()) return refuse(shown.error);
+    (void)request.desktop().shell.focus_window(*label.value);
     return reply(nullptr);
 }
 
-PageReply foreground(const Request& request) {
+Result<std::string> foreground(const Request& request) {
     if (request.desk().keyboard == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    std::string exe = request.args.contains("exe") ? request.text("exe")
-                      : request.flag("game", false) ? "cs2.exe"
-                                                     : "notepad.exe";
-    with_keyboard(request.desk(), [&](Desktop& keyboard) { return keyboard.open_app(exe); });
-    return reply(exe);
+    const Result<std::string> exe = request.text_or("exe", request.flag("game", false) ? "cs2.exe" : "notepad.exe");
+    if (!exe.ok()) return exe;
+    with_keyboard(request.desk(), [&](Desktop& keyboard) { return keyboard.open_app(*exe.value); });
+    return reply(*exe.value);
 }
 
-PageReply type_script(const Request& request) {
+Result<std::string> type_script(const Request& request) {
     if (request.desk().keyboard == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    auto steps = parse_desk_script(request.text("script"));
+    const Result<std::string> script = request.text("script");
+    if (!script.ok()) return script;
+    auto steps = parse_desk_script(*script.value);
     if (auto* error = std::get_if<ScriptError>(&steps)) return refuse("bad script: " + error->message);
     const std::string text = with_keyboard(request.desk(), [&](Desktop& keyboard) {
         play_desk_script(keyboard, std::get<std::vector<ScriptStep>>(steps));
@@ -178,9 +205,13 @@ PageReply type_script(const Request& request) {
 }
 
 // Requests that read what the pages cannot see.
-PageReply window(const Request& request) { return reply(window_state(request, request.text("label"))); }
+Result<std::string> window(const Request& request) {
+    const Result<std::string> label = request.text("label");
+    if (!label.ok()) return label;
+    return reply(window_state(request, *label.value));
+}
 
-PageReply state(const Request& request) {
+Result<std::string> state(const Request& request) {
     Json windows = Json::object();
     for (std::string_view label : {MAIN_WINDOW_LABEL, OSD_WINDOW_LABEL}) windows[std::string(label)] = window_state(request, label);
     StandinDesktopApp* standin = request.desk().desktop;
@@ -195,37 +226,43 @@ PageReply state(const Request& request) {
 // The settings file's text, or nothing when it cannot be read.
 std::optional<std::string> settings_text() {
     FileSystem& files = *ports().files;
-    FileText read = files.read_file(settings_file_path(files));
-    if (!read.ok) return std::nullopt;
-    return std::move(read.text);
+    Result<std::string> read = files.read_file(settings_file_path(files));
+    if (!read.ok()) return std::nullopt;
+    return std::move(read.value);
 }
 
-PageReply settings_file(const Request&) {
+Result<std::string> settings_file(const Request&) {
     const std::optional<std::string> text = settings_text();
     return text ? reply(*text) : reply(nullptr);
 }
 
-PageReply read_settings(const Request&) {
+Result<std::string> read_settings(const Request&) {
     const std::optional<std::string> text = settings_text();
     if (!text) return reply(nullptr);
     Json parsed = Json::parse(*text, nullptr, false);
     return reply(parsed.is_discarded() ? Json(nullptr) : parsed);
 }
 
-PageReply listening(const Request& request) {
+Result<std::string> listening(const Request& request) {
     if (request.context.pages == nullptr) return refuse("no pages are served");
-    return reply(request.context.pages->is_listening(request.text("label"), request.text("event")));
+    const Result<std::string> label = request.text("label");
+    if (!label.ok()) return label;
+    const Result<std::string> event = request.text("event");
+    if (!event.ok()) return event;
+    return reply(request.context.pages->is_listening(*label.value, *event.value));
 }
 
-PageReply launch_url(const Request& request) {
+Result<std::string> launch_url(const Request& request) {
     if (request.context.pages == nullptr) return refuse("no pages are served");
-    const std::string url = request.context.pages->launch_url(request.text("label"));
-    if (url.empty()) return refuse("no window labelled " + request.text("label"));
+    const Result<std::string> label = request.text("label");
+    if (!label.ok()) return label;
+    const std::string url = request.context.pages->launch_url(*label.value);
+    if (url.empty()) return refuse("no window labelled " + *label.value);
     return reply(url);
 }
 
 // Requests that make the system misbehave.
-PageReply fail_settings_write(const Request& request) {
+Result<std::string> fail_settings_write(const Request& request) {
     if (request.desk().files == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     if (request.flag("on", true)) {
         request.desk().files->fail(FileOperation::WriteFile, std::string(ACCESS_DENIED_TEXT), SETTINGS_FILE_NAME);
@@ -235,7 +272,7 @@ PageReply fail_settings_write(const Request& request) {
     return reply(nullptr);
 }
 
-PageReply poison_app_state(const Request&) {
+Result<std::string> poison_app_state(const Request&) {
     AppState& app_state = program_context().app_state;
     std::lock_guard hold(app_state.mutex);
     app_state.poisoned = true;
@@ -243,7 +280,7 @@ PageReply poison_app_state(const Request&) {
 }
 
 // Every later clipboard open fails ({on: false} heals the clipboard).
-PageReply fail_clipboard(const Request& request) {
+Result<std::string> fail_clipboard(const Request& request) {
     if (request.desk().clipboard == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     if (request.flag("on", true)) {
         request.desk().clipboard->fail(ClipboardCall::Open);
@@ -254,70 +291,82 @@ PageReply fail_clipboard(const Request& request) {
 }
 
 // Every later registry call fails with the error code ({error: 0} heals it).
-PageReply fail_registry(const Request& request) {
+Result<std::string> fail_registry(const Request& request) {
     if (request.desk().registry == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     const auto error = request.args.find("error");
-    if (error == request.args.end() || !error->is_number_integer()) throw std::invalid_argument("needs the error code");
+    if (error == request.args.end() || !error->is_number_integer()) return request.bad_args("needs the error code");
     request.desk().registry->fail_with(error->get<long>());
     return reply(nullptr);
 }
 
 // The process's elevation, and what an elevated start answers (32 or below:
 // the start failed with that code).
-PageReply elevation(const Request& request) {
+Result<std::string> elevation(const Request& request) {
     if (request.desk().process == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     if (request.args.contains("elevated")) request.desk().process->set_elevated(request.flag("elevated", false));
     const auto answer = request.args.find("startAnswer");
     if (answer != request.args.end()) {
-        if (!answer->is_number_unsigned()) throw std::invalid_argument("startAnswer must be a number");
+        if (!answer->is_number_unsigned()) return request.bad_args("startAnswer must be a number");
         request.desk().process->answer_elevated_start(answer->get<std::uintptr_t>());
     }
     return reply(nullptr);
 }
 
 // The clipboard and files of the stand-in desktop.
-PageReply set_clipboard(const Request& request) {
+Result<std::string> set_clipboard(const Request& request) {
     if (request.desk().clipboard == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    request.desk().clipboard->hold_utf8_text(request.text("text"));
+    const Result<std::string> text = request.text("text");
+    if (!text.ok()) return text;
+    request.desk().clipboard->hold_utf8_text(*text.value);
     return reply(nullptr);
 }
 
-PageReply get_clipboard(const Request& request) {
+Result<std::string> get_clipboard(const Request& request) {
     if (request.desk().clipboard == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     const std::optional<std::u16string> held = request.desk().clipboard->held_text();
     return held ? reply(utf16_to_utf8(*held)) : reply(nullptr);
 }
 
-// A path in the stand-in user's documents folder, which is made when missing.
-std::string control_file_path(StandinFileSystem& files, const std::string& name) {
-    if (name.empty() || name.find_first_of("\\/:") != std::string::npos) {
-        throw std::invalid_argument("a file name without folders is needed");
+// The path of the file `name` in the stand-in user's documents folder, which
+// is made when missing; or the refusal of a name that is not a bare file name.
+Result<std::string> control_file_path(const Request& request) {
+    const Result<std::string> name = request.text("name");
+    if (!name.ok()) return name;
+    if (name.value->empty() || name.value->find_first_of("\\/:") != std::string::npos) {
+        return request.bad_args("a file name without folders is needed");
     }
     constexpr std::string_view DOCUMENTS = "C:\\Users\\standin\\Documents";
-    files.put_folder(DOCUMENTS);
-    return std::string(DOCUMENTS) + "\\" + name;
+    request.desk().files->put_folder(DOCUMENTS);
+    return Result<std::string>::success(std::string(DOCUMENTS) + "\\" + *name.value);
 }
 
-PageReply file_path(const Request& request) {
+Result<std::string> file_path(const Request& request) {
     if (request.desk().files == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    return reply(Json{{"path", control_file_path(*request.desk().files, request.text("name"))}});
+    const Result<std::string> path = control_file_path(request);
+    if (!path.ok()) return path;
+    return reply(Json{{"path", *path.value}});
 }
 
-PageReply write_file(const Request& request) {
+Result<std::string> write_file(const Request& request) {
     if (request.desk().files == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    const std::string path = control_file_path(*request.desk().files, request.text("name"));
-    request.desk().files->put_file(path, request.text("text"));
-    return reply(Json{{"path", path}});
+    const Result<std::string> path = control_file_path(request);
+    if (!path.ok()) return path;
+    const Result<std::string> text = request.text("text");
+    if (!text.ok()) return text;
+    request.desk().files->put_file(*path.value, *text.value);
+    return reply(Json{{"path", *path.value}});
 }
 
-PageReply read_file(const Request& request) {
+Result<std::string> read_file(const Request& request) {
     if (request.desk().files == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
-    const std::optional<std::string> content = request.desk().files->file_content(request.text("path"));
+    const Result<std::string> path = request.text("path");
+    if (!path.ok()) return path;
+    const std::optional<std::string> content = request.desk().files->file_content(*path.value);
     return content ? reply(*content) : reply(nullptr);
 }
 
 // The file dialogs' answers, one queue for both kinds, in the order asked.
-PageReply queue_dialog(const Request& request) {
+Result<std::string> queue_dialog(const Request& request) {
     StandinFileDialogs* dialogs = request.desk().dialogs;
     if (dialogs == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     const auto path = request.args.find("path");
@@ -329,12 +378,12 @@ PageReply queue_dialog(const Request& request) {
     } else if (path == request.args.end() || path->is_null()) {
         dialogs->answer_cancel();
     } else {
-        throw std::invalid_argument("needs a path (text, or null to cancel) or fail (an error code)");
+        return request.bad_args("needs a path (text, or null to cancel) or fail (an error code)");
     }
     return reply(nullptr);
 }
 
-PageReply dialogs_asked(const Request& request) {
+Result<std::string> dialogs_asked(const Request& request) {
     if (request.desk().dialogs == nullptr) return refuse(NOT_ON_THIS_DESKTOP);
     Json asked = Json::array();
     for (const StandinFileDialogs::Call& call : request.desk().dialogs->calls()) {
@@ -345,7 +394,7 @@ PageReply dialogs_asked(const Request& request) {
 }
 
 // What the pages sent to log_js, oldest first, left in the log for get_debug_logs.
-PageReply js_log(const Request&) {
+Result<std::string> js_log(const Request&) {
     constexpr std::string_view JS_TAG = "[JS] ";
     DebugLog& log = program_context().log;
     Json texts = Json::array();
@@ -357,7 +406,7 @@ PageReply js_log(const Request&) {
 }
 
 // The autostart value under the current user's Run key, or null.
-PageReply autostart(const Request&) {
+Result<std::string> autostart(const Request&) {
     RegistryPort& registry = *ports().registry;
     RegistryKey key = 0;
     if (registry.open_user_key(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", false, key) != REGISTRY_OK) {
@@ -407,16 +456,12 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 
 }  // namespace
 
-PageReply handle_control(ControlContext& context, std::string_view request, std::string_view args_json) {
+Result<std::string> handle_control(ControlContext& context, std::string_view request, std::string_view args_json) {
     const auto found = handlers().find(request);
     if (found == handlers().end()) return refuse("unknown control request " + std::string(request));
     const Json args = args_json.empty() ? Json::object() : Json::parse(args_json, nullptr, false);
     if (args.is_discarded() || !args.is_object()) return refuse("the arguments must be a JSON object");
-    try {
-        return found->second(Request{context, args});
-    } catch (const std::exception& error) {
-        return refuse(std::string(request) + ": " + error.what());
-    }
+    return found->second(Request{context, request, args});
 }
 
 ControlChannel control_channel(ControlDesk desk) {

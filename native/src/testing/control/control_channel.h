@@ -43,7 +43,7 @@ struct ControlContext {
     PageHost* pages = nullptr;  // for fresh launch URLs
 };
 
-PageReply handle_control(ControlContext& context, std::string_view request, std::string_view args_json);
+Result<std::string> handle_control(ControlContext& context, std::string_view request, std::string_view args_json);
 
 // The program's control channel over these stand-in parts.
 ControlChannel control_channel(ControlDesk desk);

@@ -69,16 +69,16 @@ std::optional<std::string> StandinDesktopApp::failure(DesktopOperation operation
 }
 
 // Records the call and answers it: the failure asked for, or success.
-DesktopOutcome StandinDesktopApp::record(std::string call, DesktopOperation operation) {
+Outcome StandinDesktopApp::record(std::string call, DesktopOperation operation) {
     std::optional<std::string> error = failure(operation);
     if (error) call += " -> failed";
     calls_.push_back(std::move(call));
-    return DesktopOutcome{std::move(error)};
+    return error ? Outcome::failure(std::move(*error)) : Outcome::success();
 }
 
 // A window operation: recorded, failed on request or for a missing window,
 // otherwise applied. Takes the lock itself.
-DesktopOutcome StandinDesktopApp::window_call(std::string_view verb, std::string_view label,
+Outcome StandinDesktopApp::window_call(std::string_view verb, std::string_view label,
                                               DesktopOperation operation,
                                               const std::function<void(StandinWindow&)>& change) {
     std::lock_guard hold(mutex_);
@@ -86,9 +86,9 @@ DesktopOutcome StandinDesktopApp::window_call(std::string_view verb, std::string
     std::string call = std::string(verb) + " " + std::string(label);
     if (found == windows_.end()) {
         calls_.push_back(call + " -> failed");
-        return DesktopOutcome::failure("no window labelled " + std::string(label));
+        return Outcome::failure("no window labelled " + std::string(label));
     }
-    DesktopOutcome outcome = record(std::move(call), operation);
+    Outcome outcome = record(std::move(call), operation);
     if (outcome.ok()) change(found->second);
     return outcome;
 }
@@ -101,7 +101,7 @@ bool StandinDesktopApp::has_tray_icon(std::string_view id) {
     return tray_icons_.contains(id);
 }
 
-DesktopOutcome StandinDesktopApp::set_tray_icon_picture(std::string_view id, const Picture& picture) {
+Outcome StandinDesktopApp::set_tray_icon_picture(std::string_view id, const Picture& picture) {
     std::function<void()> action;
     {
         std::lock_guard hold(mutex_);
@@ -109,7 +109,7 @@ DesktopOutcome StandinDesktopApp::set_tray_icon_picture(std::string_view id, con
     }
     if (action) action();
     std::lock_guard hold(mutex_);
-    DesktopOutcome outcome = record("set_tray_icon_picture " + std::string(id) + " " +
+    Outcome outcome = record("set_tray_icon_picture " + std::string(id) + " " +
                                         std::to_string(picture.width) + "x" + std::to_string(picture.height),
                                     DesktopOperation::SetTrayIconPicture);
     if (outcome.ok()) tray_pictures_[std::string(id)] = picture;
@@ -122,27 +122,27 @@ bool StandinDesktopApp::has_window(std::string_view label) {
     return windows_.contains(label);
 }
 
-DesktopOutcome StandinDesktopApp::set_ignore_mouse(std::string_view label, bool ignore) {
+Outcome StandinDesktopApp::set_ignore_mouse(std::string_view label, bool ignore) {
     std::lock_guard hold(mutex_);
-    DesktopOutcome outcome = record("set_ignore_mouse " + std::string(label) + (ignore ? " true" : " false"),
+    Outcome outcome = record("set_ignore_mouse " + std::string(label) + (ignore ? " true" : " false"),
                                     DesktopOperation::SetIgnoreMouse);
     const auto found = windows_.find(label);
     if (outcome.ok() && found != windows_.end()) found->second.ignores_mouse = ignore;
     return outcome;
 }
 
-DesktopOutcome StandinDesktopApp::move_window(std::string_view label, ScreenPoint position) {
+Outcome StandinDesktopApp::move_window(std::string_view label, ScreenPoint position) {
     std::lock_guard hold(mutex_);
-    DesktopOutcome outcome =
+    Outcome outcome =
         record("move_window " + std::string(label) + " " + describe(position), DesktopOperation::MoveWindow);
     const auto found = windows_.find(label);
     if (outcome.ok() && found != windows_.end()) found->second.position = position;
     return outcome;
 }
 
-DesktopOutcome StandinDesktopApp::show_without_activating(std::string_view label) {
+Outcome StandinDesktopApp::show_without_activating(std::string_view label) {
     std::lock_guard hold(mutex_);
-    DesktopOutcome outcome =
+    Outcome outcome =
         record("show_without_activating " + std::string(label), DesktopOperation::ShowWithoutActivating);
     const auto found = windows_.find(label);
     if (outcome.ok() && found != windows_.end()) found->second.visible = true;
@@ -155,9 +155,9 @@ std::optional<Monitor> StandinDesktopApp::primary_monitor() {
     return std::nullopt;
 }
 
-DesktopOutcome StandinDesktopApp::emit_to_all(std::string_view event, std::string_view json_payload) {
+Outcome StandinDesktopApp::emit_to_all(std::string_view event, std::string_view json_payload) {
     std::function<void(std::string_view, std::string_view)> sink;
-    DesktopOutcome outcome;
+    Outcome outcome;
     {
         std::lock_guard hold(mutex_);
         outcome = record("emit_to_all " + std::string(event) + " " + std::string(json_payload),
@@ -170,15 +170,15 @@ DesktopOutcome StandinDesktopApp::emit_to_all(std::string_view event, std::strin
     return outcome;
 }
 
-DesktopOutcome StandinDesktopApp::start_task(std::function<void()> task) {
+Outcome StandinDesktopApp::start_task(std::function<void()> task) {
     {
         std::lock_guard hold(mutex_);
-        DesktopOutcome outcome = record("start_task", DesktopOperation::StartTask);
+        Outcome outcome = record("start_task", DesktopOperation::StartTask);
         if (!outcome.ok()) return outcome;
         tasks_.push_back(std::move(task));
     }
     worker_ready_.notify_one();
-    return DesktopOutcome::success();
+    return Outcome::success();
 }
 
 // ---- DesktopShell ----
@@ -221,21 +221,21 @@ void StandinDesktopApp::exit(int code) {
     ui_ready_.notify_all();
 }
 
-DesktopOutcome StandinDesktopApp::show_window(std::string_view label) {
-    DesktopOutcome outcome =
+Outcome StandinDesktopApp::show_window(std::string_view label) {
+    Outcome outcome =
         window_call("show_window", label, DesktopOperation::ShowWindow, [](StandinWindow& w) { w.visible = true; });
     if (outcome.ok()) post_window_event(label, WindowEvent::Kind::shown);
     return outcome;
 }
 
-DesktopOutcome StandinDesktopApp::hide_window(std::string_view label) {
-    DesktopOutcome outcome = window_call("hide_window", label, DesktopOperation::HideWindow, hide);
+Outcome StandinDesktopApp::hide_window(std::string_view label) {
+    Outcome outcome = window_call("hide_window", label, DesktopOperation::HideWindow, hide);
     if (outcome.ok()) post_window_event(label, WindowEvent::Kind::hidden);
     return outcome;
 }
 
-DesktopOutcome StandinDesktopApp::focus_window(std::string_view label) {
-    DesktopOutcome outcome =
+Outcome StandinDesktopApp::focus_window(std::string_view label) {
+    Outcome outcome =
         window_call("focus_window", label, DesktopOperation::FocusWindow, [this](StandinWindow& w) {
             // One window has the focus; a hidden window cannot take it.
             for (auto& [other_label, other] : windows_) other.focused = false;
@@ -251,8 +251,8 @@ bool StandinDesktopApp::window_visible(std::string_view label) {
     return found != windows_.end() && found->second.visible;
 }
 
-DesktopOutcome StandinDesktopApp::close_window(std::string_view label) {
-    DesktopOutcome outcome = window_call("close_window", label, DesktopOperation::CloseWindow, hide);
+Outcome StandinDesktopApp::close_window(std::string_view label) {
+    Outcome outcome = window_call("close_window", label, DesktopOperation::CloseWindow, hide);
     if (outcome.ok()) post_window_event(label, WindowEvent::Kind::hidden);
     return outcome;
 }
@@ -262,9 +262,9 @@ void StandinDesktopApp::set_window_event_handler(std::function<CloseAnswer(const
     window_event_handler_ = std::move(handler);
 }
 
-DesktopOutcome StandinDesktopApp::add_tray_icon(TrayIconSpec spec) {
+Outcome StandinDesktopApp::add_tray_icon(TrayIconSpec spec) {
     std::lock_guard hold(mutex_);
-    DesktopOutcome outcome = record("add_tray_icon " + spec.id, DesktopOperation::AddTrayIcon);
+    Outcome outcome = record("add_tray_icon " + spec.id, DesktopOperation::AddTrayIcon);
     if (!outcome.ok()) return outcome;
     tray_icons_.insert(spec.id);
     tray_pictures_[spec.id] = spec.picture;

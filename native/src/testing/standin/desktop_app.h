@@ -74,27 +74,27 @@ public:
 
     // ---- DesktopApp ----
     bool has_tray_icon(std::string_view id) override;
-    DesktopOutcome set_tray_icon_picture(std::string_view id, const Picture& picture) override;
+    Outcome set_tray_icon_picture(std::string_view id, const Picture& picture) override;
     bool has_window(std::string_view label) override;
-    DesktopOutcome set_ignore_mouse(std::string_view label, bool ignore) override;
-    DesktopOutcome move_window(std::string_view label, ScreenPoint position) override;
-    DesktopOutcome show_without_activating(std::string_view label) override;
+    Outcome set_ignore_mouse(std::string_view label, bool ignore) override;
+    Outcome move_window(std::string_view label, ScreenPoint position) override;
+    Outcome show_without_activating(std::string_view label) override;
     std::optional<Monitor> primary_monitor() override;
-    DesktopOutcome emit_to_all(std::string_view event, std::string_view json_payload) override;
-    DesktopOutcome start_task(std::function<void()> task) override;
+    Outcome emit_to_all(std::string_view event, std::string_view json_payload) override;
+    Outcome start_task(std::function<void()> task) override;
 
     // ---- DesktopShell ----
     std::vector<std::string> arguments() override;
     int run_event_loop() override;
     void post_to_ui(std::function<void()> task) override;
     void exit(int code) override;
-    DesktopOutcome show_window(std::string_view label) override;
-    DesktopOutcome hide_window(std::string_view label) override;
-    DesktopOutcome focus_window(std::string_view label) override;
+    Outcome show_window(std::string_view label) override;
+    Outcome hide_window(std::string_view label) override;
+    Outcome focus_window(std::string_view label) override;
     bool window_visible(std::string_view label) override;
-    DesktopOutcome close_window(std::string_view label) override;
+    Outcome close_window(std::string_view label) override;
     void set_window_event_handler(std::function<CloseAnswer(const WindowEvent&)> handler) override;
-    DesktopOutcome add_tray_icon(TrayIconSpec spec) override;
+    Outcome add_tray_icon(TrayIconSpec spec) override;
     // Recorded as "set_osd_theme dark" or "set_osd_theme light".
     void set_osd_theme(bool dark) override;
 
@@ -164,8 +164,8 @@ public:
 
 private:
     std::optional<std::string> failure(DesktopOperation operation) const;
-    DesktopOutcome record(std::string call, DesktopOperation operation);
-    DesktopOutcome window_call(std::string_view verb, std::string_view label, DesktopOperation operation,
+    Outcome record(std::string call, DesktopOperation operation);
+    Outcome window_call(std::string_view verb, std::string_view label, DesktopOperation operation,
                                const std::function<void(StandinWindow&)>& change);
     void post_window_event(std::string_view label, WindowEvent::Kind kind);
     void worker_main();

@@ -48,12 +48,12 @@ void StandinFileSystem::reset() {
 void StandinFileSystem::set_known_folder(KnownFolder folder, std::string path) {
     std::lock_guard hold(mutex_);
     put_folder(path);
-    (folder == KnownFolder::RoamingAppData ? roaming_ : local_) = FileText::success(full_path(path));
+    (folder == KnownFolder::RoamingAppData ? roaming_ : local_) = Result<std::string>::success(full_path(path));
 }
 
 void StandinFileSystem::fail_known_folder(KnownFolder folder, std::string error) {
     std::lock_guard hold(mutex_);
-    (folder == KnownFolder::RoamingAppData ? roaming_ : local_) = FileText::failure(std::move(error));
+    (folder == KnownFolder::RoamingAppData ? roaming_ : local_) = Result<std::string>::failure(std::move(error));
 }
 
 void StandinFileSystem::set_current_directory(std::string path) {
@@ -197,12 +197,12 @@ void StandinFileSystem::note(std::string_view operation, std::string_view path, 
     journal_.push_back(std::move(line));
 }
 
-FileText StandinFileSystem::known_folder(KnownFolder folder) {
+Result<std::string> StandinFileSystem::known_folder(KnownFolder folder) {
     std::lock_guard hold(mutex_);
     bool roaming = folder == KnownFolder::RoamingAppData;
     note(operation_name(FileOperation::KnownFolder), roaming ? "roaming" : "local");
     if (auto error = injected(FileOperation::KnownFolder, roaming ? "roaming" : "local")) {
-        return FileText::failure(*error);
+        return Result<std::string>::failure(*error);
     }
     return roaming ? roaming_ : local_;
 }
@@ -217,80 +217,81 @@ PathStatus StandinFileSystem::stat(std::string_view path) {
     return PathStatus{entry->folder ? PathKind::Folder : PathKind::File, entry->read_only, {}};
 }
 
-FileOutcome StandinFileSystem::create_folders(std::string_view path) {
+Outcome StandinFileSystem::create_folders(std::string_view path) {
     std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::CreateFolders), full);
-    if (auto error = injected(FileOperation::CreateFolders, full)) return FileOutcome::failure(*error);
+    if (auto error = injected(FileOperation::CreateFolders, full)) return Outcome::failure(*error);
     for (std::string prefix = full; !prefix.empty(); prefix = parent_of(prefix)) {
         const Entry* entry = find(prefix);
-        if (entry != nullptr && !entry->folder) return FileOutcome::failure(std::string(ALREADY_EXISTS_TEXT));
+        if (entry != nullptr && !entry->folder) return Outcome::failure(std::string(ALREADY_EXISTS_TEXT));
     }
     create_folder_chain(full);
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome StandinFileSystem::copy_file(std::string_view from, std::string_view to, CopyMode mode) {
+Outcome StandinFileSystem::copy_file(std::string_view from, std::string_view to, CopyMode mode) {
     std::lock_guard hold(mutex_);
     std::string source = full_path(from);
     std::string target = full_path(to);
     note(mode == CopyMode::KeepExisting ? "copy-if-absent" : "copy", source, target);
-    if (auto error = injected(FileOperation::CopyFile, source, target)) return FileOutcome::failure(*error);
+    if (auto error = injected(FileOperation::CopyFile, source, target)) return Outcome::failure(*error);
     const Entry* original = find(source);
-    if (original == nullptr) return FileOutcome::failure(std::string(FILE_NOT_FOUND_TEXT));
-    if (original->folder) return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
-    if (!parent_exists(target)) return FileOutcome::failure(std::string(PATH_NOT_FOUND_TEXT));
+    if (original == nullptr) return Outcome::failure(std::string(FILE_NOT_FOUND_TEXT));
+    if (original->folder) return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
+    if (!parent_exists(target)) return Outcome::failure(std::string(PATH_NOT_FOUND_TEXT));
     if (const Entry* existing = find(target)) {
-        if (mode == CopyMode::KeepExisting) return FileOutcome::failure(std::string(FILE_EXISTS_TEXT));
-        if (existing->folder || existing->read_only) return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
+        if (mode == CopyMode::KeepExisting) return Outcome::failure(std::string(FILE_EXISTS_TEXT));
+        if (existing->folder || existing->read_only) return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
     }
     Entry copy = *original;
     entries_[target] = std::move(copy);
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome StandinFileSystem::clear_read_only(std::string_view path) {
+Outcome StandinFileSystem::clear_read_only(std::string_view path) {
     std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::ClearReadOnly), full);
-    if (auto error = injected(FileOperation::ClearReadOnly, full)) return FileOutcome::failure(*error);
+    if (auto error = injected(FileOperation::ClearReadOnly, full)) return Outcome::failure(*error);
     auto it = entries_.find(full);
-    if (it == entries_.end()) return FileOutcome::failure(std::string(FILE_NOT_FOUND_TEXT));
+    if (it == entries_.end()) return Outcome::failure(std::string(FILE_NOT_FOUND_TEXT));
     it->second.read_only = false;
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileText StandinFileSystem::read_file(std::string_view path) {
+Result<std::string> StandinFileSystem::read_file(std::string_view path) {
     std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::ReadFile), full);
-    if (auto error = injected(FileOperation::ReadFile, full)) return FileText::failure(*error);
+    if (auto error = injected(FileOperation::ReadFile, full)) return Result<std::string>::failure(*error);
     const Entry* entry = find(full);
     if (entry == nullptr) {
-        return FileText::failure(std::string(parent_exists(full) ? FILE_NOT_FOUND_TEXT : PATH_NOT_FOUND_TEXT));
+        const std::string_view missing = parent_exists(full) ? FILE_NOT_FOUND_TEXT : PATH_NOT_FOUND_TEXT;
+        return Result<std::string>::failure(std::string(missing));
     }
-    if (entry->folder) return FileText::failure(std::string(ACCESS_DENIED_TEXT));
-    return FileText::success(entry->content);
+    if (entry->folder) return Result<std::string>::failure(std::string(ACCESS_DENIED_TEXT));
+    return Result<std::string>::success(entry->content);
 }
 
-FileOutcome StandinFileSystem::write_file(std::string_view path, std::string_view bytes) {
+Outcome StandinFileSystem::write_file(std::string_view path, std::string_view bytes) {
     std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::WriteFile), full);
-    if (!parent_exists(full)) return FileOutcome::failure(std::string(PATH_NOT_FOUND_TEXT));
+    if (!parent_exists(full)) return Outcome::failure(std::string(PATH_NOT_FOUND_TEXT));
     if (const Entry* existing = find(full)) {
-        if (existing->folder || existing->read_only) return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
+        if (existing->folder || existing->read_only) return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
     }
     if (auto error = injected(FileOperation::WriteFile, full)) {
         entries_[full] = Entry{false, false, std::string(bytes.substr(0, bytes.size() / 2))};
-        return FileOutcome::failure(*error);
+        return Outcome::failure(*error);
     }
     entries_[full] = Entry{false, false, std::string(bytes)};
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome StandinFileSystem::append_file(std::string_view path, std::string_view bytes) {
-    FileOutcome outcome;
+Outcome StandinFileSystem::append_file(std::string_view path, std::string_view bytes) {
+    Outcome outcome;
     {
         std::lock_guard hold(mutex_);
         outcome = append_locked(path, bytes);
@@ -300,17 +301,17 @@ FileOutcome StandinFileSystem::append_file(std::string_view path, std::string_vi
     return outcome;
 }
 
-FileOutcome StandinFileSystem::append_locked(std::string_view path, std::string_view bytes) {
+Outcome StandinFileSystem::append_locked(std::string_view path, std::string_view bytes) {
     std::string full = full_path(path);
     note(operation_name(FileOperation::AppendFile), full);
-    if (auto error = injected(FileOperation::AppendFile, full)) return FileOutcome::failure(*error);
-    if (!parent_exists(full)) return FileOutcome::failure(std::string(PATH_NOT_FOUND_TEXT));
+    if (auto error = injected(FileOperation::AppendFile, full)) return Outcome::failure(*error);
+    if (!parent_exists(full)) return Outcome::failure(std::string(PATH_NOT_FOUND_TEXT));
     auto [it, created] = entries_.try_emplace(full, Entry{false, false, {}});
     if (!created && (it->second.folder || it->second.read_only)) {
-        return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
+        return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
     }
     it->second.content.append(bytes);
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
 void StandinFileSystem::wait_for_appends(std::size_t attempts) const {
@@ -318,42 +319,42 @@ void StandinFileSystem::wait_for_appends(std::size_t attempts) const {
     appended_.wait(hold, [&] { return append_attempts_ >= attempts; });
 }
 
-FileOutcome StandinFileSystem::replace_file(std::string_view from, std::string_view to) {
+Outcome StandinFileSystem::replace_file(std::string_view from, std::string_view to) {
     std::lock_guard hold(mutex_);
     std::string source = full_path(from);
     std::string target = full_path(to);
     note(operation_name(FileOperation::ReplaceFile), source, target);
-    if (auto error = injected(FileOperation::ReplaceFile, source, target)) return FileOutcome::failure(*error);
+    if (auto error = injected(FileOperation::ReplaceFile, source, target)) return Outcome::failure(*error);
     auto moved = entries_.find(source);
-    if (moved == entries_.end()) return FileOutcome::failure(std::string(FILE_NOT_FOUND_TEXT));
-    if (moved->second.folder) return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
-    if (!parent_exists(target)) return FileOutcome::failure(std::string(PATH_NOT_FOUND_TEXT));
+    if (moved == entries_.end()) return Outcome::failure(std::string(FILE_NOT_FOUND_TEXT));
+    if (moved->second.folder) return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
+    if (!parent_exists(target)) return Outcome::failure(std::string(PATH_NOT_FOUND_TEXT));
     if (const Entry* existing = find(target)) {
-        if (existing->folder || existing->read_only) return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
+        if (existing->folder || existing->read_only) return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
     }
     Entry entry = std::move(moved->second);
     entries_.erase(moved);
     entries_[target] = std::move(entry);
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileOutcome StandinFileSystem::remove_file(std::string_view path) {
+Outcome StandinFileSystem::remove_file(std::string_view path) {
     std::lock_guard hold(mutex_);
     std::string full = full_path(path);
     note(operation_name(FileOperation::RemoveFile), full);
-    if (auto error = injected(FileOperation::RemoveFile, full)) return FileOutcome::failure(*error);
+    if (auto error = injected(FileOperation::RemoveFile, full)) return Outcome::failure(*error);
     auto it = entries_.find(full);
-    if (it == entries_.end()) return FileOutcome::failure(std::string(FILE_NOT_FOUND_TEXT));
-    if (it->second.folder || it->second.read_only) return FileOutcome::failure(std::string(ACCESS_DENIED_TEXT));
+    if (it == entries_.end()) return Outcome::failure(std::string(FILE_NOT_FOUND_TEXT));
+    if (it->second.folder || it->second.read_only) return Outcome::failure(std::string(ACCESS_DENIED_TEXT));
     entries_.erase(it);
-    return FileOutcome::success();
+    return Outcome::success();
 }
 
-FileText StandinFileSystem::current_directory() {
+Result<std::string> StandinFileSystem::current_directory() {
     std::lock_guard hold(mutex_);
     note(operation_name(FileOperation::CurrentDirectory), current_);
-    if (auto error = injected(FileOperation::CurrentDirectory, current_)) return FileText::failure(*error);
-    return FileText::success(current_);
+    if (auto error = injected(FileOperation::CurrentDirectory, current_)) return Result<std::string>::failure(*error);
+    return Result<std::string>::success(current_);
 }
 
 

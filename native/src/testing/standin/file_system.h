@@ -83,17 +83,17 @@ public:
     std::string full_path(std::string_view path) const;
 
     // --- the port ---
-    FileText known_folder(KnownFolder folder) override;
+    Result<std::string> known_folder(KnownFolder folder) override;
     PathStatus stat(std::string_view path) override;
-    FileOutcome create_folders(std::string_view path) override;
-    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
-    FileOutcome clear_read_only(std::string_view path) override;
-    FileText read_file(std::string_view path) override;
-    FileOutcome write_file(std::string_view path, std::string_view bytes) override;
-    FileOutcome append_file(std::string_view path, std::string_view bytes) override;
-    FileOutcome replace_file(std::string_view from, std::string_view to) override;
-    FileOutcome remove_file(std::string_view path) override;
-    FileText current_directory() override;
+    Outcome create_folders(std::string_view path) override;
+    Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
+    Outcome clear_read_only(std::string_view path) override;
+    Result<std::string> read_file(std::string_view path) override;
+    Outcome write_file(std::string_view path, std::string_view bytes) override;
+    Outcome append_file(std::string_view path, std::string_view bytes) override;
+    Outcome replace_file(std::string_view from, std::string_view to) override;
+    Outcome remove_file(std::string_view path) override;
+    Result<std::string> current_directory() override;
 
 private:
     struct Entry {
@@ -113,7 +113,7 @@ private:
     std::optional<std::string> injected(FileOperation operation, std::string_view path,
                                         std::string_view other_path = {}) const;
     void note(std::string_view operation, std::string_view path, std::string_view other_path = {});
-    FileOutcome append_locked(std::string_view path, std::string_view bytes);
+    Outcome append_locked(std::string_view path, std::string_view bytes);
 
     // Recursive, because the arranging calls build on one another.
     mutable std::recursive_mutex mutex_;
@@ -122,8 +122,8 @@ private:
 
     std::map<std::string, Entry> entries_;
     std::string current_;
-    FileText roaming_;
-    FileText local_;
+    Result<std::string> roaming_;
+    Result<std::string> local_;
     std::vector<Failure> failures_;
     std::vector<std::string> journal_;
 };

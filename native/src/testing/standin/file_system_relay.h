@@ -11,25 +11,25 @@ class FileSystemRelay : public FileSystem {
 public:
     explicit FileSystemRelay(FileSystem& inner) : inner_(inner) {}
 
-    FileText known_folder(KnownFolder folder) override { return inner_.known_folder(folder); }
+    Result<std::string> known_folder(KnownFolder folder) override { return inner_.known_folder(folder); }
     PathStatus stat(std::string_view path) override { return inner_.stat(path); }
-    FileOutcome create_folders(std::string_view path) override { return inner_.create_folders(path); }
-    FileOutcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
+    Outcome create_folders(std::string_view path) override { return inner_.create_folders(path); }
+    Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
         return inner_.copy_file(from, to, mode);
     }
-    FileOutcome clear_read_only(std::string_view path) override { return inner_.clear_read_only(path); }
-    FileText read_file(std::string_view path) override { return inner_.read_file(path); }
-    FileOutcome write_file(std::string_view path, std::string_view bytes) override {
+    Outcome clear_read_only(std::string_view path) override { return inner_.clear_read_only(path); }
+    Result<std::string> read_file(std::string_view path) override { return inner_.read_file(path); }
+    Outcome write_file(std::string_view path, std::string_view bytes) override {
         return inner_.write_file(path, bytes);
     }
-    FileOutcome replace_file(std::string_view from, std::string_view to) override {
+    Outcome replace_file(std::string_view from, std::string_view to) override {
         return inner_.replace_file(from, to);
     }
-    FileOutcome append_file(std::string_view path, std::string_view bytes) override {
+    Outcome append_file(std::string_view path, std::string_view bytes) override {
         return inner_.append_file(path, bytes);
     }
-    FileOutcome remove_file(std::string_view path) override { return inner_.remove_file(path); }
-    FileText current_directory() override { return inner_.current_directory(); }
+    Outcome remove_file(std::string_view path) override { return inner_.remove_file(path); }
+    Result<std::string> current_directory() override { return inner_.current_directory(); }
 
 private:
     FileSystem& inner_;

@@ -2,9 +2,9 @@
 
 namespace quillon {
 
-ExecutablePath StandinProcess::executable_path() {
-    if (!path_error_.empty()) return ExecutablePath{false, {}, path_error_};
-    return ExecutablePath{true, path_, {}};
+Result<std::string> StandinProcess::executable_path() {
+    if (!path_error_.empty()) return Result<std::string>::failure(path_error_);
+    return Result<std::string>::success(path_);
 }
 
 std::uintptr_t StandinProcess::start_elevated(std::string_view path) {

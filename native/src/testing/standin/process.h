@@ -28,7 +28,7 @@ public:
     const std::vector<std::string>& elevated_starts() const { return starts_; }
 
     // --- ProcessPort ---
-    ExecutablePath executable_path() override;
+    Result<std::string> executable_path() override;
     bool is_elevated() override { return elevated_; }
     std::uintptr_t start_elevated(std::string_view path) override;
 
