@@ -61,7 +61,7 @@ TEST_F(AutostartWin32Test, TheRunValueIsTheQuotedPathWithItsNulAndGoesAgain) {
 
     const Result<std::string> executable = system_process().executable_path();
     ASSERT_TRUE(executable.ok());
-    const std::wstring expected = L"\"" + to_wide(executable.path) + L"\" --background";
+    const std::wstring expected = L"\"" + to_wide(*executable.value) + L"\" --background";
     const std::optional<RawValue> value = run_value(L"Quillon");
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));

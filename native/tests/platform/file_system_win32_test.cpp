@@ -23,7 +23,7 @@ protected:
         Result<std::string> local = files.known_folder(KnownFolder::LocalAppData);
         ASSERT_TRUE(local.ok()) << local.error;
         // Non-ASCII and non-BMP characters check the path conversion both ways.
-        base = local.text + "\\quillon-port-test-" + std::to_string(GetCurrentProcessId());
+        base = *local.value + "\\quillon-port-test-" + std::to_string(GetCurrentProcessId());
         folder = base + "\\Ti\u1EBFng Vi\u1EC7t \U0001F600\\config";
     }
 
@@ -46,11 +46,11 @@ TEST_F(Win32FileSystemTest, ResolvesBothKnownFolders) {
     for (KnownFolder known : {KnownFolder::RoamingAppData, KnownFolder::LocalAppData}) {
         Result<std::string> answer = files.known_folder(known);
         ASSERT_TRUE(answer.ok()) << answer.error;
-        EXPECT_EQ(files.stat(answer.text).kind, PathKind::Folder) << answer.text;
+        EXPECT_EQ(files.stat(*answer.value).kind, PathKind::Folder) << *answer.value;
     }
     Result<std::string> current = files.current_directory();
     ASSERT_TRUE(current.ok()) << current.error;
-    EXPECT_EQ(files.stat(current.text).kind, PathKind::Folder);
+    EXPECT_EQ(files.stat(*current.value).kind, PathKind::Folder);
 }
 
 TEST_F(Win32FileSystemTest, CreatesWritesReadsAndReplaces) {
@@ -66,12 +66,12 @@ TEST_F(Win32FileSystemTest, CreatesWritesReadsAndReplaces) {
     EXPECT_EQ(files.stat(a).kind, PathKind::File);
     Result<std::string> read = files.read_file(a);
     ASSERT_TRUE(read.ok()) << read.error;
-    EXPECT_EQ(read.text, bytes);
+    EXPECT_EQ(*read.value, bytes);
 
     ASSERT_TRUE(files.write_file(b, "old").ok());
     ASSERT_TRUE(files.replace_file(a, b).ok());
     EXPECT_EQ(files.stat(a).kind, PathKind::Missing);
-    EXPECT_EQ(files.read_file(b).text, bytes);
+    EXPECT_EQ(files.read_file(b).value, bytes);
 
     ASSERT_TRUE(files.remove_file(b).ok());
     Result<std::string> gone = files.read_file(b);
@@ -91,7 +91,7 @@ TEST_F(Win32FileSystemTest, AppendsCreatingTheFileAndSharingIt) {
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(files.append_file(a, "Vi\u1EC7t\n").ok());
     CloseHandle(reader);
-    EXPECT_EQ(files.read_file(a).text, "one\nVi\u1EC7t\n");
+    EXPECT_EQ(files.read_file(a).value, "one\nVi\u1EC7t\n");
     EXPECT_TRUE(files.remove_file(a).ok());
 }
 
@@ -106,9 +106,9 @@ TEST_F(Win32FileSystemTest, CopiesWithoutReplacingUnlessAskedAndClearsReadOnly) 
     Outcome refused = files.copy_file(a, b, CopyMode::KeepExisting);
     EXPECT_FALSE(refused.ok());
     EXPECT_FALSE(refused.error.empty());
-    EXPECT_EQ(files.read_file(b).text, "kept");
+    EXPECT_EQ(files.read_file(b).value, "kept");
     ASSERT_TRUE(files.copy_file(a, b, CopyMode::ReplaceExisting).ok());
-    EXPECT_EQ(files.read_file(b).text, "original");
+    EXPECT_EQ(files.read_file(b).value, "original");
 
     // A copy takes over the read-only attribute. (Whether it then blocks writes
     // depends on the account: Wine run as root writes anyway.)

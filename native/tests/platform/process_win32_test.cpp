@@ -14,8 +14,8 @@ namespace {
 TEST(ProcessWin32, TheExecutablePathNamesThisProgram) {
     const Result<std::string> executable = system_process().executable_path();
     ASSERT_TRUE(executable.ok()) << executable.error;
-    EXPECT_TRUE(executable.path.ends_with("\\platform_tests.exe")) << executable.path;
-    const DWORD attributes = GetFileAttributesW(to_wide(executable.path).c_str());
+    EXPECT_TRUE(executable.value->ends_with("\\platform_tests.exe")) << *executable.value;
+    const DWORD attributes = GetFileAttributesW(to_wide(*executable.value).c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }

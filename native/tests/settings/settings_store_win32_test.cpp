@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         Result<std::string> local = system_file_system().known_folder(KnownFolder::LocalAppData);
         ASSERT_TRUE(local.ok()) << local.error;
-        app_data = local.text + "\\quillon-store-test-" + std::to_string(GetCurrentProcessId());
+        app_data = *local.value + "\\quillon-store-test-" + std::to_string(GetCurrentProcessId());
         ASSERT_TRUE(system_file_system().create_folders(app_data).ok());
         ours = app_data + "\\quillon\\Quillon\\config\\settings.json";
         earlier = app_data + "\\tarrow\\Tarrow\\config\\settings.json";
@@ -69,7 +69,7 @@ TEST_F(Win32SettingsStoreTest, ReplacesTheFileWholeAndReadsItBack) {
     second.inputMethod = InputMethod::Vni;
     ASSERT_TRUE(write_settings(second, store).file.ok());
     EXPECT_EQ(load_settings(store), second);
-    EXPECT_EQ(store.read_file(ours).text, second.serialize(JsonStyle::Pretty));
+    EXPECT_EQ(store.read_file(ours).value, second.serialize(JsonStyle::Pretty));
     EXPECT_EQ(store.stat(ours + ".tmp").kind, PathKind::Missing);
 }
 
@@ -98,7 +98,7 @@ TEST_F(Win32SettingsStoreTest, KeepsAnUnreadableFileBesideTheNewOne) {
     SettingsWrite written = write_settings(default_settings(), store);
     ASSERT_TRUE(written.file.ok()) << written.file.error;
     EXPECT_FALSE(written.backup_note.empty());
-    EXPECT_EQ(store.read_file(ours + ".bak").text, damaged);
+    EXPECT_EQ(store.read_file(ours + ".bak").value, damaged);
     EXPECT_EQ(load_settings(store), default_settings());
 }
 

@@ -49,7 +49,7 @@ std::optional<std::wstring> profile_folder(const std::function<void(std::string_
         log("Finding the local application data folder failed: " + local.error);
         return std::nullopt;
     }
-    const std::string folder = local.text + "\\Quillon\\EdgeProfile";
+    const std::string folder = *local.value + "\\Quillon\\EdgeProfile";
     const Outcome created = files.create_folders(folder);
     if (!created.ok()) {
         log("Creating the settings window's profile folder failed: " + created.error);
