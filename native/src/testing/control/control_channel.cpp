@@ -59,8 +59,8 @@ struct Request {
     Result<std::string> text_or(const char* key, const char* otherwise) const {
         return args.contains(key) ? text(key) : Result<std::string>::success(otherwise);
     }
-    bool flag(const char* name, bool otherwise) const {
-        const auto found = args.find(name);
+    bool flag(const char* key, bool otherwise) const {
+        const auto found = args.find(key);
         return found != args.end() && found->is_boolean() ? found->get<bool>() : otherwise;
     }
 };
