@@ -70,7 +70,8 @@ bool PageHost::is_listening(std::string_view window_label, std::string_view even
 
 void PageHost::stop() { state_->stop(); }
 
-Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers) {
+Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options,
+                                                  PageHostHandlers handlers) {
     const auto port = options.port;
     auto state = std::make_shared<PageHost::State>(context, std::move(options), std::move(handlers));
     HttpLimits limits;

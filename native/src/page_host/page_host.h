@@ -82,6 +82,7 @@ private:
 
 // Binds 127.0.0.1 only. A taken port gives an error text; the program then
 // goes on without its pages.
-Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options, PageHostHandlers handlers);
+Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options,
+                                                  PageHostHandlers handlers);
 
 }  // namespace quillon
