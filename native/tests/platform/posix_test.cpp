@@ -109,7 +109,7 @@ TEST_F(PosixFiles, StartedProgramsGetTheStandardStreamsOnly) {
     ASSERT_GT(started, 0) << start_error;
     int status = 0;
     ASSERT_EQ(waitpid(started, &status, 0), started);
-    EXPECT_EQ(files.read_file(at("errors")).text, "closed\n");
+    EXPECT_EQ(files.read_file(at("errors")).value, "closed\n");
     close(ends[0]);
     close(ends[1]);
 }
