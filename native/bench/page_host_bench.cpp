@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "page_host/page_host.h"
 #include "page_host/raw_client.h"
 #include "support/fake_ui_loop.h"
@@ -40,7 +40,7 @@ using UiLoop = testing::FakeUiLoop;
 
 struct Host {
     UiLoop ui;
-    AppContext context = build_app_context();
+    AppConfig context = build_app_context();
     std::unique_ptr<PageHost> host;
     std::string cookie, token;
 

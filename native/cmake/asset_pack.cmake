@@ -48,12 +48,12 @@ list(TRANSFORM page_asset_files REPLACE "^[^=]*=" "")
 
 set(assets_cpp "${CMAKE_CURRENT_BINARY_DIR}/embedded_assets.cpp")
 add_custom_command(OUTPUT "${assets_cpp}"
-  COMMAND ${ASSET_PACK} assets "${assets_cpp}" app_config/app_context.h ${PAGE_ASSETS}
+  COMMAND ${ASSET_PACK} assets "${assets_cpp}" app_config/app_config.h ${PAGE_ASSETS}
   DEPENDS ${ASSET_PACK_DEPENDS} ${page_asset_files}
   VERBATIM)
 set(icon_cpp "${CMAKE_CURRENT_BINARY_DIR}/default_window_icon.cpp")
 add_custom_command(OUTPUT "${icon_cpp}"
-  COMMAND ${ASSET_PACK} icon "${icon_cpp}" app_config/app_context.h "${ICON_FILE}"
+  COMMAND ${ASSET_PACK} icon "${icon_cpp}" app_config/app_config.h "${ICON_FILE}"
   DEPENDS ${ASSET_PACK_DEPENDS} "${ICON_FILE}"
   VERBATIM)
 target_sources(quillon_app_config PRIVATE "${assets_cpp}" "${icon_cpp}")

@@ -8,7 +8,7 @@
 
 #include "platform/desktop_app.h"
 #include "app/app_handle.h"
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 
 namespace quillon {
 

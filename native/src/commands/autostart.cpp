@@ -48,39 +48,39 @@ Outcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled
     return outcome;
 }
 
-Outcome restart_as_admin(CommandContext& context) {
-    const Result<std::string> executable = context.ports.process->executable_path();
+Outcome restart_as_admin(CommandServices& services) {
+    const Result<std::string> executable = services.ports.process->executable_path();
     if (!executable.ok()) return failure("Failed to get current executable path: " + executable.error);
-    if (context.restart.before_start) context.restart.before_start();
+    if (services.restart.before_start) services.restart.before_start();
     const std::uintptr_t started = [&] {
         // The elevation prompt waits for the user's answer.
         const UserWait answering;
-        return context.ports.process->start_elevated(*executable.value);
+        return services.ports.process->start_elevated(*executable.value);
     }();
     if (started <= ELEVATED_START_OK_ABOVE) {
-        if (context.restart.after_failed_start) context.restart.after_failed_start();
-        return failure(context.ports.process->start_failure_text(started));
+        if (services.restart.after_failed_start) services.restart.after_failed_start();
+        return failure(services.ports.process->start_failure_text(started));
     }
-    if (context.restart.end_process) context.restart.end_process();
+    if (services.restart.end_process) services.restart.end_process();
     return {};
 }
 
-Result<std::string> set_autostart_command(CommandContext& context, CommandArgs& args) {
+Result<std::string> set_autostart_command(CommandServices& services, CommandArgs& args) {
     const bool enabled = args.boolean("enabled");
     if (!args.ok()) return args.failure();
-    Outcome outcome = set_autostart(*context.ports.registry, *context.ports.process, enabled);
+    Outcome outcome = set_autostart(*services.ports.registry, *services.ports.process, enabled);
     if (!outcome.ok()) return reply_error(std::move(outcome.error));
     return reply_null();
 }
 
-Result<std::string> is_running_as_admin_command(CommandContext& context, CommandArgs&) {
-    return reply_value(context.ports.process->is_elevated());
+Result<std::string> is_running_as_admin_command(CommandServices& services, CommandArgs&) {
+    return reply_value(services.ports.process->is_elevated());
 }
 
 // On success the shell's end_process has ended (or is ending) the process; a
 // shell whose exit returns gets null, which the ending process never delivers.
-Result<std::string> restart_as_admin_command(CommandContext& context, CommandArgs&) {
-    Outcome outcome = restart_as_admin(context);
+Result<std::string> restart_as_admin_command(CommandServices& services, CommandArgs&) {
+    Outcome outcome = restart_as_admin(services);
     if (!outcome.ok()) return reply_error(std::move(outcome.error));
     return reply_null();
 }

@@ -46,27 +46,27 @@ Result<std::string> reply_value(const nlohmann::json& value);
 Result<std::string> reply_settings(const QuillonSettings& settings);
 Result<std::string> reply_error(std::string text);
 
-using CommandBody = Result<std::string> (*)(CommandContext&, CommandArgs&);
+using CommandBody = Result<std::string> (*)(CommandServices&, CommandArgs&);
 
 // The bodies, by table row.
-Result<std::string> get_settings_command(CommandContext&, CommandArgs&);
-Result<std::string> save_settings_command(CommandContext&, CommandArgs&);
-Result<std::string> toggle_language_command(CommandContext&, CommandArgs&);
-Result<std::string> get_vietnamese_mode_command(CommandContext&, CommandArgs&);
-Result<std::string> add_abbreviation_command(CommandContext&, CommandArgs&);
-Result<std::string> delete_abbreviation_command(CommandContext&, CommandArgs&);
-Result<std::string> import_abbreviations_command(CommandContext&, CommandArgs&);
-Result<std::string> export_abbreviations_command(CommandContext&, CommandArgs&);
-Result<std::string> log_js_command(CommandContext&, CommandArgs&);
-Result<std::string> get_debug_logs_command(CommandContext&, CommandArgs&);
-Result<std::string> get_version_command(CommandContext&, CommandArgs&);
-Result<std::string> select_open_file_dialog_command(CommandContext&, CommandArgs&);
-Result<std::string> select_save_file_dialog_command(CommandContext&, CommandArgs&);
-Result<std::string> convert_clipboard_command(CommandContext&, CommandArgs&);
-Result<std::string> convert_file_command(CommandContext&, CommandArgs&);
-Result<std::string> set_autostart_command(CommandContext&, CommandArgs&);
-Result<std::string> is_running_as_admin_command(CommandContext&, CommandArgs&);
-Result<std::string> restart_as_admin_command(CommandContext&, CommandArgs&);
+Result<std::string> get_settings_command(CommandServices&, CommandArgs&);
+Result<std::string> save_settings_command(CommandServices&, CommandArgs&);
+Result<std::string> toggle_language_command(CommandServices&, CommandArgs&);
+Result<std::string> get_vietnamese_mode_command(CommandServices&, CommandArgs&);
+Result<std::string> add_abbreviation_command(CommandServices&, CommandArgs&);
+Result<std::string> delete_abbreviation_command(CommandServices&, CommandArgs&);
+Result<std::string> import_abbreviations_command(CommandServices&, CommandArgs&);
+Result<std::string> export_abbreviations_command(CommandServices&, CommandArgs&);
+Result<std::string> log_js_command(CommandServices&, CommandArgs&);
+Result<std::string> get_debug_logs_command(CommandServices&, CommandArgs&);
+Result<std::string> get_version_command(CommandServices&, CommandArgs&);
+Result<std::string> select_open_file_dialog_command(CommandServices&, CommandArgs&);
+Result<std::string> select_save_file_dialog_command(CommandServices&, CommandArgs&);
+Result<std::string> convert_clipboard_command(CommandServices&, CommandArgs&);
+Result<std::string> convert_file_command(CommandServices&, CommandArgs&);
+Result<std::string> set_autostart_command(CommandServices&, CommandArgs&);
+Result<std::string> is_running_as_admin_command(CommandServices&, CommandArgs&);
+Result<std::string> restart_as_admin_command(CommandServices&, CommandArgs&);
 
 // Whether one of this run's dialogs of that kind returned exactly `path`.
 bool was_chosen(const std::set<std::string, std::less<>>& chosen, std::string_view path);

@@ -1,6 +1,6 @@
 // The commands that the pages invoke: one dispatcher for all eighteen, each
 // call decoded, run to completion and answered once. Everything a command
-// needs is in its CommandContext: the settings held for the commands, the
+// needs is in its CommandServices: the settings held for the commands, the
 // ports, the files this run's dialogs returned and the shell's part in an
 // elevated restart. The keyboard side is reached through hook/keyboard_side.h.
 #pragma once
@@ -39,7 +39,7 @@ struct ElevatedRestart {
     std::function<void()> end_process;
 };
 
-struct CommandContext {
+struct CommandServices {
     AppState& app_state;
     const Ports& ports;  // files, registry, clipboard, file_dialogs and process are used
     ChosenFiles chosen_files{};
@@ -52,7 +52,7 @@ struct CommandContext {
 // Runs the command `name` with its arguments (a JSON object as text) and
 // answers it: compact JSON text, or the bare error text. An unknown name gets "Command NAME not found". Calls are taken
 // one at a time, on the UI thread.
-Result<std::string> dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json);
+Result<std::string> dispatch_command(CommandServices& services, std::string_view name, std::string_view args_json);
 
 // Brings the autostart value "Quillon" under the current user's Run key in line
 // with `enabled` (the program's quoted path and " --background", or no value)
@@ -61,8 +61,8 @@ Result<std::string> dispatch_command(CommandContext& context, std::string_view n
 // before the registry is touched.
 Outcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled);
 
-// Starts the program elevated. On success the context's end_process runs and
+// Starts the program elevated. On success the services' end_process runs and
 // the outcome is a success; otherwise the failure text, and this instance goes on.
-Outcome restart_as_admin(CommandContext& context);
+Outcome restart_as_admin(CommandServices& services);
 
 }  // namespace quillon

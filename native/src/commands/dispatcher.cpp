@@ -51,7 +51,7 @@ std::mutex& dispatch_mutex() {
 
 }  // namespace
 
-Result<std::string> dispatch_command(CommandContext& context, std::string_view name, std::string_view args_json) {
+Result<std::string> dispatch_command(CommandServices& services, std::string_view name, std::string_view args_json) {
     const CommandRow* row = find_command(name);
     if (row == nullptr) return reply_error("Command " + std::string(name) + " not found");
 
@@ -65,7 +65,7 @@ Result<std::string> dispatch_command(CommandContext& context, std::string_view n
     const std::lock_guard<std::mutex> one_at_a_time(dispatch_mutex());
     CommandArgs decoder(row->name, args);
     try {
-        return row->body(context, decoder);
+        return row->body(services, decoder);
     } catch (const std::exception& failure) {
         // A holder of AppState that this left has poisoned it on the way out.
         return reply_error("Command " + std::string(name) + " failed: " + failure.what());

@@ -100,7 +100,7 @@ std::string page_security_policy(std::string_view nonce) {
            "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
-std::vector<PageFile> prepare_page_files(const AppContext& context) {
+std::vector<PageFile> prepare_page_files(const AppConfig& context) {
     std::vector<PageFile> files;
     for (const auto& asset : context.assets) {
         const auto type = content_type_of(asset.path);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 
 namespace quillon {
 
@@ -37,7 +37,7 @@ struct PageFile {
     bool is_page = false;              // an HTML page, which gets the bridge
 };
 
-std::vector<PageFile> prepare_page_files(const AppContext& context);
+std::vector<PageFile> prepare_page_files(const AppConfig& context);
 const PageFile* find_page_file(const std::vector<PageFile>& files, std::string_view path);
 
 // Whether an Accept-Encoding header allows Brotli ("br" not given q=0).

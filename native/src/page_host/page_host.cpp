@@ -20,7 +20,7 @@ constexpr auto STREAM_HEARTBEAT = std::chrono::seconds(15);
 }  // namespace
 
 struct PageHost::State {
-    const AppContext context;
+    const AppConfig context;
     const PageHostOptions options;
     const PageHostHandlers handlers;
     const std::vector<PageFile> files;
@@ -31,7 +31,7 @@ struct PageHost::State {
     std::unique_ptr<HttpServer> server;
     std::atomic<std::uint16_t> port{0};  // read by the server's thread
 
-    State(const AppContext& c, PageHostOptions o, PageHostHandlers h)
+    State(const AppConfig& c, PageHostOptions o, PageHostHandlers h)
         : context(c), options(std::move(o)), handlers(std::move(h)), files(prepare_page_files(context)),
           handoff(handlers.post_to_ui, options.ui_reply_bound, handlers.waiting_on_user), events(STREAM_HEARTBEAT) {
         for (const auto& window : context.windows) window_tokens.emplace(window.label, random_token());
@@ -70,7 +70,7 @@ bool PageHost::is_listening(std::string_view window_label, std::string_view even
 
 void PageHost::stop() { state_->stop(); }
 
-Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options,
+Result<std::unique_ptr<PageHost>> start_page_host(const AppConfig& context, PageHostOptions options,
                                                   PageHostHandlers handlers) {
     const auto port = options.port;
     auto state = std::make_shared<PageHost::State>(context, std::move(options), std::move(handlers));

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "page_host/request_checks.h"
 #include "page_host/ui_handoff.h"
 
@@ -82,7 +82,7 @@ private:
 
 // Binds 127.0.0.1 only. A taken port gives an error text; the program then
 // goes on without its pages.
-Result<std::unique_ptr<PageHost>> start_page_host(const AppContext& context, PageHostOptions options,
+Result<std::unique_ptr<PageHost>> start_page_host(const AppConfig& context, PageHostOptions options,
                                                   PageHostHandlers handlers);
 
 }  // namespace quillon

@@ -46,7 +46,7 @@ struct StreamStart {
 using RouteOutcome = std::variant<Answer, UiCall, StreamStart>;
 
 struct RouteTables {
-    const AppContext& context;
+    const AppConfig& context;
     const std::vector<PageFile>& files;
     const PageHostHandlers& handlers;
     SessionBook& sessions;

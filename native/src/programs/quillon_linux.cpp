@@ -22,7 +22,7 @@
 #include <thread>
 #include <variant>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "app/program_context.h"
 #include "hook/keyboard_side.h"
 #include "keyboard/hook_state.h"
@@ -93,7 +93,7 @@ BrowserLaunch browser_launch(const QuillonOptions& options) {
     launch.executable = options.browser.value_or(default_browser());
     launch.profile_folder = browser_profile();
     launch.as_root = geteuid() == 0;
-    const AppContext context = build_app_context();
+    const AppConfig context = build_app_context();
     if (const WindowConfig* main = find_window(context, MAIN_WINDOW_LABEL)) {
         launch.width = static_cast<int>(main->size.width);
         launch.height = static_cast<int>(main->size.height);
@@ -143,7 +143,7 @@ std::atomic<StandinDesktopApp*> running_app{nullptr};
 void choose_tray_entry(std::string_view id) {
     StandinDesktopApp* app = running_app.load();
     if (app == nullptr) return;
-    app->post_to_ui([app, id = std::string(id)] { on_tray_menu_event(AppDesktop{*app, *app}, id); });
+    app->post_to_ui([app, id = std::string(id)] { on_tray_menu_event(DesktopPorts{*app, *app}, id); });
 }
 
 void quit_program() {
@@ -263,7 +263,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
         if (stream) watch_standard_input_end(quit_program);
     };
 
-    ProgramStart start{instance, AppDesktop{app, app}, serve_app_pages(std::move(serving)),
+    ProgramStart start{instance, DesktopPorts{app, app}, serve_app_pages(std::move(serving)),
                        scripted ? control_channel(ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(),
                                                               &desk.files(), &standins.dialogs, &standins.process,
                                                               &desk.registry()})

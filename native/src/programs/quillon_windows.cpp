@@ -13,7 +13,7 @@
 #include "platform/win32/single_instance.h"
 #include "platform/win32/desktop.h"
 #include "app/debug_log.h"
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "hook/keyboard_side.h"
 #include "shell/page_serving.h"
 #include "shell/startup.h"
@@ -78,7 +78,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
         std::printf("Quillon settings page: %s\n", host->launch_url(MAIN_WINDOW_LABEL).c_str());
         std::fflush(stdout);
     };
-    ProgramStart start{win32_single_instance(), AppDesktop{desktop, desktop}, serve_app_pages(std::move(serving)),
+    ProgramStart start{win32_single_instance(), DesktopPorts{desktop, desktop}, serve_app_pages(std::move(serving)),
                        program_control_channel(), write_error};
     const int code = run_program(start);
     std::fflush(stdout);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "hook/keyboard_side.h"
 #include "app/tray_icon.h"
 #include "app/osd.h"
@@ -14,13 +14,13 @@ namespace {
 
 // Failures of the window operations are ignored here: the program goes on
 // with a window that did not move.
-void show_and_focus(AppDesktop desktop, std::string_view label) {
+void show_and_focus(DesktopPorts desktop, std::string_view label) {
     if (!desktop.app.has_window(label)) return;
     (void)desktop.shell.show_window(label);
     (void)desktop.shell.focus_window(label);
 }
 
-void ready_osd(AppDesktop desktop) {
+void ready_osd(DesktopPorts desktop) {
     if (!desktop.app.has_window(OSD_WINDOW_LABEL)) return;
     (void)desktop.app.set_ignore_mouse(OSD_WINDOW_LABEL, true);
     (void)desktop.shell.hide_window(OSD_WINDOW_LABEL);
@@ -44,7 +44,7 @@ bool started_in_background(const std::vector<std::string>& arguments) {
     return std::ranges::find(arguments, BACKGROUND_SWITCH) != arguments.end();
 }
 
-Outcome setup_app(AppDesktop desktop, bool vietnamese) {
+Outcome setup_app(DesktopPorts desktop, bool vietnamese) {
     const AppHandle handle{&desktop.app};
     set_app_handle(handle);
     if (!started_in_background(desktop.shell.arguments())) show_and_focus(desktop, MAIN_WINDOW_LABEL);
@@ -63,7 +63,7 @@ Outcome setup_app(AppDesktop desktop, bool vietnamese) {
     return Outcome::success();
 }
 
-void on_tray_menu_event(AppDesktop desktop, std::string_view item_id) {
+void on_tray_menu_event(DesktopPorts desktop, std::string_view item_id) {
     if (item_id == TRAY_ITEM_QUIT) {
         desktop.shell.exit(0);
     } else if (item_id == TRAY_ITEM_SHOW) {
@@ -71,19 +71,19 @@ void on_tray_menu_event(AppDesktop desktop, std::string_view item_id) {
     }
 }
 
-void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event) {
+void on_tray_icon_event(DesktopPorts desktop, const TrayIconEvent& event) {
     if (event.kind == TrayIconEvent::Kind::click && event.button == TrayButton::left && event.released) {
         show_and_focus(desktop, MAIN_WINDOW_LABEL);
     }
 }
 
-CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event) {
+CloseAnswer on_window_event(DesktopPorts desktop, const WindowEvent& event) {
     if (event.kind != WindowEvent::Kind::close_requested) return CloseAnswer::allow;
     (void)desktop.shell.hide_window(event.label);
     return CloseAnswer::prevent;
 }
 
-Outcome close_as_requested(AppDesktop desktop, std::string_view label) {
+Outcome close_as_requested(DesktopPorts desktop, std::string_view label) {
     const WindowEvent event{std::string(label), WindowEvent::Kind::close_requested};
     if (on_window_event(desktop, event) == CloseAnswer::prevent) return Outcome::success();
     return desktop.shell.close_window(label);

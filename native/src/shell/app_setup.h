@@ -10,7 +10,7 @@
 #include "platform/desktop_shell.h"
 #include "hook/keyboard_side.h"
 #include "app/app_handle.h"
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 
 namespace quillon {
 
@@ -22,7 +22,7 @@ inline constexpr std::string_view TRAY_TEXT_QUIT = "Thoát";
 inline constexpr std::string_view BACKGROUND_SWITCH = "--background";
 
 // The one desktop object, seen as both of its ports.
-struct AppDesktop {
+struct DesktopPorts {
     DesktopApp& app;
     DesktopShell& shell;
 };
@@ -35,15 +35,15 @@ bool started_in_background(const std::vector<std::string>& arguments);
 // started in the background), adds the tray icon with its menu and the
 // picture of `vietnamese`, and readies the on-screen display. A failure to
 // add the tray icon is returned; every window failure is ignored.
-Outcome setup_app(AppDesktop desktop, bool vietnamese);
+Outcome setup_app(DesktopPorts desktop, bool vietnamese);
 
-void on_tray_menu_event(AppDesktop desktop, std::string_view item_id);
-void on_tray_icon_event(AppDesktop desktop, const TrayIconEvent& event);
+void on_tray_menu_event(DesktopPorts desktop, std::string_view item_id);
+void on_tray_icon_event(DesktopPorts desktop, const TrayIconEvent& event);
 // Every close request becomes a hide, so a window and its page live on.
-CloseAnswer on_window_event(AppDesktop desktop, const WindowEvent& event);
+CloseAnswer on_window_event(DesktopPorts desktop, const WindowEvent& event);
 // What a window's close box does: the window-event handler decides, and the
 // window closes only when it allows it.
-Outcome close_as_requested(AppDesktop desktop, std::string_view label);
+Outcome close_as_requested(DesktopPorts desktop, std::string_view label);
 
 // The picture the tray icon starts with: the program's default window icon.
 Picture default_window_picture();

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 
 namespace quillon {
 
@@ -11,7 +11,7 @@ namespace {
 // The context and the host that serves it, kept together for the life of
 // the program.
 struct ServedApp {
-    AppContext context;
+    AppConfig context;
     std::shared_ptr<PageHost> host;
 };
 

@@ -24,7 +24,7 @@ Result<std::string> page_reply(const Outcome& outcome) {
     return outcome.ok() ? Result<std::string>::success("null") : Result<std::string>::failure(outcome.error);
 }
 
-Result<std::string> own_window_operation(AppDesktop desktop, std::string_view label, std::string_view operation) {
+Result<std::string> own_window_operation(DesktopPorts desktop, std::string_view label, std::string_view operation) {
     if (operation == "hide") return page_reply(desktop.shell.hide_window(label));
     // The page's own close goes the way of the close box: the window-event
     // handler turns it into hiding the window.
@@ -59,8 +59,8 @@ QuillonSettings load_start_settings(ProgramStart& start) {
     return std::move(loaded.settings);
 }
 
-PageHostHandlers app_handlers(ProgramStart& start, CommandContext& commands, PageHost* const& pages) {
-    AppDesktop desktop = start.desktop;
+PageHostHandlers app_handlers(ProgramStart& start, CommandServices& commands, PageHost* const& pages) {
+    DesktopPorts desktop = start.desktop;
     PageHostHandlers handlers;
     handlers.post_to_ui = [desktop](std::function<void()> task) { desktop.shell.post_to_ui(std::move(task)); };
     handlers.invoke = [&commands](std::string_view, std::string_view command, std::string_view args_json) {
@@ -124,12 +124,12 @@ int run_program(ProgramStart& start) {
         app_state.settings = std::move(settings);
     }
 
-    AppDesktop desktop = start.desktop;
+    DesktopPorts desktop = start.desktop;
     // The theme the settings page last reported, from the first display on.
     if (const std::optional<bool> dark = remembered_osd_theme(*ports().files)) desktop.shell.set_osd_theme(*dark);
     desktop.shell.set_window_event_handler(
         [desktop](const WindowEvent& event) { return on_window_event(desktop, event); });
-    CommandContext commands{app_state, ports(), {}, restart_hand_over(start), start.settings_place};
+    CommandServices commands{app_state, ports(), {}, restart_hand_over(start), start.settings_place};
     PageHost* pages = nullptr;
     const ServedPages served = start.serve_pages(app_handlers(start, commands, pages));
     if (!served.keep) {

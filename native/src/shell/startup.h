@@ -36,12 +36,12 @@ using ServePages = std::function<ServedPages(PageHostHandlers handlers)>;
 
 // A control request with the desktop it acts on and the pages served (for
 // fresh launch URLs; none while the pages start).
-using ControlChannel = std::function<Result<std::string>(const AppDesktop& desktop, PageHost* pages,
+using ControlChannel = std::function<Result<std::string>(const DesktopPorts& desktop, PageHost* pages,
                                                std::string_view request, std::string_view args_json)>;
 
 struct ProgramStart {
     SingleInstancePort& instance;
-    AppDesktop desktop;
+    DesktopPorts desktop;
     ServePages serve_pages;
     // Answers the control requests of the tests; empty in the program a user
     // installs, which then has no control channel at all.

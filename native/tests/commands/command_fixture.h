@@ -45,7 +45,7 @@ protected:
     StandinProcess process;
     Ports ports = command_ports();
     AppState app_state;
-    CommandContext context{app_state, ports};
+    CommandServices context{app_state, ports};
 
     CommandTest() { app_state.settings = default_settings(); }
 

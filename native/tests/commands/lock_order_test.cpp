@@ -28,7 +28,7 @@ TEST_F(CommandLockOrderTest, CommandsAndTheHookThreadNeverWaitForEachOther) {
     ports.process = &process;
     AppState app_state;
     app_state.settings = default_settings();
-    CommandContext context{app_state, ports};
+    CommandServices context{app_state, ports};
 
     std::atomic<bool> done{false};
     std::thread commands([&] {

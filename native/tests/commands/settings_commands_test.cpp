@@ -312,7 +312,7 @@ TEST_F(SettingsCommandsTest, AFailureInsideTheLockPoisonsItForGood) {
     ThrowingFileSystem throwing(files);
     Ports throwing_ports = ports;
     throwing_ports.files = &throwing;
-    CommandContext failing{app_state, throwing_ports};
+    CommandServices failing{app_state, throwing_ports};
     EXPECT_EQ(dispatch_command(failing, "add_abbreviation", R"({"trigger":"a","replacement":"b"})"),
               error("Command add_abbreviation failed: out of memory"));
     EXPECT_TRUE(app_state.poisoned);

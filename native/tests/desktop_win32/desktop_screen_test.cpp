@@ -38,7 +38,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/tray.h"
 #include "app/osd.h"
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "settings/settings.h"
 
 namespace quillon {

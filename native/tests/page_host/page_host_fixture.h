@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "page_host/page_host.h"
 #include "support/fake_ui_loop.h"
 
@@ -248,7 +248,7 @@ protected:
     }
 
     FakeUiLoop ui;
-    AppContext context = build_app_context();
+    AppConfig context = build_app_context();
     std::mutex calls_mutex;
     std::vector<RecordedCall> calls;
     int off_loop_calls = 0;

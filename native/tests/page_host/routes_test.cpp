@@ -7,7 +7,7 @@ namespace {
 
 class RoutesTest : public ::testing::Test {
 protected:
-    AppContext context = build_app_context();
+    AppConfig context = build_app_context();
     std::vector<PageFile> files = prepare_page_files(context);
     PageHostHandlers handlers;
     SessionBook sessions;

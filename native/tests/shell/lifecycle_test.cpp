@@ -9,7 +9,7 @@
 #include <mutex>
 #include <regex>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "page_host/page_host.h"
 #include "shell/osd_theme.h"
 #include "shell_fixture.h"
@@ -118,7 +118,7 @@ protected:
         return {answer->status, answer->body};
     }
 
-    AppContext context_ = build_app_context();
+    AppConfig context_ = build_app_context();
     std::unique_ptr<PageHost> host;
     std::string cookie, token;
 };

@@ -75,7 +75,7 @@ protected:
             return ServedPages{std::make_shared<int>(0), nullptr, {}};
         };
         ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files(), &dialogs};
-        return ProgramStart{instance, AppDesktop{app, app}, serve, control_channel(desk_parts),
+        return ProgramStart{instance, DesktopPorts{app, app}, serve, control_channel(desk_parts),
                             [this](std::string_view text) { standard_error += text; }};
     }
 

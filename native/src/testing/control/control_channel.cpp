@@ -38,12 +38,12 @@ Result<std::string> refuse(std::string text) { return Result<std::string>::failu
 constexpr const char* NOT_ON_THIS_DESKTOP = "not on this desktop: the request scripts the stand-in desktop";
 
 struct Request {
-    ControlContext& context;
+    ControlTargets& targets;
     std::string_view name;
     const Json& args;
 
-    AppDesktop desktop() const { return context.desktop; }
-    const ControlDesk& desk() const { return context.desk; }
+    DesktopPorts desktop() const { return targets.desktop; }
+    const ControlDesk& desk() const { return targets.desk; }
 
     // The refusal of arguments this request cannot use.
     std::string bad_args_text(std::string_view why) const { return std::string(name) + ": " + std::string(why); }
@@ -244,19 +244,19 @@ Result<std::string> read_settings(const Request&) {
 }
 
 Result<std::string> listening(const Request& request) {
-    if (request.context.pages == nullptr) return refuse("no pages are served");
+    if (request.targets.pages == nullptr) return refuse("no pages are served");
     const Result<std::string> label = request.text("label");
     if (!label.ok()) return label;
     const Result<std::string> event = request.text("event");
     if (!event.ok()) return event;
-    return reply(request.context.pages->is_listening(*label.value, *event.value));
+    return reply(request.targets.pages->is_listening(*label.value, *event.value));
 }
 
 Result<std::string> launch_url(const Request& request) {
-    if (request.context.pages == nullptr) return refuse("no pages are served");
+    if (request.targets.pages == nullptr) return refuse("no pages are served");
     const Result<std::string> label = request.text("label");
     if (!label.ok()) return label;
-    const std::string url = request.context.pages->launch_url(*label.value);
+    const std::string url = request.targets.pages->launch_url(*label.value);
     if (url.empty()) return refuse("no window labelled " + *label.value);
     return reply(url);
 }
@@ -456,18 +456,18 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 
 }  // namespace
 
-Result<std::string> handle_control(ControlContext& context, std::string_view request, std::string_view args_json) {
+Result<std::string> handle_control(ControlTargets& targets, std::string_view request, std::string_view args_json) {
     const auto found = handlers().find(request);
     if (found == handlers().end()) return refuse("unknown control request " + std::string(request));
     const Json args = args_json.empty() ? Json::object() : Json::parse(args_json, nullptr, false);
     if (args.is_discarded() || !args.is_object()) return refuse("the arguments must be a JSON object");
-    return found->second(Request{context, request, args});
+    return found->second(Request{targets, request, args});
 }
 
 ControlChannel control_channel(ControlDesk desk) {
-    return [desk](const AppDesktop& desktop, PageHost* pages, std::string_view request, std::string_view args_json) {
-        ControlContext context{desktop, desk, pages};
-        return handle_control(context, request, args_json);
+    return [desk](const DesktopPorts& desktop, PageHost* pages, std::string_view request, std::string_view args_json) {
+        ControlTargets targets{desktop, desk, pages};
+        return handle_control(targets, request, args_json);
     };
 }
 

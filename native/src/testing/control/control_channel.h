@@ -37,13 +37,13 @@ struct ControlDesk {
     DesktopRegistry* registry = nullptr;
 };
 
-struct ControlContext {
-    AppDesktop desktop;
+struct ControlTargets {
+    DesktopPorts desktop;
     ControlDesk desk;
     PageHost* pages = nullptr;  // for fresh launch URLs
 };
 
-Result<std::string> handle_control(ControlContext& context, std::string_view request, std::string_view args_json);
+Result<std::string> handle_control(ControlTargets& targets, std::string_view request, std::string_view args_json);
 
 // The program's control channel over these stand-in parts.
 ControlChannel control_channel(ControlDesk desk);

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 
 namespace quillon {
 

@@ -109,7 +109,7 @@ inline constexpr std::size_t DEFAULT_WINDOW_ICON_BYTES = 16 * 16 * 4;
 extern const std::array<EmbeddedAsset, 6> EMBEDDED_ASSETS;
 extern const std::array<std::uint8_t, DEFAULT_WINDOW_ICON_BYTES> DEFAULT_WINDOW_ICON;
 
-struct AppContext {
+struct AppConfig {
     AppIdentity identity;
     std::array<WindowConfig, 2> windows;  // "main", then "osd"
     std::span<const std::uint8_t> default_window_icon;
@@ -121,11 +121,11 @@ struct AppContext {
     std::string_view bridge_script;
 };
 
-AppContext build_app_context(std::span<const EmbeddedAsset> assets = EMBEDDED_ASSETS);
+AppConfig build_app_context(std::span<const EmbeddedAsset> assets = EMBEDDED_ASSETS);
 
-const WindowConfig* find_window(const AppContext& context, std::string_view label);
-const EmbeddedAsset* find_asset(const AppContext& context, std::string_view path);
-bool is_operation_granted(const AppContext& context, std::string_view label, std::string_view operation);
+const WindowConfig* find_window(const AppConfig& context, std::string_view label);
+const EmbeddedAsset* find_asset(const AppConfig& context, std::string_view path);
+bool is_operation_granted(const AppConfig& context, std::string_view label, std::string_view operation);
 // The error text of a refused page operation; it names the operation.
 std::string refusal_text(std::string_view label, std::string_view operation);
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 #include "page_host/page_assets.h"
 #include "page_host_fixture.h"
 
 namespace quillon {
 namespace {
 
-TEST(AppContext, IdentityAndTheTwoWindowsAsDeclared) {
+TEST(AppConfig, IdentityAndTheTwoWindowsAsDeclared) {
     const auto context = build_app_context();
     EXPECT_EQ(context.identity.identifier, "com.quillon.app");
     EXPECT_EQ(context.identity.product_name, "Quillon");
@@ -44,7 +44,7 @@ TEST(AppContext, IdentityAndTheTwoWindowsAsDeclared) {
     EXPECT_EQ(find_window(context, "Main"), nullptr);
 }
 
-TEST(AppContext, PermissionsGrantOnlyWhatThePagesUse) {
+TEST(AppConfig, PermissionsGrantOnlyWhatThePagesUse) {
     const auto context = build_app_context();
     const std::tuple<std::string_view, std::string_view, bool> rows[] = {
         {"main", "listen", true},          {"osd", "listen", true},
@@ -61,7 +61,7 @@ TEST(AppContext, PermissionsGrantOnlyWhatThePagesUse) {
     EXPECT_EQ(refusal_text("osd", "window.close"), "The operation window.close is not allowed for the window osd");
 }
 
-TEST(AppContext, DefaultWindowIconIsA16By16RgbaPicture) {
+TEST(AppConfig, DefaultWindowIconIsA16By16RgbaPicture) {
     const auto context = build_app_context();
     ASSERT_EQ(context.default_window_icon.size(), 1024u);
     const auto opaque = std::count_if(context.default_window_icon.begin() + 3, context.default_window_icon.end(),
@@ -72,7 +72,7 @@ TEST(AppContext, DefaultWindowIconIsA16By16RgbaPicture) {
     EXPECT_TRUE(any_alpha) << "the picture is not all transparent";
 }
 
-TEST(AppContext, ThePagesAndTheFaviconDecompressToTheirFiles) {
+TEST(AppConfig, ThePagesAndTheFaviconDecompressToTheirFiles) {
     const auto context = build_app_context();
     const auto files = testing::page_files();
     ASSERT_EQ(context.assets.size(), 6u);

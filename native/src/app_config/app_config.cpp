@@ -1,4 +1,4 @@
-#include "app_config/app_context.h"
+#include "app_config/app_config.h"
 
 #include <algorithm>
 
@@ -22,8 +22,8 @@ constexpr PagePermissions PERMISSIONS[] = {
 
 }  // namespace
 
-AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
-    return AppContext{
+AppConfig build_app_context(std::span<const EmbeddedAsset> assets) {
+    return AppConfig{
         .identity = {"com.quillon.app", "Quillon", QUILLON_VERSION_TEXT},
         .windows = {MAIN_WINDOW_CONFIG, OSD_WINDOW_CONFIG},
         .default_window_icon = DEFAULT_WINDOW_ICON,
@@ -33,17 +33,17 @@ AppContext build_app_context(std::span<const EmbeddedAsset> assets) {
     };
 }
 
-const WindowConfig* find_window(const AppContext& context, std::string_view label) {
+const WindowConfig* find_window(const AppConfig& context, std::string_view label) {
     const auto found = std::ranges::find(context.windows, label, &WindowConfig::label);
     return found == context.windows.end() ? nullptr : &*found;
 }
 
-const EmbeddedAsset* find_asset(const AppContext& context, std::string_view path) {
+const EmbeddedAsset* find_asset(const AppConfig& context, std::string_view path) {
     const auto found = std::ranges::find(context.assets, path, &EmbeddedAsset::path);
     return found == context.assets.end() ? nullptr : &*found;
 }
 
-bool is_operation_granted(const AppContext& context, std::string_view label, std::string_view operation) {
+bool is_operation_granted(const AppConfig& context, std::string_view label, std::string_view operation) {
     const auto grant = std::ranges::find(context.permissions, label, &PagePermissions::label);
     return grant != context.permissions.end() && std::ranges::find(grant->operations, operation) != grant->operations.end();
 }
