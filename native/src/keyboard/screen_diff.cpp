@@ -3,27 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/common_prefix.h"
 #include "text/utf.h"
 
 namespace quillon {
 namespace {
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// How many bytes `a` and `b` begin with alike, compared eight at a time.
-std::size_t common_bytes(std::string_view a, std::string_view b) {
-    const std::size_t size = std::min(a.size(), b.size());
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t from_a;
-        std::uint64_t from_b;
-        std::memcpy(&from_a, a.data() + at, 8);
-        std::memcpy(&from_b, b.data() + at, 8);
-        if (from_a != from_b) break;
-    }
-    while (at < size && a[at] == b[at]) ++at;
-    return at;
-}
 
 // The characters alike from `start` on, where both texts have a character
 // begin and all characters before it are alike (`prefix` of them): how
@@ -59,7 +45,7 @@ std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old
     // character where the texts may part, and the characters before it are
     // alike. (Two different sequences can still read as the same character,
     // a malformed one as U+FFFD: from there on the texts go by characters.)
-    std::size_t start = common_bytes(old_text, new_text);
+    std::size_t start = common_prefix_length(old_text, new_text);
     while (start > 0) {
         --start;
         if (!is_continuation(old_text[start])) break;

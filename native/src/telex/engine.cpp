@@ -9,6 +9,7 @@
 #include "telex/transform_word.h"
 #include "telex/walk_rules.h"
 #include "text/chars.h"
+#include "text/common_prefix.h"
 #include "text/utf.h"
 #include "vnsyllable/word.h"
 
@@ -121,28 +122,13 @@ void walk_new_keys(WordWalk& walk, std::string_view raw) {
     for (std::size_t at = walk.raw.size(); at < raw.size(); ++at) walk.raw.push_back(raw[at]);
 }
 
-// How many bytes `a` and `b` begin with alike, compared eight at a time.
-std::size_t common_length(std::string_view a, std::string_view b) {
-    const std::size_t size = std::min(a.size(), b.size());
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t from_a;
-        std::uint64_t from_b;
-        std::memcpy(&from_a, a.data() + at, 8);
-        std::memcpy(&from_b, b.data() + at, 8);
-        if (from_a != from_b) break;
-    }
-    while (at < size && a[at] == b[at]) ++at;
-    return at;
-}
-
 // Steps the walk back to the keys that `raw` shares with those walked, from
 // the nearest checkpoint, so that the keys of `raw` beyond them are all that
 // is left to walk. False when it cannot: keys beyond ASCII walked (a byte is
 // then no key), or no checkpoint kept that close.
 [[gnu::noinline]] bool step_back(WordWalk& walk, std::string_view raw) {
     if (walk.raw.size() != walk.keys.size()) return false;
-    const std::size_t shared = common_length(raw, walk.raw.view());
+    const std::size_t shared = common_prefix_length(raw, walk.raw.view());
     const std::size_t from = shared / CHECKPOINT_KEYS * CHECKPOINT_KEYS;
     if (from == 0) {
         start_walk(walk.state);
