@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/request_head.h"
+
 namespace quillon {
 namespace {
 
 constexpr std::uint16_t PORT = 51731;
-
-RequestHead head_of(std::string method, std::string path, NameValues headers, bool plain = true) {
-    RequestHead head;
-    head.method = std::move(method);
-    head.path = std::move(path);
-    head.plain_path = plain;
-    head.headers = std::move(headers);
-    return head;
-}
 
 TEST(CookieValues, ReadsEveryPairOfTheNameAndNothingElse) {
     const struct {

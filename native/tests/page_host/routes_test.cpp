@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/request_head.h"
+
 namespace quillon {
 namespace {
 
@@ -15,14 +17,6 @@ protected:
     std::map<std::string, std::string, std::less<>> tokens{{"main", "maintoken"}, {"osd", "osdtoken"}};
     RouteTables tables{context, files, handlers, sessions, events, tokens};
 
-    static RequestHead head_of(std::string method, std::string path, NameValues headers = {}, bool plain = true) {
-        RequestHead head;
-        head.method = std::move(method);
-        head.path = std::move(path);
-        head.plain_path = plain;
-        head.headers = std::move(headers);
-        return head;
-    }
     Answer answer(const RouteOutcome& outcome) {
         const auto* found = std::get_if<Answer>(&outcome);
         return found ? *found : Answer{-1, "", "", {}, {}, false};
