@@ -35,7 +35,11 @@ export async function startProgram({ args = [], lockDir, port = 0, control = tru
   const environment = { ...process.env, XDG_CONFIG_HOME: path.join(dir, 'config'), ...env };
   delete environment.QUILLON_CONTROL_SECRET;
   if (control) environment.QUILLON_CONTROL_SECRET = secret;
-  const child = spawn(QUILLON, [...browserArgs, '--page-port', String(port), '--instance-lock', path.join(dir, 'quillon.lock'), ...args], {
+  // Another user may not reach the checkout (a clone in a private folder):
+  // that user runs a copy in the test's own folder.
+  const executable = uid === undefined ? QUILLON : path.join(dir, 'quillon');
+  if (executable !== QUILLON) fs.copyFileSync(QUILLON, executable);
+  const child = spawn(executable, [...browserArgs, '--page-port', String(port), '--instance-lock', path.join(dir, 'quillon.lock'), ...args], {
     env: environment,
     stdio: [stdin, 'pipe', 'pipe'],
     ...(uid === undefined ? {} : { uid, gid }),
