@@ -339,7 +339,8 @@ test('without a display the file dialogs answer as cancelled and the terminal sa
 
 // quillon on a pseudo-terminal (through script(1)), typed into by the test.
 function onTerminal(args, env) {
-  const line = [QUILLON, ...args].map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
+  // exec, since a shell such as dash stays between script(1) and quillon otherwise.
+  const line = 'exec ' + [QUILLON, ...args].map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
   const child = spawn('script', ['-qfec', line, '/dev/null'], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   let out = '';
   child.stdout.on('data', (d) => { out += d; });
