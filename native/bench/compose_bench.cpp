@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input_codes.h"
@@ -92,6 +93,13 @@ void report_per_key(benchmark::State& bench, std::int64_t keys) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// One key as the hook takes it: decided, and the text typed handed back.
+void decide_as_hook(HookState& state, const KeyDown& key) {
+    KeyVerdict verdict = decide_key(state, key);
+    benchmark::DoNotOptimize(verdict);
+    hand_back_action_text(std::move(verdict.action.text));
+}
+
 void report_allocations(benchmark::State& bench, long allocations, std::uint64_t keys) {
     bench.counters["allocs_per_key"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(keys ? keys : 1));
@@ -103,11 +111,11 @@ void BM_ComposeText(benchmark::State& bench, InputMethod method, OutputEncoding 
     HookState state = make_state(method, encoding);
     std::vector<KeyDown> keys = keys_for(method, text);
     // One pass first, so that every buffer has reached its working size.
-    for (const KeyDown& key : keys) benchmark::DoNotOptimize(decide_key(state, key));
+    for (const KeyDown& key : keys) decide_as_hook(state, key);
     std::uint64_t typed = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        for (const KeyDown& key : keys) benchmark::DoNotOptimize(decide_key(state, key));
+        for (const KeyDown& key : keys) decide_as_hook(state, key);
         typed += keys.size();
     }
     report_allocations(bench, heap_allocations.load() - before, typed);
@@ -131,8 +139,8 @@ void BM_BackspaceRebuild(benchmark::State& bench) {
     std::uint64_t keys = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(decide_key(state, backspace));
-        benchmark::DoNotOptimize(decide_key(state, g));
+        decide_as_hook(state, backspace);
+        decide_as_hook(state, g);
         keys += 2;
     }
     report_allocations(bench, heap_allocations.load() - before, keys);
@@ -162,8 +170,8 @@ void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t
     std::int64_t backspaces = 0;
     const long before = heap_allocations.load();
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(decide_key(state, backspace));
-        benchmark::DoNotOptimize(decide_key(state, again));
+        decide_as_hook(state, backspace);
+        decide_as_hook(state, again);
         ++backspaces;
     }
     const long allocations = heap_allocations.load() - before;
@@ -202,7 +210,7 @@ void BM_HeldKey(benchmark::State& bench, InputMethod method, std::string_view le
         for (std::size_t typed = lead.size(); typed < from; ++typed) decide_key(state, held);
         const long before = heap_allocations.load();
         bench.ResumeTiming();
-        for (std::size_t typed = 0; typed < HELD; ++typed) benchmark::DoNotOptimize(decide_key(state, held));
+        for (std::size_t typed = 0; typed < HELD; ++typed) decide_as_hook(state, held);
         allocations += heap_allocations.load() - before;
         keys += static_cast<std::int64_t>(HELD);
         word_keys = state.word.raw_keys.size();

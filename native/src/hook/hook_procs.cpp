@@ -236,7 +236,9 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
     if (verdict.toggle.shows_anything()) announce_mode_effects(verdict.toggle);
     try {
         if (!lost_releases.empty()) send_lost_releases(lost_releases, extended_keys);
-        return carry_out(verdict, code, message, event);
+        const std::intptr_t result = carry_out(verdict, code, message, event);
+        hand_back_action_text(std::move(verdict.action.text));
+        return result;
     } catch (...) {
         recover_from_failed_send(vk, key_down);
         throw;

@@ -3,8 +3,10 @@
 // as typed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quillon {
 
@@ -18,5 +20,19 @@ struct OutputAction {
 
     bool operator==(const OutputAction&) const = default;
 };
+
+// A retype longer than a string's own room (a key held in a long word) takes
+// heap memory for its text. Whoever carries an action out hands its text back,
+// and the next action on the same thread writes into that room: so no key
+// that retypes a word allocates, however long the word.
+std::string reusable_action_text();
+void keep_action_text_room(std::string&& text);
+
+// A text in the string's own room has none on the heap to keep.
+inline bool text_fits_inline(std::size_t length) { return length <= std::string().capacity(); }
+
+inline void hand_back_action_text(std::string&& text) {
+    if (!text_fits_inline(text.capacity())) keep_action_text_room(std::move(text));
+}
 
 }  // namespace quillon

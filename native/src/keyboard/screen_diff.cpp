@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "keyboard/output_action.h"
 #include "text/common_prefix.h"
 #include "text/utf.h"
 
@@ -26,6 +27,13 @@ std::uint64_t same_chars_from(std::string_view old_text, std::uint64_t old_chars
         kept_bytes = new_pos;
     }
     return prefix;
+}
+
+// A retype past the text's room writes into the room the last action's text
+// left, rather than taking heap memory of its own.
+void assign_retyped(std::string& text, std::string_view retyped) {
+    if (retyped.size() > text.capacity()) text = reusable_action_text();
+    text.assign(retyped);
 }
 
 }  // namespace
@@ -56,7 +64,7 @@ std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old
                                      : old_chars - count_scalar_values(old_text.substr(start));
     std::size_t kept_bytes = 0;
     const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, start, before, kept_bytes);
-    text.assign(new_text.substr(kept_bytes));
+    assign_retyped(text, new_text.substr(kept_bytes));
     return old_chars - prefix;
 }
 

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "encoding/output_encoding.h"
 #include "keyboard/composition.h"
 #include "keyboard/hook_state.h"
 #include "keyboard/key_decision.h"
+#include "keyboard/output_action.h"
 #include "keyboard/toned_chars.h"
 #include "keyboard/word_spelling.h"
 #include "platform/input_codes.h"
@@ -254,6 +256,22 @@ TEST(BackspaceSteps, LongWordsTakeNoHeapMemoryKeyByKey) {
     for (int k = 0; k < 512; ++k) decide_key(state, letter_key('w'));
     EXPECT_EQ(heap_allocations.load() - before, 0);
     EXPECT_EQ(state.word.raw_keys.size(), 1536u);
+
+    // Telex s held behind "ba" puts the tone on and off at every key, so each
+    // key retypes the word behind the a: the hook hands each text back, and
+    // the next retype writes into its room.
+    const auto held_s = [&] {
+        KeyVerdict verdict = decide_key(state, letter_key('s'));
+        EXPECT_EQ(verdict.kind, KeyVerdict::Kind::type_action);
+        hand_back_action_text(std::move(verdict.action.text));
+    };
+    decide_key(state, escape);
+    decide_key(state, letter_key('b'));
+    decide_key(state, letter_key('a'));
+    for (int k = 0; k < 1024; ++k) held_s();
+    before = heap_allocations.load();
+    for (int k = 0; k < 64; ++k) held_s();
+    EXPECT_EQ(heap_allocations.load() - before, 0);
 }
 
 }  // namespace
