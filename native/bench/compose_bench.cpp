@@ -150,9 +150,11 @@ BENCHMARK(BM_BackspaceRebuild);
 // A Backspace in a word of `letters` keys (the syllables' keys one after
 // another, a word typed without spaces), and its last key typed again, so
 // that every iteration starts from the same word. A Backspace costs the same
-// whatever the word's length when the figures at 4, 64 and 1 024 agree.
-void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t letters) {
-    HookState state = make_state(method, OutputEncoding::Unicode);
+// whatever the word's length when the figures at 4, 64 and 1 024 agree. In a
+// legacy encoding the word is read back from the screen, and grows with it.
+void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t letters,
+                        OutputEncoding encoding = OutputEncoding::Unicode) {
+    HookState state = make_state(method, encoding);
     state.capitals.capitalize_next = false;
     std::string raw;
     for (const std::string& word : syllable_keys(method)) {
@@ -186,6 +188,8 @@ void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t
 BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_4, InputMethod::Telex, 4);
 BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_64, InputMethod::Telex, 64);
 BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_1024, InputMethod::Telex, 1024);
+BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_tcvn3_4, InputMethod::Telex, 4, OutputEncoding::Tcvn3);
+BENCHMARK_CAPTURE(BM_BackspaceInWord, telex_tcvn3_1024, InputMethod::Telex, 1024, OutputEncoding::Tcvn3);
 
 // A held key with automatic English off: the 256 keys that follow the first
 // `from` of a word that begins with `lead`, each through the whole decision.
