@@ -22,7 +22,16 @@ std::uint64_t same_chars_from(std::string_view old_text, std::uint64_t old_chars
     std::size_t new_pos = start;
     kept_bytes = start;
     while (prefix < old_chars && old_pos < old_text.size() && new_pos < new_text.size()) {
-        if (next_utf8(old_text, old_pos) != next_utf8(new_text, new_pos)) break;
+        const auto old_byte = static_cast<unsigned char>(old_text[old_pos]);
+        const auto new_byte = static_cast<unsigned char>(new_text[new_pos]);
+        // Most letters of a word are ASCII, each its own character.
+        if ((old_byte | new_byte) < 0x80) {
+            if (old_byte != new_byte) break;
+            ++old_pos;
+            ++new_pos;
+        } else if (next_utf8(old_text, old_pos) != next_utf8(new_text, new_pos)) {
+            break;
+        }
         ++prefix;
         kept_bytes = new_pos;
     }
@@ -36,18 +45,18 @@ void assign_retyped(std::string& text, std::string_view retyped) {
     text.assign(retyped);
 }
 
-}  // namespace
+// Where a word's texts are compared character by character from: a
+// character both begin at, and how many alike characters come before it.
+struct DiffStart {
+    std::size_t byte = 0;
+    std::uint64_t chars = 0;
+};
 
-std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
-                               std::string_view new_text, std::string& text) {
-    std::size_t kept_bytes = 0;
-    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, 0, 0, kept_bytes);
-    text.assign(new_text.substr(kept_bytes));
-    return old_chars - prefix;
-}
-
-std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
-                                    std::string_view new_text, std::string& text) {
+DiffStart diff_start(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text) {
+    // A word of a few letters, the usual one, is compared from its start:
+    // finding where the bytes part would cost more than it saves.
+    constexpr std::size_t SHORT_WORD_BYTES = 24;
+    if (old_text.size() <= SHORT_WORD_BYTES) return {};
     // Every byte that continues no sequence begins a character in both
     // texts: the last such byte before the first that differs begins the
     // character where the texts may part, and the characters before it are
@@ -62,8 +71,24 @@ std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old
     const std::uint64_t before = start <= old_text.size() - start
                                      ? count_scalar_values(old_text.substr(0, start))
                                      : old_chars - count_scalar_values(old_text.substr(start));
+    return {start, before};
+}
+
+}  // namespace
+
+std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
+                               std::string_view new_text, std::string& text) {
     std::size_t kept_bytes = 0;
-    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, start, before, kept_bytes);
+    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, 0, 0, kept_bytes);
+    text.assign(new_text.substr(kept_bytes));
+    return old_chars - prefix;
+}
+
+std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
+                                    std::string_view new_text, std::string& text) {
+    const DiffStart from = diff_start(old_text, old_chars, new_text);
+    std::size_t kept_bytes = 0;
+    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, from.byte, from.chars, kept_bytes);
     assign_retyped(text, new_text.substr(kept_bytes));
     return old_chars - prefix;
 }

@@ -50,8 +50,7 @@ void SpelledWord::clear() {
     chars.clear();
 }
 
-void keep_spelled_chars(SpelledWord& spelled, std::size_t count) {
-    if (count >= spelled.chars.size()) return;
+void cut_spelled_chars(SpelledWord& spelled, std::size_t count) {
     spelled.chars.resize(count);
     spelled.keys.resize(count == 0 ? 0 : spelled.chars.back().keys_end);
 }

@@ -32,8 +32,14 @@ struct SpelledWord {
     void clear();
 };
 
+void cut_spelled_chars(SpelledWord& spelled, std::size_t count);
+
 // Keeps the spelling of the first `count` characters (at most those spelled).
-void keep_spelled_chars(SpelledWord& spelled, std::size_t count);
+// Inline, since nearly every key keeps all of it: the spelling is made only
+// at a Backspace.
+inline void keep_spelled_chars(SpelledWord& spelled, std::size_t count) {
+    if (count < spelled.chars.size()) cut_spelled_chars(spelled, count);
+}
 
 // Spells the characters of `text` beyond those spelled; `text` begins with
 // the characters the spelling holds.

@@ -34,13 +34,19 @@ struct DiffCase {
 
 class WordScreenDiffTable : public ::testing::TestWithParam<DiffCase> {};
 
+// Each case as it stands (a short word is compared from its start) and
+// behind a long beginning both texts share (where the bytes part is found).
 TEST_P(WordScreenDiffTable, AnswersAsTheDiffCharacterByCharacter) {
     const DiffCase& c = GetParam();
-    const std::uint64_t old_chars = count_scalar_values(c.old_text);
-    std::string text;
-    const std::uint64_t backspaces = word_screen_diff_into(c.old_text, old_chars, c.new_text, text);
-    EXPECT_EQ((ScreenDiff{backspaces, text}), screen_diff(c.old_text, old_chars, c.new_text))
-        << c.old_text << " -> " << c.new_text;
+    for (const std::string shared : {"", "nghiêngnghiêngnghiêngnghiêng"}) {
+        const std::string old_text = shared + c.old_text;
+        const std::string new_text = shared + c.new_text;
+        const std::uint64_t old_chars = count_scalar_values(old_text);
+        std::string text;
+        const std::uint64_t backspaces = word_screen_diff_into(old_text, old_chars, new_text, text);
+        EXPECT_EQ((ScreenDiff{backspaces, text}), screen_diff(old_text, old_chars, new_text))
+            << old_text << " -> " << new_text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
