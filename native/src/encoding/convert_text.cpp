@@ -65,8 +65,6 @@ private:
     char* end_;
 };
 
-constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Each letter outside ASCII of a keyboard's output table, as the keyboard types it.
 template <typename Visit>
 void for_each_typed_letter(LegacyTable keyboard, Visit visit) {
@@ -159,7 +157,7 @@ private:
             ++pos;
             return lead;
         }
-        if ((lead == 0xC2 || lead == 0xC3) && pos + 1 < n && is_continuation(src[pos + 1])) {
+        if ((lead == 0xC2 || lead == 0xC3) && pos + 1 < n && is_utf8_continuation(src[pos + 1])) {
             const int c = ((lead & 0x1F) << 6) | (src[pos + 1] & 0x3F);
             pos += 2;
             return c;
@@ -200,10 +198,10 @@ public:
             // Every letter with a pair is a two- or three-byte sequence.
             char32_t c = 0;
             std::size_t length = 1;
-            if (lead < 0xE0 && pos + 1 < n && is_continuation(src[pos + 1])) {
+            if (lead < 0xE0 && pos + 1 < n && is_utf8_continuation(src[pos + 1])) {
                 c = static_cast<char32_t>(((lead & 0x1F) << 6) | (src[pos + 1] & 0x3F));
                 length = 2;
-            } else if (lead >= 0xE0 && pos + 2 < n && is_continuation(src[pos + 1]) && is_continuation(src[pos + 2])) {
+            } else if (lead >= 0xE0 && pos + 2 < n && is_utf8_continuation(src[pos + 1]) && is_utf8_continuation(src[pos + 2])) {
                 c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((src[pos + 1] & 0x3F) << 6) | (src[pos + 2] & 0x3F));
                 length = 3;
             }

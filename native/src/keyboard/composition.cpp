@@ -93,11 +93,9 @@ std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string
     CurrentWord& word = state.word;
 
     if (is_prefix_plus(enc, word.on_screen, ch)) {
-        const std::uint64_t kept = word.on_screen_chars;
         word.on_screen_chars += 1;
         word.engine_output.assign(out);
         word.on_screen.assign(enc);
-        keep_spelled_chars(word.spelled, kept);
         return std::nullopt;
     }
 

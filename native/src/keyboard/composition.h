@@ -35,12 +35,9 @@ struct ScreenDiff {
 // legacy code-page character counts as one like any other.
 ScreenDiff screen_diff(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text);
 
-// The same diff, writing the text into `text` (whose storage is reused).
-std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
-                               std::string_view new_text, std::string& text);
-
-// The same diff for a word whose count is known: old_chars must be all the
-// characters of `old_text`. The two texts are compared by bytes up to where
+// The same diff for a word whose count is known, writing the text into
+// `text` (whose storage is reused): old_chars must be all the characters of
+// `old_text`. The two texts are compared by bytes up to where
 // they part, so that the work beyond that comparison goes with what changes
 // on screen, not with the word's length.
 std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,

@@ -3,7 +3,6 @@
 // as typed.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,11 +27,10 @@ struct OutputAction {
 std::string reusable_action_text();
 void keep_action_text_room(std::string&& text);
 
-// A text in the string's own room has none on the heap to keep.
-inline bool text_fits_inline(std::size_t length) { return length <= std::string().capacity(); }
-
+// Inline, since nearly every text is short: one in the string's own room has
+// none on the heap to keep.
 inline void hand_back_action_text(std::string&& text) {
-    if (!text_fits_inline(text.capacity())) keep_action_text_room(std::move(text));
+    if (text.capacity() > std::string().capacity()) keep_action_text_room(std::move(text));
 }
 
 }  // namespace quillon

@@ -1,16 +1,11 @@
 #include "keyboard/composition.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "keyboard/output_action.h"
 #include "text/common_prefix.h"
 #include "text/utf.h"
 
 namespace quillon {
 namespace {
-
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // The characters alike from `start` on, where both texts have a character
 // begin and all characters before it are alike (`prefix` of them): how
@@ -65,7 +60,7 @@ DiffStart diff_start(std::string_view old_text, std::uint64_t old_chars, std::st
     std::size_t start = common_prefix_length(old_text, new_text);
     while (start > 0) {
         --start;
-        if (!is_continuation(old_text[start])) break;
+        if (!is_utf8_continuation(static_cast<unsigned char>(old_text[start]))) break;
     }
     // The characters before `start`, counted on the shorter side of it.
     const std::uint64_t before = start <= old_text.size() - start
@@ -75,14 +70,6 @@ DiffStart diff_start(std::string_view old_text, std::uint64_t old_chars, std::st
 }
 
 }  // namespace
-
-std::uint64_t screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
-                               std::string_view new_text, std::string& text) {
-    std::size_t kept_bytes = 0;
-    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, 0, 0, kept_bytes);
-    text.assign(new_text.substr(kept_bytes));
-    return old_chars - prefix;
-}
 
 std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
                                     std::string_view new_text, std::string& text) {
@@ -94,9 +81,9 @@ std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old
 }
 
 ScreenDiff screen_diff(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text) {
-    ScreenDiff diff;
-    diff.backspaces = screen_diff_into(old_text, old_chars, new_text, diff.text);
-    return diff;
+    std::size_t kept_bytes = 0;
+    const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, 0, 0, kept_bytes);
+    return {old_chars - prefix, std::string(new_text.substr(kept_bytes))};
 }
 
 }  // namespace quillon

@@ -6,8 +6,6 @@
 namespace quillon {
 namespace {
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -29,7 +27,7 @@ char32_t next_utf8(std::string_view text, std::size_t& pos) {
         return REPLACEMENT_CHARACTER;
     }
     for (int i = 0; i < length; ++i) {
-        if (pos >= text.size() || !is_continuation(static_cast<unsigned char>(text[pos]))) {
+        if (pos >= text.size() || !is_utf8_continuation(static_cast<unsigned char>(text[pos]))) {
             return REPLACEMENT_CHARACTER;
         }
         value = (value << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
@@ -179,7 +177,7 @@ std::size_t utf16_length(std::string_view utf8) {
 
 std::string_view without_last_char(std::string_view utf8) {
     std::size_t end = utf8.size();
-    while (end > 0 && is_continuation(static_cast<unsigned char>(utf8[end - 1]))) --end;
+    while (end > 0 && is_utf8_continuation(static_cast<unsigned char>(utf8[end - 1]))) --end;
     // The last lead byte goes with the continuation bytes after it.
     return utf8.substr(0, end > 0 ? end - 1 : 0);
 }

@@ -81,6 +81,9 @@ std::string utf16_to_utf8(std::u16string_view text);
 // Decodes one scalar value from the front of `text`, advancing `pos`.
 char32_t next_utf8(std::string_view text, std::size_t& pos);
 
+// A byte that continues a UTF-8 sequence rather than beginning a character.
+constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 // Characters in `utf8`, counted as `utf8_to_u32` would decode them (each
 // malformed sequence is one replacement character).
 std::size_t count_scalar_values(std::string_view utf8);
