@@ -6,8 +6,6 @@ namespace quillon {
 
 namespace {
 
-std::atomic<ProgramContext*> current_context{nullptr};
-
 ProgramContext& process_context() {
     // Never destroyed: threads of the program (the log writer, UI tasks) may
     // still reach it while the process ends.
@@ -31,19 +29,13 @@ constexpr KeyboardSideLinks APPLICATION_LINKS{&debug_log, &start_file_logger_onc
 
 ProgramContext::ProgramContext(const Ports& ports_in_use) : KeyboardSideParts(ports_in_use, APPLICATION_LINKS) {}
 
-ProgramContext& program_context() {
-    ProgramContext* context = current_context.load(std::memory_order_acquire);
-    return context != nullptr ? *context : process_context();
-}
+// The keyboard side keeps which context is current: its parts are always a
+// program context's, the process's own or a scoped one.
+ProgramContext& program_context() { return static_cast<ProgramContext&>(keyboard_side_parts()); }
 
 ScopedProgramContext::ScopedProgramContext(const Ports& ports_in_use)
-    : context_(ports_in_use), previous_(current_context.exchange(&context_, std::memory_order_acq_rel)) {
-    make_keyboard_side_parts_current(&context_);
-}
+    : context_(ports_in_use), previous_(make_keyboard_side_parts_current(&context_)) {}
 
-ScopedProgramContext::~ScopedProgramContext() {
-    make_keyboard_side_parts_current(previous_);
-    current_context.store(previous_, std::memory_order_release);
-}
+ScopedProgramContext::~ScopedProgramContext() { make_keyboard_side_parts_current(previous_); }
 
 }  // namespace quillon

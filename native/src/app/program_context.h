@@ -58,7 +58,7 @@ public:
 
 private:
     ProgramContext context_;
-    ProgramContext* previous_;
+    KeyboardSideParts* previous_;
 };
 
 // The ports of the current context.

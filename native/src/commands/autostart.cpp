@@ -14,21 +14,19 @@ constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentV
 constexpr std::u16string_view AUTOSTART_VALUE = u"Quillon";
 constexpr std::u16string_view EARLIER_AUTOSTART_VALUE = u"Tarrow";
 
-Outcome failure(std::string text) { return Outcome::failure(std::move(text)); }
-
 Outcome register_autostart(RegistryPort& registry, RegistryKey key, ProcessPort& process) {
     const Result<std::string> executable = process.executable_path();
-    if (!executable.ok()) return failure("Cannot get exe path: " + executable.error);
+    if (!executable.ok()) return Outcome::failure("Cannot get exe path: " + executable.error);
     const std::string command_line = "\"" + *executable.value + "\" --background";
     const long written = registry.set_text_value(key, AUTOSTART_VALUE, utf8_to_utf16(command_line));
-    if (written != REGISTRY_OK) return failure("RegSetValueExW failed: " + std::to_string(written));
+    if (written != REGISTRY_OK) return Outcome::failure("RegSetValueExW failed: " + std::to_string(written));
     return {};
 }
 
 Outcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
     const long deleted = registry.delete_value(key, AUTOSTART_VALUE);
     if (deleted != REGISTRY_OK && deleted != REGISTRY_NOT_FOUND) {
-        return failure("RegDeleteValueW failed: " + std::to_string(deleted));
+        return Outcome::failure("RegDeleteValueW failed: " + std::to_string(deleted));
     }
     return {};
 }
@@ -38,10 +36,13 @@ Outcome unregister_autostart(RegistryPort& registry, RegistryKey key) {
 Outcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled) {
     // Where there is no start with the system, saying so beats a success that
     // starts nothing; turning it off has nothing to refuse.
-    if (enabled && !process.no_autostart_text().empty()) return failure(process.no_autostart_text());
+    if (enabled) {
+        std::string refusal = process.no_autostart_text();
+        if (!refusal.empty()) return Outcome::failure(std::move(refusal));
+    }
     RegistryKey key = 0;
     const long opened = registry.create_user_key(RUN_KEY, key);
-    if (opened != REGISTRY_OK) return failure("RegCreateKeyExW failed: " + std::to_string(opened));
+    if (opened != REGISTRY_OK) return Outcome::failure("RegCreateKeyExW failed: " + std::to_string(opened));
     registry.delete_value(key, EARLIER_AUTOSTART_VALUE);
     Outcome outcome = enabled ? register_autostart(registry, key, process) : unregister_autostart(registry, key);
     registry.close_key(key);
@@ -50,7 +51,7 @@ Outcome set_autostart(RegistryPort& registry, ProcessPort& process, bool enabled
 
 Outcome restart_as_admin(CommandServices& services) {
     const Result<std::string> executable = services.ports.process->executable_path();
-    if (!executable.ok()) return failure("Failed to get current executable path: " + executable.error);
+    if (!executable.ok()) return Outcome::failure("Failed to get current executable path: " + executable.error);
     if (services.restart.before_start) services.restart.before_start();
     const std::uintptr_t started = [&] {
         // The elevation prompt waits for the user's answer.
@@ -59,7 +60,7 @@ Outcome restart_as_admin(CommandServices& services) {
     }();
     if (started <= ELEVATED_START_OK_ABOVE) {
         if (services.restart.after_failed_start) services.restart.after_failed_start();
-        return failure(services.ports.process->start_failure_text(started));
+        return Outcome::failure(services.ports.process->start_failure_text(started));
     }
     if (services.restart.end_process) services.restart.end_process();
     return {};

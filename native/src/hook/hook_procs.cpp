@@ -46,7 +46,7 @@ struct OwnInput {
 OwnInput own_input_now() {
     KeyboardSideParts& side = keyboard_side_parts();
     if (side.injected_in_flight.load() == 0) return {};
-    const std::uint64_t now = now_ms();
+    const std::uint64_t now = now_ms(side);
     const std::uint64_t last = side.last_send_ms.load();
     const std::uint64_t elapsed = now > last ? now - last : 0;
     if (elapsed <= INJECTION_IN_FLIGHT_MS) return {true, false};
@@ -285,7 +285,7 @@ std::intptr_t mouse_hook_proc(int code, std::uintptr_t message, const MouseHookE
         }
     }
     try {
-        return keyboard_side_ports().hooks->pass_mouse_event(side.mouse_hook.load(), code, message, event);
+        return side.ports.hooks->pass_mouse_event(side.mouse_hook.load(), code, message, event);
     } catch (...) {
         return 0;
     }

@@ -23,12 +23,12 @@ void append_unit(std::vector<KeyInputRecord>& batch, char16_t unit) {
 // seen during it are already counted, and taken back for what was refused.
 std::uint32_t send_counted(std::span<const KeyInputRecord> records) {
     KeyboardSideParts& side = keyboard_side_parts();
-    side.last_send_ms.store(now_ms());
+    side.last_send_ms.store(now_ms(side));
     side.injected_in_flight.fetch_add(records.size());
     side.sending_input.exchange(true);
     std::uint32_t inserted = 0;
     try {
-        inserted = keyboard_side_ports().input->send_input(records);
+        inserted = side.ports.input->send_input(records);
     } catch (...) {
         // A send left marked in progress would let every later key pass
         // unseen; what it may have inserted is not known, so none counts.

@@ -61,7 +61,7 @@ bool Win32Osd::create(HINSTANCE instance) {
              ")");
         return false;
     }
-    const SIZE size = physical_size();
+    const SIZE size = physical_size(win32_primary_scale());
     window_ = CreateWindowExW(osd_ex_style(spec_), OSD_CLASS, to_wide(spec_.title).c_str(), WS_POPUP, 0, 0, size.cx,
                               size.cy, nullptr, nullptr, instance, this);
     if (!window_) {
@@ -116,9 +116,8 @@ void Win32Osd::display(bool vietnamese, bool dark, OsdTimings timings) {
     draw();
 }
 
-// The configured size on the primary monitor, whose scale may have changed.
-SIZE Win32Osd::physical_size() const {
-    const double scale = win32_primary_scale();
+// The configured size at the primary monitor's scale, which may have changed.
+SIZE Win32Osd::physical_size(double scale) const {
     return SIZE{static_cast<LONG>(spec_.width * scale), static_cast<LONG>(spec_.height * scale)};
 }
 
@@ -207,7 +206,7 @@ bool Win32Osd::ensure_surface(int width, int height) {
 void Win32Osd::draw() {
     if (!window_) return;
     const double scale = win32_primary_scale();
-    const SIZE size = physical_size();
+    const SIZE size = physical_size(scale);
     const int width = size.cx;
     const int height = size.cy;
     if (!ensure_surface(width, height)) {

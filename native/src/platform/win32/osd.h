@@ -44,7 +44,7 @@ private:
     void draw();
     bool ensure_surface(int width, int height);
     void start_animation();
-    SIZE physical_size() const;
+    SIZE physical_size(double scale) const;
 
     Win32WindowSpec spec_;
     std::function<void(std::string_view)> log_;
