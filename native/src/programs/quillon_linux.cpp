@@ -92,11 +92,8 @@ BrowserLaunch browser_launch(const QuillonOptions& options) {
     launch.executable = options.browser.value_or(default_browser());
     launch.profile_folder = browser_profile();
     launch.as_root = geteuid() == 0;
-    const AppConfig context = build_app_context();
-    if (const WindowConfig* main = find_window(context, MAIN_WINDOW_LABEL)) {
-        launch.width = static_cast<int>(main->size.width);
-        launch.height = static_cast<int>(main->size.height);
-    }
+    launch.width = static_cast<int>(MAIN_WINDOW_CONFIG.size.width);
+    launch.height = static_cast<int>(MAIN_WINDOW_CONFIG.size.height);
     return launch;
 }
 
