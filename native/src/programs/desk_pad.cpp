@@ -70,6 +70,10 @@ struct PadTerminal {
     bool drawn = false;
     bool ended = false;  // by the program's end: never drawn again
     int output = -1;
+    // While the pad holds the terminal raw: its descriptor (else -1) and the
+    // mode it had, which the program's end gives back.
+    int raw_input = -1;
+    termios saved{};
     std::vector<std::string> rows;  // as last drawn
 };
 
@@ -189,7 +193,8 @@ private:
     }
 
     bool take_terminal() {
-        if (tcgetattr(options_.input, &saved_) != 0) {
+        termios saved{};
+        if (tcgetattr(options_.input, &saved) != 0) {
             std::fputs("quillon: cannot use the terminal for the typing pad\n", stderr);
             return false;
         }
@@ -200,13 +205,6 @@ private:
         }
         drain(wake_read_);
         resized.store(false);
-
-        termios raw = saved_;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(options_.input, TCSANOW, &raw);
 
         struct sigaction resize{};
         resize.sa_handler = on_resize;
@@ -226,8 +224,18 @@ private:
         }
         const std::vector<std::string> rows = current_rows();
         const std::string first_drawing = banner_bytes(banner()) + redraw_pad(rows, 1);
+        termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
         PadTerminal& terminal = pad_terminal();
+        // Made raw under the lock, so that the program's end, whenever it
+        // comes, finds the mode to give back.
         std::lock_guard hold(terminal.mutex);
+        tcsetattr(options_.input, TCSANOW, &raw);
+        terminal.raw_input = options_.input;
+        terminal.saved = saved;
         write_all(options_.output, first_drawing);
         terminal.output = options_.output;
         terminal.rows = rows;
@@ -244,7 +252,6 @@ private:
         set_mode_listener(nullptr);
         sigaction(SIGWINCH, &saved_resize_, nullptr);
         end_pad_drawing();
-        tcsetattr(options_.input, TCSANOW, &saved_);
     }
 
     // Reads and types keys until one quits or the terminal closes; true for
@@ -351,7 +358,6 @@ private:
     }
 
     const DeskPadOptions& options_;
-    termios saved_{};
     struct sigaction saved_resize_{};
     int wake_read_ = -1;
     std::string note_;
@@ -367,10 +373,15 @@ void end_pad_drawing() {
     PadTerminal& terminal = pad_terminal();
     std::lock_guard hold(terminal.mutex);
     terminal.ended = true;
-    if (!terminal.drawn) return;
-    write_all(terminal.output, "\r\n");
-    terminal.drawn = false;
-    terminal.rows.clear();
+    if (terminal.drawn) {
+        write_all(terminal.output, "\r\n");
+        terminal.drawn = false;
+        terminal.rows.clear();
+    }
+    if (terminal.raw_input >= 0) {
+        tcsetattr(terminal.raw_input, TCSANOW, &terminal.saved);
+        terminal.raw_input = -1;
+    }
 }
 
 void print_above_pad(std::string_view text, std::FILE* without_pad) {

@@ -53,7 +53,9 @@ int run_desk_pad(const DeskPadOptions& options);
 
 // For the program's end, from any thread: the cursor goes below the pad,
 // which is not drawn again, so that what the terminal shows next starts on a
-// line of its own. Nothing when no pad is drawn.
+// line of its own, and the terminal gets back the mode it had before the pad
+// made it raw (so that the shell after us is not left raw). Nothing when no
+// pad holds the terminal.
 void end_pad_drawing();
 
 // Prints `text` on the terminal where a running pad cannot draw over it: the

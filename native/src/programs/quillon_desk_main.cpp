@@ -2,8 +2,6 @@
 // side as the program does, brings a window of the chosen program to the
 // front, types a script (or, on a terminal, whatever the user types) through
 // the real hook procedures and prints the window's text.
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +27,11 @@ int usage_error(const std::string& message) {
 }
 
 // SIGTERM, SIGINT and SIGHUP end the pad as Ctrl+D does, but from another
-// thread while the pad may wait for a key: the terminal gets back the mode it
-// had, so that the shell after us is not left raw. Before any thread starts.
+// thread while the pad may wait for a key: ending the pad's drawing gives the
+// terminal back the mode it had. Before any thread starts.
 void end_pad_on_stop_signals() {
-    termios saved{};
-    const bool have_saved = tcgetattr(STDIN_FILENO, &saved) == 0;
-    watch_stop_signals([saved, have_saved](int) {
+    watch_stop_signals([](int) {
         end_pad_drawing();
-        if (have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         std::fflush(stdout);
         std::_Exit(0);
     });

@@ -10,7 +10,6 @@
 // dialogs and elevation are then the stand-in desktop's, which the tests script.
 #ifndef _WIN32
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -93,11 +92,8 @@ BrowserLaunch browser_launch(const QuillonOptions& options) {
     launch.executable = options.browser.value_or(default_browser());
     launch.profile_folder = browser_profile();
     launch.as_root = geteuid() == 0;
-    const AppConfig context = build_app_context();
-    if (const WindowConfig* main = find_window(context, MAIN_WINDOW_LABEL)) {
-        launch.width = static_cast<int>(main->size.width);
-        launch.height = static_cast<int>(main->size.height);
-    }
+    launch.width = static_cast<int>(MAIN_WINDOW_CONFIG.size.width);
+    launch.height = static_cast<int>(MAIN_WINDOW_CONFIG.size.height);
     return launch;
 }
 
@@ -276,9 +272,6 @@ int run_quillon(const std::vector<std::string>& arguments) {
     running_app = &app;
     if (options.background) pad_gate.open();
 
-    // Kept before the pad can make the terminal raw.
-    termios terminal{};
-    const bool terminal_saved = on_terminal && tcgetattr(STDIN_FILENO, &terminal) == 0;
     // The keyboard: typed once the hook is in, beside the UI loop.
     std::thread keyboard([&] {
         if (!desk.wait_until_hooked()) return;
@@ -311,9 +304,9 @@ int run_quillon(const std::vector<std::string>& arguments) {
     pad_gate.open();
     // The program's end closes the window it opened.
     browser.close();
-    // The pad may still wait for a key: the process ends without it.
+    // The pad may still wait for a key: the process ends without it, and
+    // the terminal gets back the mode it had.
     end_pad_drawing();
-    if (terminal_saved) tcsetattr(STDIN_FILENO, TCSANOW, &terminal);
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
