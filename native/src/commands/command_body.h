@@ -42,9 +42,7 @@ private:
 };
 
 Result<std::string> reply_null();
-Result<std::string> reply_value(const nlohmann::json& value);
 Result<std::string> reply_settings(const QuillonSettings& settings);
-Result<std::string> reply_error(std::string text);
 
 using CommandBody = Result<std::string> (*)(CommandServices&, CommandArgs&);
 

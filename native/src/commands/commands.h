@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/ports.h"
 #include "settings/settings_store.h"
 #include "app/app_state.h"
@@ -53,6 +55,12 @@ struct CommandServices {
 // answers it: compact JSON text, or the bare error text. An unknown name gets "Command NAME not found". Calls are taken
 // one at a time, on the UI thread.
 Result<std::string> dispatch_command(CommandServices& services, std::string_view name, std::string_view args_json);
+
+// The two shapes of an answer, shared with the test program's control channel
+// so that both speak alike: the value as compact JSON text (a stray byte in a
+// text becomes U+FFFD rather than failing the answer), or the bare error text.
+Result<std::string> reply_value(const nlohmann::json& value);
+Result<std::string> reply_error(std::string text);
 
 // Brings the autostart value "Quillon" under the current user's Run key in line
 // with `enabled` (the program's quoted path and " --background", or no value)
