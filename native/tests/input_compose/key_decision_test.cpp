@@ -11,13 +11,6 @@ namespace {
 
 using Kind = KeyVerdict::Kind;
 
-KeyDown letter(char c) {
-    KeyDown key;
-    key.vk = static_cast<std::uint16_t>(c - 'a' + 'A');
-    key.ch = c;
-    return key;
-}
-
 KeyDown with(KeyDown key, bool KeyDown::*field) {
     key.*field = true;
     return key;
@@ -26,7 +19,7 @@ KeyDown with(KeyDown key, bool KeyDown::*field) {
 // The W key typed while own input is in flight, read with the keyboard's
 // Shift (`shift_held`) and with the other one.
 KeyDown w_behind_own_input(bool shift_held) {
-    KeyDown key = letter('w');
+    KeyDown key = key_down_for('w');
     key.own_input_in_flight = true;
     key.shift_held = shift_held;
     key.ch = shift_held ? 'W' : 'w';
@@ -81,33 +74,33 @@ struct Row {
 
 TEST(KeyDecision, AnswersEachKeyFromTheStateAndTheKeyAlone) {
     const Row rows[] = {
-        {"a plain letter passes", "", nothing, letter('a'), Kind::pass},
-        {"a mark key retypes the letter", "a", nothing, letter('a'), Kind::type_action, {"â", 1, 0, 0}},
-        {"a mark key in English mode passes", "a", english_mode, letter('a'), Kind::pass},
+        {"a plain letter passes", "", nothing, key_down_for('a'), Kind::pass},
+        {"a mark key retypes the letter", "a", nothing, key_down_for('a'), Kind::type_action, {"â", 1, 0, 0}},
+        {"a mark key in English mode passes", "a", english_mode, key_down_for('a'), Kind::pass},
         {"\"=\" after an expression types the result", "12x3", nothing, equals_key(), Kind::type_action,
          {"=36", 0, 0, 0}},
         {"a modifier passes", "a", nothing, shift_key(), Kind::pass},
         {"Ctrl held ends the word and the key passes", "a", ctrl_seen_down,
-         with(letter('a'), &KeyDown::ctrl_held), Kind::pass},
-        {"Ctrl released unseen is read back up", "a", ctrl_seen_down, letter('a'), Kind::type_action,
+         with(key_down_for('a'), &KeyDown::ctrl_held), Kind::pass},
+        {"Ctrl released unseen is read back up", "a", ctrl_seen_down, key_down_for('a'), Kind::type_action,
          {"â", 1, 0, 0}},
         {"an injected key keeps the Ctrl the hook saw", "a", ctrl_seen_down,
-         with(letter('a'), &KeyDown::injected), Kind::pass},
-        {"a Windows key held lets the key pass", "a", nothing, with(letter('a'), &KeyDown::win_held), Kind::pass},
-        {"a passing key waits behind own input", "", nothing, with(letter('b'), &KeyDown::own_input_in_flight),
+         with(key_down_for('a'), &KeyDown::injected), Kind::pass},
+        {"a Windows key held lets the key pass", "a", nothing, with(key_down_for('a'), &KeyDown::win_held), Kind::pass},
+        {"a passing key waits behind own input", "", nothing, with(key_down_for('b'), &KeyDown::own_input_in_flight),
          Kind::reinject_down},
         {"a composed key does not wait behind own input", "a", nothing,
-         with(letter('a'), &KeyDown::own_input_in_flight), Kind::type_action, {"â", 1, 0, 0}},
+         with(key_down_for('a'), &KeyDown::own_input_in_flight), Kind::type_action, {"â", 1, 0, 0}},
         {"a modifier waits behind own input", "a", nothing, with(shift_key(), &KeyDown::own_input_in_flight),
          Kind::reinject_down},
         {"Ctrl still on its way is not read back up", "a", ctrl_seen_down,
-         with(letter('a'), &KeyDown::own_input_in_flight), Kind::reinject_down},
+         with(key_down_for('a'), &KeyDown::own_input_in_flight), Kind::reinject_down},
         {"behind a Shift press not yet in the keyboard state, the key is shifted", "", shift_seen_down,
          w_behind_own_input(false), Kind::type_action, {"Ư", 0, 0, 0}},
         {"behind a Shift release not yet in the keyboard state, the key is not", "", nothing,
          w_behind_own_input(true), Kind::type_action, {"ư", 0, 0, 0}},
         {"Ctrl+A with the other Ctrl still held passes", "a", one_of_two_ctrl_keys_released,
-         with(letter('a'), &KeyDown::ctrl_held), Kind::pass},
+         with(key_down_for('a'), &KeyDown::ctrl_held), Kind::pass},
         {"Ctrl+Space toggles the language and is swallowed", "", ctrl_space_hotkey,
          with(space_key(), &KeyDown::ctrl_held), Kind::swallow, {}, true},
     };

@@ -43,17 +43,14 @@ void Typist::apply(const OutputAction& action) {
 }
 
 void Typist::press(char32_t key) {
-    const KeyPress k = key_for(key);
-    KeyDown down;
-    down.vk = k.vk;
-    down.ch = k.ch;
-    const KeyVerdict verdict = decide_key(state, down);
+    const KeyVerdict verdict = decide_key(state, key_down_for(key));
     if (verdict.kind == KeyVerdict::Kind::type_action) {
         apply(verdict.action);
         return;
     }
     // The key reaches the application as typed.
     if (verdict.kind == KeyVerdict::Kind::pass) {
+        const KeyPress k = key_for(key);
         press_key(screen, k.vk, k.ch >= 0 ? std::optional<char32_t>(static_cast<char32_t>(k.ch)) : std::nullopt);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "testing/standin/desktop_field.h"
 #include "keyboard/hook_state.h"
+#include "keyboard/key_decision.h"
 #include "keyboard/output_action.h"
 #include "settings/settings.h"
 
@@ -31,6 +32,15 @@ struct KeyPress {
 };
 
 KeyPress key_for(char32_t key);
+
+// The key as the hook reads it: no modifier held, nothing in flight.
+inline KeyDown key_down_for(char32_t key) {
+    const KeyPress press = key_for(key);
+    KeyDown down;
+    down.vk = press.vk;
+    down.ch = press.ch;
+    return down;
+}
 
 struct Typist {
     HookState state;
