@@ -18,6 +18,7 @@
 #include "keyboard/word_commit.h"
 #include "telex/engine.h"
 #include "support/heap_counter.h"
+#include "per_key.h"
 #include "syllable_keys.h"
 #include "text/utf.h"
 
@@ -88,11 +89,6 @@ HookState make_state(InputMethod method, OutputEncoding encoding, bool auto_engl
 
 KeyDown key_of(char c) { return key_down(vk_of(static_cast<char32_t>(c)), c); }
 
-void report_per_key(benchmark::State& bench, std::int64_t keys) {
-    bench.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // One key as the hook takes it: decided, and the text typed handed back.
 void decide_as_hook(HookState& state, const KeyDown& key) {
     KeyVerdict verdict = decide_key(state, key);
@@ -156,12 +152,7 @@ void BM_BackspaceInWord(benchmark::State& bench, InputMethod method, std::size_t
                         OutputEncoding encoding = OutputEncoding::Unicode) {
     HookState state = make_state(method, encoding);
     state.capitals.capitalize_next = false;
-    std::string raw;
-    for (const std::string& word : syllable_keys(method)) {
-        if (raw.size() >= letters) break;
-        raw += word;
-    }
-    raw.resize(letters);
+    const std::string raw = word_of_letters(method, letters);
     for (char c : raw) decide_key(state, key_of(c));
     const KeyDown backspace = key_down(vk::back, 0x08);
     const KeyDown again = key_of(raw.back());

@@ -3,6 +3,7 @@
 // typing_keys counts their instructions).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,18 @@ inline std::vector<std::string> syllable_keys(InputMethod method) {
         if (auto raw = to_raw_keys(method, word)) keys.push_back(*raw);
     }
     return keys;
+}
+
+// A word of `letters` keys: the syllables' keys one after another, as a
+// word typed without spaces.
+inline std::string word_of_letters(InputMethod method, std::size_t letters) {
+    std::string raw;
+    for (const std::string& word : syllable_keys(method)) {
+        if (raw.size() >= letters) break;
+        raw += word;
+    }
+    raw.resize(letters);
+    return raw;
 }
 
 }  // namespace quillon

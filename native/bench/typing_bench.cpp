@@ -18,6 +18,7 @@
 #include "vnsyllable/letter_fold.h"
 #include "vnsyllable/syllable.h"
 #include "vnsyllable/tone_table.h"
+#include "per_key.h"
 #include "syllable_keys.h"
 
 namespace quillon {
@@ -29,9 +30,9 @@ TypingEngine engine_for(InputMethod method) {
     return TypingEngine::create(std::move(settings));
 }
 
-void report_per_key(benchmark::State& state, std::int64_t keys) {
-    state.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// The time per key, with how many syllables were typed.
+void report_per_syllable_key(benchmark::State& state, std::int64_t keys) {
+    report_per_key(state, keys);
     state.counters["syllables"] = static_cast<double>(all_syllables().size());
 }
 
@@ -52,7 +53,7 @@ void syllables_kept_walk(benchmark::State& state, InputMethod method) {
             keys += static_cast<std::int64_t>(raw.size());
         }
     }
-    report_per_key(state, keys);
+    report_per_syllable_key(state, keys);
 }
 BENCHMARK_CAPTURE(syllables_kept_walk, telex, InputMethod::Telex);
 BENCHMARK_CAPTURE(syllables_kept_walk, telex2, InputMethod::Telex2);
@@ -74,7 +75,7 @@ void syllables_whole_walk(benchmark::State& state, InputMethod method) {
             keys += static_cast<std::int64_t>(raw.size());
         }
     }
-    report_per_key(state, keys);
+    report_per_syllable_key(state, keys);
 }
 BENCHMARK_CAPTURE(syllables_whole_walk, telex, InputMethod::Telex);
 BENCHMARK_CAPTURE(syllables_whole_walk, telex2, InputMethod::Telex2);
@@ -111,8 +112,7 @@ void held_key_kept_walk(benchmark::State& state, InputMethod method, std::string
         }
         keys += static_cast<std::int64_t>(HELD);
     }
-    state.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_per_key(state, keys);
 }
 BENCHMARK_CAPTURE(held_key_kept_walk, telex_a_1024, InputMethod::Telex, "", "a", 1024);
 BENCHMARK_CAPTURE(held_key_kept_walk, telex_tone_s_16, InputMethod::Telex, "ba", "s", 16);
@@ -135,12 +135,7 @@ BENCHMARK_CAPTURE(held_key_kept_walk, telex_n_tilde_1024, InputMethod::Telex, ""
 // figures at 4, 64 and 1 024 letters agree.
 void backspace_kept_walk(benchmark::State& state, InputMethod method, std::size_t letters) {
     const TypingEngine engine = engine_for(method);
-    std::string raw;
-    for (const std::string& word : syllable_keys(method)) {
-        if (raw.size() >= letters) break;
-        raw += word;
-    }
-    raw.resize(letters);
+    const std::string raw = word_of_letters(method, letters);
     WordWalk walk;
     std::string shown;
     for (std::size_t typed = 1; typed <= raw.size(); ++typed) {
@@ -155,8 +150,7 @@ void backspace_kept_walk(benchmark::State& state, InputMethod method, std::size_
         ++backspaces;
     }
     // The time of a Backspace and of the key typed again.
-    state.counters["per_key"] = benchmark::Counter(static_cast<double>(backspaces),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report_per_key(state, backspaces);
 }
 BENCHMARK_CAPTURE(backspace_kept_walk, telex_4, InputMethod::Telex, 4);
 BENCHMARK_CAPTURE(backspace_kept_walk, telex_64, InputMethod::Telex, 64);
