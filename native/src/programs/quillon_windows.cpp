@@ -14,6 +14,7 @@
 #include "platform/win32/desktop.h"
 #include "app/debug_log.h"
 #include "app_config/app_config.h"
+#include "app_config/win32_window_spec.h"
 #include "hook/keyboard_side.h"
 #include "shell/page_serving.h"
 #include "shell/startup.h"
@@ -34,12 +35,6 @@ std::string program_control_secret(const QuillonOptions& options) { return optio
 ControlChannel program_control_channel() { return {}; }
 std::string program_control_secret(const QuillonOptions&) { return {}; }
 #endif
-
-// The desktop shows each window as the configuration declares it.
-Win32WindowSpec window_spec(const WindowConfig& config) {
-    return {config.label,       config.title,         config.size.width,
-            config.size.height, config.always_on_top, config.shown_in_taskbar};
-}
 
 }  // namespace
 
@@ -66,8 +61,8 @@ int run_quillon(const std::vector<std::string>& arguments) {
         [](std::string_view reason) {
             report_fatal_text(write_error, std::string(START_FAILED_TEXT) + ": " + std::string(reason));
         },
-        window_spec(MAIN_WINDOW_CONFIG),
-        window_spec(OSD_WINDOW_CONFIG),
+        window_spec_of(MAIN_WINDOW_CONFIG),
+        window_spec_of(OSD_WINDOW_CONFIG),
     });
 
     PageServing serving;

@@ -39,6 +39,7 @@
 #include "platform/win32/tray.h"
 #include "app/osd.h"
 #include "app_config/app_config.h"
+#include "app_config/win32_window_spec.h"
 #include "settings/settings.h"
 
 namespace quillon {
@@ -48,13 +49,9 @@ using namespace std::chrono_literals;
 
 constexpr auto GENEROUS = 60s;
 
-// The desktop is handed the windows as the program's configuration declares them.
-Win32WindowSpec window_spec(const WindowConfig& config) {
-    return {config.label,       config.title,         config.size.width,
-            config.size.height, config.always_on_top, config.shown_in_taskbar};
-}
-constexpr SIZE SETTINGS_PAGE{static_cast<LONG>(MAIN_WINDOW_CONFIG.size.width),
-                             static_cast<LONG>(MAIN_WINDOW_CONFIG.size.height)};
+// The settings page's size as the desktop is handed it.
+constexpr Win32WindowSpec SETTINGS_WINDOW = window_spec_of(MAIN_WINDOW_CONFIG);
+constexpr SIZE SETTINGS_PAGE{static_cast<LONG>(SETTINGS_WINDOW.width), static_cast<LONG>(SETTINGS_WINDOW.height)};
 
 bool has_display() {
     wchar_t value[256];
@@ -207,8 +204,8 @@ protected:
             record(forwarded, std::string(event) + " " + std::string(payload));
         };
         needs.log = [this](std::string_view line) { record(logged, std::string(line)); };
-        needs.settings_window = window_spec(MAIN_WINDOW_CONFIG);
-        needs.osd_window = window_spec(OSD_WINDOW_CONFIG);
+        needs.settings_window = window_spec_of(MAIN_WINDOW_CONFIG);
+        needs.osd_window = window_spec_of(OSD_WINDOW_CONFIG);
         desktop = std::make_unique<Win32Desktop>(std::move(needs));
         desktop->set_window_event_handler([this](const WindowEvent& event) {
             record(window_events, event.label + " " + std::to_string(static_cast<int>(event.kind)));
