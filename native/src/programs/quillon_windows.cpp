@@ -63,6 +63,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
         },
         window_spec_of(MAIN_WINDOW_CONFIG),
         window_spec_of(OSD_WINDOW_CONFIG),
+        {},  // the shell opens the default browser
     });
 
     PageServing serving;

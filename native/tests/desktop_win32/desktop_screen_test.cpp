@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,7 @@
 #include "app_config/app_config.h"
 #include "app_config/win32_window_spec.h"
 #include "settings/settings.h"
+#include "shell/app_setup.h"
 
 namespace quillon {
 namespace {
@@ -199,7 +201,17 @@ protected:
         if (!has_display()) GTEST_SKIP() << "no X display: scripts/test.sh runs this under xvfb-run";
         make_process_dpi_aware();
         Win32DesktopNeeds needs;
-        needs.launch_url = [this](std::string_view label) { return label == "main" ? launch_url : std::string(); };
+        needs.launch_url = [this](std::string_view label) {
+            if (label != "main") return std::string();
+            ++addresses_given;
+            return launch_url;
+        };
+        needs.page_connected = [this] { return page_connected.load(); };
+        // No test starts the user's browser.
+        needs.open_in_browser = [this](const std::string& url) {
+            record(browser_opened, url);
+            return true;
+        };
         needs.forward_event = [this](std::string_view event, std::string_view payload) {
             record(forwarded, std::string(event) + " " + std::string(payload));
         };
@@ -251,8 +263,10 @@ protected:
     std::thread ui;
     int exit_code = -1;
     std::string launch_url = "http://127.0.0.1:9/index.html?secret=1";
+    std::atomic<int> addresses_given{0};
+    std::atomic<bool> page_connected{false};
     std::mutex mutex;
-    std::vector<std::string> forwarded, logged, window_events;
+    std::vector<std::string> forwarded, logged, window_events, browser_opened;
 };
 
 struct PillCase {
@@ -395,6 +409,50 @@ TEST_F(DesktopOnScreen, TrayIconOpensItsMenuWhenTheButtonIsReleased) {
     for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(menu, WM_KEYDOWN, key, 0);
     EXPECT_TRUE(eventually([&] { return saw(heard, "item quit"); }));
     EXPECT_EQ(lines(heard), (std::vector<std::string>{"icon 0 1 down", "icon 0 0 up", "item quit"}));
+}
+
+// Without Edge the page opens in the default browser, whose tabs cannot be
+// told apart by their process (and under Wine cannot be seen at all). A click
+// on the icon or on "Cấu hình" shows the settings window, then focuses it; a
+// page of this run is connected but not in front, so the show opens a tab,
+// and the focus must not open a second one with a second address.
+TEST_F(DesktopOnScreen, EachClickOpensOneTabInTheDefaultBrowser) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe");
+    ASSERT_FALSE(edge_path().has_value());
+    page_connected = true;
+    const DesktopPorts ports{*desktop, *desktop};
+    TrayIconSpec spec;
+    spec.id = "main";
+    spec.picture = square(16, 10);
+    spec.menu = {{"show", "Cấu hình", true}, {"quit", "Thoát", true}};
+    spec.on_menu_item = [ports](std::string_view id) { on_tray_menu_event(ports, id); };
+    spec.on_icon_event = [ports](const TrayIconEvent& event) { on_tray_icon_event(ports, event); };
+    ASSERT_TRUE(desktop->add_tray_icon(std::move(spec)).ok());
+    settle();
+    HWND owner = FindWindowW(L"QuillonDesktop", nullptr);
+    ASSERT_NE(owner, nullptr);
+    // Both the show and the focus of a click end with the window focused.
+    const auto focused_after_acts = [&](std::ptrdiff_t acts) {
+        return eventually([&] { return std::ranges::count(lines(window_events), "main 3") >= 2 * acts; });
+    };
+
+    // A left click on the icon: the settings window, and the menu.
+    PostMessageW(owner, TRAY_CALLBACK_MESSAGE, 1, WM_LBUTTONDOWN);
+    PostMessageW(owner, TRAY_CALLBACK_MESSAGE, 1, WM_LBUTTONUP);
+    ASSERT_TRUE(focused_after_acts(1));
+    EXPECT_EQ(lines(browser_opened), std::vector<std::string>{launch_url});
+    EXPECT_EQ(addresses_given.load(), 1);
+
+    // "Cấu hình", chosen in that menu with the keyboard.
+    HWND menu = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        menu = FindWindowW(L"#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+    }));
+    for (WPARAM key : {VK_DOWN, VK_RETURN}) PostMessageW(menu, WM_KEYDOWN, key, 0);
+    ASSERT_TRUE(focused_after_acts(2));
+    EXPECT_EQ(lines(browser_opened), (std::vector<std::string>{launch_url, launch_url}));
+    EXPECT_EQ(addresses_given.load(), 2);
 }
 
 // The taskbar may refuse the icon (at log-on the program can come before

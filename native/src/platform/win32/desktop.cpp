@@ -100,7 +100,8 @@ Win32Desktop::Win32Desktop(Win32DesktopNeeds needs)
       tray_(std::make_unique<Win32Tray>([this](std::string_view line) { log(line); })),
       edge_(std::make_unique<EdgeWindow>(EdgeWindowNeeds{needs_.settings_window, needs_.launch_url,
                                                          needs_.page_connected,
-                                                         [this](std::string_view line) { log(line); }})) {
+                                                         [this](std::string_view line) { log(line); },
+                                                         needs_.open_in_browser})) {
     // In case the program has not yet: too late for windows made before, but
     // in time for the desktop's own.
     make_process_dpi_aware();
@@ -359,6 +360,14 @@ void Win32Desktop::ui_show(Label label, bool activate) {
     }
 }
 
+// Focusing follows showing: a page the show has just opened is not looked
+// for (nor opened) a second time.
+void Win32Desktop::ui_focus_main() {
+    if (!edge_->focus()) return;
+    tell({label_text(Label::main), WindowEvent::Kind::shown});
+    tell({label_text(Label::main), WindowEvent::Kind::focused});
+}
+
 // The settings window belongs to Edge: hiding it would leave a hidden browser
 // window behind when the program ends, so it is closed instead.
 void Win32Desktop::ui_hide(Label label) {
@@ -388,7 +397,7 @@ Outcome Win32Desktop::close_window(std::string_view label) { return hide_window(
 
 Outcome Win32Desktop::focus_window(std::string_view label) {
     if (label_of(label) == Label::osd) return Outcome::failure("the on-screen display never takes the focus");
-    return post_window_task(label, [this](Label which) { ui_show(which, true); });
+    return post_window_task(label, [this](Label) { ui_focus_main(); });
 }
 
 bool Win32Desktop::window_visible(std::string_view label) {

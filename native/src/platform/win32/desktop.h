@@ -46,6 +46,9 @@ struct Win32DesktopNeeds {
     // Window "main", the settings page, and window "osd", the on-screen display.
     Win32WindowSpec settings_window;
     Win32WindowSpec osd_window;
+    // Opens an address in the default browser; empty: the shell's. A test
+    // puts a recorder here, so that no browser starts.
+    std::function<bool(const std::string& url)> open_in_browser;
 };
 
 // What run_event_loop returns when the UI's windows cannot be made: the
@@ -133,6 +136,7 @@ private:
     CloseAnswer tell(const WindowEvent& event);
     Outcome post_window_task(std::string_view label, std::function<void(Label)> task);
     void ui_show(Label label, bool activate);
+    void ui_focus_main();
     void ui_hide(Label label);
     friend struct DesktopWindowProc;
 

@@ -102,6 +102,14 @@ BOOL CALLBACK match_browser_tab(HWND window, LPARAM search_address) {
     return TRUE;
 }
 
+bool shell_open(const std::string& url, const std::function<void(std::string_view)>& log) {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > 32) return true;
+    log("Opening the settings page in the default browser failed (error " + std::to_string(result) + ")");
+    return false;
+}
+
 void bring_forward(HWND window, bool activate, const std::function<void(std::string_view)>& log) {
     if (IsIconic(window)) {
         ShowWindow(window, activate ? SW_RESTORE : SW_SHOWNOACTIVATE);
@@ -175,6 +183,7 @@ HWND EdgeWindow::find() const {
 }
 
 bool EdgeWindow::show(bool activate) {
+    last_show_opened_ = false;
     if (HWND window = find()) {
         bring_forward(window, activate, needs_.log);
         return true;
@@ -185,6 +194,15 @@ bool EdgeWindow::show(bool activate) {
     if (opened_in_ == OpenedIn::edge && starting && !started_ids().empty()) return true;
     if (opened_in_ == OpenedIn::default_browser) return show_in_default_browser(activate);
     return open();
+}
+
+// The focus that follows a show in the same act (a click on "show" shows,
+// then focuses): a page opened by that show cannot be found yet (a browser
+// starting, a tab loading, or a browser whose windows cannot be seen at all),
+// so looking again would open a second tab with a second address.
+bool EdgeWindow::focus() {
+    if (std::exchange(last_show_opened_, false)) return true;
+    return show(true);
 }
 
 bool EdgeWindow::show_in_default_browser(bool activate) {
@@ -287,18 +305,16 @@ bool EdgeWindow::open_in_edge(const std::wstring& edge, const std::string& url) 
     }
     opened_in_ = OpenedIn::edge;
     opened_at_ = GetTickCount64();
+    last_show_opened_ = true;
     return true;
 }
 
 bool EdgeWindow::open_in_default_browser(const std::string& url) {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) {
-        needs_.log("Opening the settings page in the default browser failed (error " + std::to_string(result) + ")");
-        return false;
-    }
+    const bool opened = needs_.open_in_browser ? needs_.open_in_browser(url) : shell_open(url, needs_.log);
+    if (!opened) return false;
     opened_in_ = OpenedIn::default_browser;
     opened_at_ = GetTickCount64();
+    last_show_opened_ = true;
     return true;
 }
 

@@ -58,6 +58,9 @@ struct EdgeWindowNeeds {
     // connected); for the default browser, where no process can be followed.
     std::function<bool()> page_connected;
     std::function<void(std::string_view)> log;
+    // Opens an address in the user's default browser; empty: the shell's
+    // "open" verb. A test puts a recorder here so that no browser starts.
+    std::function<bool(const std::string& url)> open_in_browser;
 };
 
 class EdgeWindow {
@@ -71,6 +74,10 @@ public:
     HWND find() const;
     // Brings the open window forward, or opens it. UI thread.
     bool show(bool activate);
+    // Gives the open window the focus, or opens it, as show does; but when
+    // the show just before this opened a page, that page comes forward on its
+    // own and nothing more is opened. UI thread.
+    bool focus();
     // Closes the open window. UI thread.
     void close();
     // Closes the open window and waits, bounded, for its Edge to end, so that
@@ -103,6 +110,8 @@ private:
     std::vector<StartedEdge> started_;
     OpenedIn opened_in_ = OpenedIn::nothing;  // UI thread
     ULONGLONG opened_at_ = 0;                 // UI thread
+    // The last show opened a page, and no focus has come since. UI thread.
+    bool last_show_opened_ = false;
 };
 
 }  // namespace quillon
