@@ -80,7 +80,7 @@ function standInChromium(dir) {
   fs.writeFileSync(file, `#!/bin/sh
 for a in "$@"; do case "$a" in --user-data-dir=*) profile="\${a#--user-data-dir=}" ;; esac; done
 held=$(readlink "$profile/SingletonLock")
-if [ -n "$held" ] && [ -s "/proc/\${held##*-}/cmdline" ]; then echo "handed $$" >> "${dir}/launches"; exit 0; fi
+if [ -n "$held" ] && grep -q . "/proc/\${held##*-}/cmdline" 2>/dev/null; then echo "handed $$" >> "${dir}/launches"; exit 0; fi
 ln -sfn "${os.hostname()}-$$" "$profile/SingletonLock"
 echo "own $$" >> "${dir}/launches"
 sleep 100000 &
