@@ -268,7 +268,14 @@ int run_quillon(const std::vector<std::string>& arguments) {
                        settings_place,
                        isatty(STDERR_FILENO) == 1 ? std::function<void(std::string_view)>(tell)
                                                   : std::function<void(std::string_view)>(),
-                       tell};
+                       tell,
+                       // Unlike "already running", a lock that cannot be had is a
+                       // fault to mend (a folder missing, a file of another user).
+                       [&instance] {
+                           tell("quillon: the lock file that keeps Quillon to one instance cannot be used (" +
+                                instance.failure() +
+                                "), so Quillon does not start; --instance-lock PATH names another lock file");
+                       }};
     running_app = &app;
     if (options.background) pad_gate.open();
 

@@ -108,6 +108,10 @@ bool keyboard_mode_for_tray(bool loaded_enabled) {
 
 int run_program(ProgramStart& start) {
     const InstanceClaim claimed = claim_instance(start.instance);
+    if (claimed == InstanceClaim::failed && start.tell_no_instance_mark) {
+        start.tell_no_instance_mark();
+        return EXIT_NO_INSTANCE_MARK;
+    }
     if (claimed != InstanceClaim::first) {
         if (claimed == InstanceClaim::another_runs && start.tell_terminal) start.tell_terminal(ALREADY_RUNNING_TEXT);
         return 0;

@@ -21,6 +21,8 @@ namespace quillon {
 inline constexpr std::string_view START_FAILED_TEXT = "Lỗi khi khởi chạy ứng dụng Quillon";
 inline constexpr std::string_view SETUP_FAILED_TEXT = "Failed to setup app: error encountered during setup hook: ";
 inline constexpr int EXIT_START_FAILED = 101;
+// The single-instance mark could not be made, where that is told (quillon on Linux).
+inline constexpr int EXIT_NO_INSTANCE_MARK = 1;
 
 // What serving the pages gave: something to keep while the loop runs, or why
 // it could not start.
@@ -59,6 +61,10 @@ struct ProgramStart {
     // terminal or a service's log (that the settings file could not be used);
     // empty where nobody reads it, as for the Windows program.
     std::function<void(std::string_view line)> tell_log{};
+    // Says why the single-instance mark could not be made; the program then
+    // ends with EXIT_NO_INSTANCE_MARK. Empty where such a start ends at once
+    // with status 0 and no word, as the Windows program does.
+    std::function<void()> tell_no_instance_mark{};
 };
 
 inline constexpr std::string_view ALREADY_RUNNING_TEXT =
@@ -66,8 +72,9 @@ inline constexpr std::string_view ALREADY_RUNNING_TEXT =
     "settings window)";
 
 // Returns the process's exit code: 0 for a second instance (or a
-// single-instance mark that could not be made), the tray's "quit" or a
-// restart; 101 when the application could not be built or set up.
+// single-instance mark that could not be made, unless that is told), the
+// tray's "quit" or a restart; 101 when the application could not be built or
+// set up.
 int run_program(ProgramStart& start);
 
 // Writes the fatal text to the debug log (waiting, bounded, for it to reach

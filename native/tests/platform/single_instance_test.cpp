@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/posix/instance_lock_file.h"
 #endif
@@ -86,6 +87,32 @@ TEST_P(SingleInstanceTest, WaitingClaimSucceedsOnceTheHolderEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, SingleInstanceTest, ::testing::Values("standin", "system"));
+
+#ifndef _WIN32
+// A lock file that cannot be opened is a failure, not another instance, and
+// says which file and why (root as well as any user meets these).
+TEST(InstanceLockFileTest, ALockThatCannotBeOpenedSaysWhy) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quillon-lock-fails-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "a-folder");
+    { std::ofstream(folder / "a-file") << "x"; }
+    struct Case {
+        std::string path;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {(folder / "missing" / "quillon.lock").string(), "No such file or directory"},
+        {(folder / "a-file" / "quillon.lock").string(), "Not a directory"},
+        {(folder / "a-folder").string(), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        InstanceLockFile lock(c.path);
+        EXPECT_EQ(lock.claim(), InstanceClaim::failed) << c.path;
+        EXPECT_EQ(lock.failure(), "cannot open " + c.path + ": " + c.failure);
+    }
+    std::filesystem::remove_all(folder);
+}
+#endif
 
 }  // namespace
 }  // namespace quillon

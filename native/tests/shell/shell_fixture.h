@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -42,6 +43,10 @@ protected:
     std::optional<PageHostHandlers> handlers;  // what the pages were served with
     std::optional<std::string> pages_error;    // makes serving the pages fail
     std::string standard_error;
+    // How often the program told that its single-instance mark could not be
+    // made; only counted when `tells_no_instance_mark`, as quillon on Linux tells it.
+    bool tells_no_instance_mark = false;
+    std::atomic<int> no_instance_mark_told{0};
     std::optional<std::string> log_file_at_exit;  // with TEMP set to C:\Temp
     std::thread program;
     std::promise<int> exit_promise;
@@ -75,8 +80,10 @@ protected:
             return ServedPages{std::make_shared<int>(0), nullptr, {}};
         };
         ControlDesk desk_parts{&app, &desk, nullptr, &desk.clipboard(), &desk.files(), &dialogs};
-        return ProgramStart{instance, DesktopPorts{app, app}, serve, control_channel(desk_parts),
-                            [this](std::string_view text) { standard_error += text; }};
+        ProgramStart start{instance, DesktopPorts{app, app}, serve, control_channel(desk_parts),
+                           [this](std::string_view text) { standard_error += text; }};
+        if (tells_no_instance_mark) start.tell_no_instance_mark = [this] { ++no_instance_mark_told; };
+        return start;
     }
 
     // Runs the work on the UI loop and waits for it.

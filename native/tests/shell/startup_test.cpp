@@ -115,6 +115,29 @@ TEST_F(ShellTest, FailedInstanceCheckEndsSilently) {
     EXPECT_TRUE(standard_error.empty());
 }
 
+// Where the program can say why (quillon on Linux), a mark that cannot be
+// made is told and ends with a status of its own, having touched nothing.
+TEST_F(ShellTest, FailedInstanceCheckToldWhereItCanBe) {
+    tells_no_instance_mark = true;
+    machine.fail_claims(true);
+    start();
+    EXPECT_EQ(ended(), EXIT_NO_INSTANCE_MARK);
+    EXPECT_EQ(no_instance_mark_told, 1);
+    EXPECT_TRUE(app.calls().empty());
+    EXPECT_FALSE(desk.keyboard_hooked());
+    EXPECT_TRUE(desk.files().journal().empty());
+}
+
+// Another instance running is no failure: status 0, and not told as one.
+TEST_F(ShellTest, SecondInstanceIsNoFailedInstanceCheck) {
+    tells_no_instance_mark = true;
+    StandinSingleInstance first{machine};
+    ASSERT_EQ(first.claim(), InstanceClaim::first);
+    start();
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(no_instance_mark_told, 0);
+}
+
 // The elevated copy of a restarting instance finds the instance still held;
 // it waits for the old one to go instead of ending, so the program never
 // stops running.

@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -24,10 +27,84 @@ namespace {
 // before it is ended outright.
 constexpr auto POLITE_END_BOUND = std::chrono::seconds(10);
 
+// How long a leftover Chromium may take to go once ended outright.
+constexpr auto OUTRIGHT_END_BOUND = std::chrono::seconds(10);
+// How often a leftover Chromium, which is no child of this program, is looked at while it ends.
+constexpr auto LEFTOVER_LOOK_AGAIN = std::chrono::milliseconds(50);
+
 void make_folders(const std::string& path) {
     for (std::size_t at = 1; at <= path.size(); ++at) {
         if (at == path.size() || path[at] == '/') ::mkdir(path.substr(0, at).c_str(), 0700);
     }
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string this_host() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+// The process that Chromium's lock in the profile folder names, when it names
+// one on this machine: the lock is a symbolic link to "HOST-PID".
+pid_t lock_owner(const std::string& profile_folder) {
+    char target[PATH_MAX] = {};
+    const ssize_t length = ::readlink((profile_folder + "/SingletonLock").c_str(), target, sizeof target - 1);
+    if (length <= 0) return -1;
+    const std::string text(target, static_cast<std::size_t>(length));
+    const std::size_t dash = text.rfind('-');
+    if (dash == std::string::npos || text.substr(0, dash) != this_host()) return -1;
+    const std::string digits = text.substr(dash + 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const long pid = std::stol(digits);
+    return pid > 1 ? static_cast<pid_t>(pid) : -1;
+}
+
+// Whether `pid` is a Chromium of this user with `profile_folder` as its
+// profile, by its command line: one of the words before its first option
+// (the program, or the script an interpreter runs) is a Chromium's or
+// `browser`'s name, and one argument is --user-data-dir= with this very
+// folder. A process that ended (a zombie has no command line) is none.
+bool runs_chromium_on(pid_t pid, const std::string& profile_folder, const std::string& browser) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    struct stat owner {};
+    if (::stat(proc.c_str(), &owner) != 0 || owner.st_uid != ::geteuid()) return false;
+    std::ifstream file(proc + "/cmdline", std::ios::binary);
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::string command_line = read.str();
+    bool leading = true;
+    bool chromium = false;
+    bool profile = false;
+    std::size_t at = 0;
+    while (at < command_line.size()) {
+        std::size_t end = command_line.find('\0', at);
+        if (end == std::string::npos) end = command_line.size();
+        const std::string word = command_line.substr(at, end - at);
+        at = end + 1;
+        if (word.rfind('-', 0) == 0) leading = false;
+        if (leading) {
+            const std::string name = file_name_of(word);
+            chromium = chromium || name.find("chrom") != std::string::npos || name == file_name_of(browser);
+        }
+        profile = profile || word == "--user-data-dir=" + profile_folder;
+    }
+    return chromium && profile;
+}
+
+// Waits, bounded, until the process no longer runs Chromium on the folder.
+bool left_within(pid_t pid, const std::string& profile_folder, const std::string& browser,
+                 std::chrono::steady_clock::duration bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (runs_chromium_on(pid, profile_folder, browser)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(LEFTOVER_LOOK_AGAIN);
+    }
+    return true;
 }
 
 // Chromium offers to translate a page that is not in its own language (English,
@@ -53,6 +130,34 @@ std::string how_it_ended(int status) {
 }
 
 }  // namespace
+
+std::string make_profile_folder(const std::string& folder) {
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return part + ": " + std::strerror(errno);
+    }
+    struct stat made {};
+    if (::stat(folder.c_str(), &made) != 0) return folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(made.st_mode)) return folder + ": " + std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return folder + ": " + std::strerror(errno);
+    return {};
+}
+
+pid_t profile_holder(const std::string& profile_folder, const std::string& browser) {
+    const pid_t owner = lock_owner(profile_folder);
+    if (owner < 0 || owner == ::getpid()) return -1;
+    return runs_chromium_on(owner, profile_folder, browser) ? owner : -1;
+}
+
+bool end_profile_holder(pid_t holder, const std::string& profile_folder, const std::string& browser) {
+    // Chromium was started in a process group of its own, its helpers with it.
+    const pid_t target = ::getpgid(holder) == holder ? -holder : holder;
+    ::kill(target, SIGTERM);
+    if (left_within(holder, profile_folder, browser, POLITE_END_BOUND)) return true;
+    ::kill(target, SIGKILL);
+    return left_within(holder, profile_folder, browser, OUTRIGHT_END_BOUND);
+}
 
 std::vector<std::string> chromium_arguments(const BrowserLaunch& launch, std::string_view url) {
     std::vector<std::string> args{
@@ -107,8 +212,19 @@ std::string BrowserWindow::error_file() const { return needs_.launch.profile_fol
 
 void BrowserWindow::open(const std::string& url) {
     close();
-    make_folders(needs_.launch.profile_folder);
-    turn_off_translation(needs_.launch.profile_folder);
+    const std::string& profile = needs_.launch.profile_folder;
+    // Chromium would only fail to open its error file there, and the
+    // terminal would blame the browser.
+    if (const std::string problem = make_profile_folder(profile); !problem.empty()) {
+        if (needs_.tell) {
+            needs_.tell("quillon: the settings window cannot open: Chromium's profile folder " + profile +
+                        " cannot be made or written (" + problem + "); open the settings page by hand: " + url);
+        }
+        if (needs_.gone) needs_.gone();
+        return;
+    }
+    end_leftover();
+    turn_off_translation(profile);
     // Only this launch's errors: the file is emptied first.
     const int emptied = ::open(error_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (emptied >= 0) ::close(emptied);
@@ -126,6 +242,24 @@ void BrowserWindow::open(const std::string& url) {
     pid_ = pid;
     const unsigned launch = ++launch_;
     watcher_ = std::thread([this, pid, launch] { watch(pid, launch); });
+}
+
+// A Chromium left by an earlier run that was killed still holds the profile:
+// a new Chromium on it would only hand the address to that one and end, so
+// the window would be the old run's, which this run can neither reach nor
+// close. It is closed first; nothing but a Chromium on this profile is.
+void BrowserWindow::end_leftover() {
+    const BrowserLaunch& launch = needs_.launch;
+    const pid_t holder = profile_holder(launch.profile_folder, launch.executable);
+    if (holder < 0) return;
+    const bool ended = end_profile_holder(holder, launch.profile_folder, launch.executable);
+    if (!needs_.tell) return;
+    const std::string process = std::to_string(holder);
+    needs_.tell(ended ? "quillon: closed the settings window that an earlier run of Quillon left open (Chromium, "
+                        "process " + process + "), so that this run opens its own"
+                      : "quillon: the Chromium of an earlier run of Quillon (process " + process +
+                            ") holds the profile folder " + launch.profile_folder +
+                            " and could not be closed; the settings window may open in it");
 }
 
 void BrowserWindow::watch(pid_t pid, unsigned launch) {

@@ -8,6 +8,8 @@
 // Chromium's offer to translate the page. What Chromium writes on its standard
 // error goes to a file in the profile folder; when it ends by itself with a
 // failure, the terminal gets its last error line and an address to open by hand.
+// A Chromium that an earlier run left on the profile (that run was killed)
+// is closed before a window opens, or the new window would be that one's.
 #pragma once
 
 #include <sys/types.h>
@@ -44,6 +46,21 @@ std::string default_browser();
 // empty.
 std::string browser_failure_reason(std::string_view error_output);
 
+// Makes the profile folder, and the folders above it, when missing; answers
+// "" when it is a folder this user can write in, else the path that failed and
+// the system's error ("/nonexistent: Permission denied").
+std::string make_profile_folder(const std::string& folder);
+
+// A Chromium holding the profile folder on this machine: the process that
+// its lock there names, when that process is this user's and its command
+// line is a Chromium's (or `browser`'s) with this folder as its profile.
+// Answers its process id, or -1.
+pid_t profile_holder(const std::string& profile_folder, const std::string& browser);
+
+// Ends that holder and its process group, politely first; answers whether it
+// has gone within the bounds.
+bool end_profile_holder(pid_t holder, const std::string& profile_folder, const std::string& browser);
+
 class BrowserWindow {
 public:
     struct Needs {
@@ -71,6 +88,7 @@ public:
     bool is_open() const;
 
 private:
+    void end_leftover();
     void watch(pid_t pid, unsigned launch);
     std::string error_file() const;
 

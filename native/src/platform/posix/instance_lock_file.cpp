@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace quillon {
 
@@ -13,15 +14,21 @@ namespace {
 
 enum class Locked { yes, taken, failed };
 
-// Opens the file and takes its lock without waiting; `fd` keeps it on success.
-Locked lock_file(const std::string& path, int operation, int& fd) {
+// Opens the file and takes its lock without waiting; `fd` keeps it on
+// success. A failure leaves in `failure` what went wrong, with the system's words.
+Locked lock_file(const std::string& path, int operation, int& fd, std::string& failure) {
     fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) return Locked::failed;
+    if (fd < 0) {
+        failure = "cannot open " + path + ": " + std::strerror(errno);
+        return Locked::failed;
+    }
     if (::flock(fd, operation | LOCK_NB) == 0) return Locked::yes;
     const int error = errno;
     ::close(fd);
     fd = -1;
-    return error == EWOULDBLOCK ? Locked::taken : Locked::failed;
+    if (error == EWOULDBLOCK) return Locked::taken;
+    failure = "cannot lock " + path + ": " + std::strerror(error);
+    return Locked::failed;
 }
 
 void release(int& fd) {
@@ -41,7 +48,7 @@ InstanceLockFile::~InstanceLockFile() {
 
 InstanceClaim InstanceLockFile::claim() {
     if (held_ >= 0) return InstanceClaim::first;
-    switch (lock_file(path_, LOCK_EX, held_)) {
+    switch (lock_file(path_, LOCK_EX, held_, failure_)) {
         case Locked::yes: return InstanceClaim::first;
         case Locked::taken: return InstanceClaim::another_runs;
         case Locked::failed: break;
@@ -52,17 +59,21 @@ InstanceClaim InstanceLockFile::claim() {
 bool InstanceLockFile::restart_marked() {
     if (mark_ >= 0) return true;
     int probe = -1;
-    const Locked locked = lock_file(mark_path_, LOCK_SH, probe);
+    std::string ignored;
+    const Locked locked = lock_file(mark_path_, LOCK_SH, probe, ignored);
     release(probe);
     return locked == Locked::taken;
 }
 
 bool InstanceLockFile::mark_restarting() {
     if (mark_ >= 0) return true;
-    return lock_file(mark_path_, LOCK_EX, mark_) == Locked::yes;
+    std::string ignored;
+    return lock_file(mark_path_, LOCK_EX, mark_, ignored) == Locked::yes;
 }
 
 void InstanceLockFile::clear_restart_mark() { release(mark_); }
+
+const std::string& InstanceLockFile::failure() const { return failure_; }
 
 std::string default_instance_lock_path() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -21,9 +21,14 @@ public:
     bool mark_restarting() override;
     void clear_restart_mark() override;
 
+    // Why the last claim failed, naming the file and with the system's
+    // error ("cannot open PATH: Permission denied").
+    const std::string& failure() const;
+
 private:
     std::string path_;
     std::string mark_path_;
+    std::string failure_;
     int held_ = -1;
     int mark_ = -1;
 };
