@@ -22,7 +22,8 @@ std::variant<BridgeCall, Answer> bridge_call(const RequestHead& head, std::strin
     if (nests_deeper_than(body, MAX_JSON_DEPTH))
         return refusal_answer({400, "The request nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"});
     auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return refusal_answer({400, "The request is not a JSON object"});
+    // The page shows this text: it says, in the page's language, what is wrong.
+    if (json.is_discarded() || !json.is_object()) return refusal_answer({400, json_object_refusal(body)});
     return BridgeCall{std::move(window), std::move(json)};
 }
 
@@ -35,7 +36,7 @@ std::optional<Answer> refuse_ungranted(const RouteTables& tables, std::string_vi
 RouteOutcome serve_launch(const RequestHead& head, const RouteTables& tables) {
     const auto label = tables.sessions.use_launch_secret(query_value(head, "secret"));
     const auto* window = find_window(tables.context, label);
-    if (label.empty() || !window) return text_answer(403, STALE_PAGE_TEXT);
+    if (label.empty() || !window) return text_answer(403, spent_address_text(tables.way_back));
     Answer answer{303, "text/plain; charset=utf-8", "", {}, {}, false};
     answer.headers.emplace_back("Set-Cookie", std::string(SESSION_COOKIE) + "=" + tables.sessions.open_session() +
                                                   "; Path=/; HttpOnly; SameSite=Strict");
