@@ -17,8 +17,8 @@ import { QUILLON, startProgram, until, WAIT_MS } from './program.mjs';
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 const NOBODY = 65534;
 const STALE_PAGE = 'Địa chỉ này không còn dùng được';
-// On Linux the tray's "Cấu hình" is the terminal's Ctrl+O: the refusal names both.
-const EARLIER_RUN = 'lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "Cấu hình" ở biểu tượng Quillon trên khay hệ thống (hay Ctrl+O trong terminal của quillon).';
+// On Linux there is no tray: the refusal names the terminal's Ctrl+O, which plays "Cấu hình".
+const EARLIER_RUN = 'lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng Ctrl+O ("Cấu hình") trong terminal của quillon.';
 const NO_ELEVATED_RESTART = 'Không thể khởi động lại: trên Linux Quillon không tự chạy lại với quyền quản trị; hãy thoát rồi chạy nó bằng root (sudo).';
 const NO_AUTOSTART = 'Lỗi: trên Linux Quillon không tự khởi động cùng hệ thống; nếu cần, hãy tự thêm lệnh quillon vào các chương trình tự khởi động của môi trường desktop.';
 
@@ -153,7 +153,9 @@ test('as root the settings window opens with its flags; shown again it opens wit
   assert.equal((await program.control('window', { label: 'main' })).visible, false);
   const spent = await page.context().newPage();
   await spent.goto(reopened.url);
-  assert.match(await spent.textContent('body'), new RegExp(STALE_PAGE));
+  const spentText = await spent.textContent('body');
+  assert.match(spentText, new RegExp(STALE_PAGE));
+  assert.ok(spentText.endsWith('bằng Ctrl+O ("Cấu hình") trong terminal của quillon.'), spentText);
   await page.context().close();
 
   await program.control('tray-icon', { button: 'left', released: true });

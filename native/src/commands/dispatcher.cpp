@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "commands/command_body.h"
+#include "text/utf.h"
 
 namespace quillon {
 
@@ -53,7 +54,8 @@ std::mutex& dispatch_mutex() {
 
 Result<std::string> dispatch_command(CommandServices& services, std::string_view name, std::string_view args_json) {
     const CommandRow* row = find_command(name);
-    if (row == nullptr) return reply_error("Command " + std::string(name) + " not found");
+    // The name comes from the page, which shows the reply: only its start is echoed.
+    if (row == nullptr) return reply_error("Command " + shortened_for_echo(name) + " not found");
 
     // No exception leaves the parse: a text that is not JSON is an argument error.
     nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);

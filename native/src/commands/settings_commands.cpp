@@ -10,6 +10,7 @@
 #include "hook/keyboard_side.h"
 #include "keyboard/replacement_limit.h"
 #include "settings/settings_store.h"
+#include "text/utf.h"
 #include "app/debug_log.h"
 
 namespace quillon {
@@ -21,7 +22,7 @@ Result<std::string> lock_error() { return reply_error(std::string(POISONED_LOCK_
 // A replacement longer than the keyboard side can type in one go would hold
 // the keyboard hook past the system's patience: refused with the limit named.
 std::string replacement_too_long_text(std::string_view trigger) {
-    return "The replacement of \"" + std::string(trigger) + "\" is too long: an abbreviation can type at most " +
+    return "The replacement of \"" + shortened_for_echo(trigger) + "\" is too long: an abbreviation can type at most " +
            std::to_string(MAX_REPLACEMENT_UNITS) + " characters (UTF-16 units)";
 }
 

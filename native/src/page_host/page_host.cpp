@@ -37,7 +37,9 @@ struct PageHost::State {
         for (const auto& window : context.windows) window_tokens.emplace(window.label, random_token());
     }
 
-    RouteTables tables() { return RouteTables{context, files, handlers, sessions, events, window_tokens}; }
+    RouteTables tables() {
+        return RouteTables{context, files, handlers, sessions, events, window_tokens, options.way_back};
+    }
 
     void stop() {
         handoff.close("The program is closing");
@@ -81,7 +83,8 @@ Result<std::unique_ptr<PageHost>> start_page_host(const AppConfig& context, Page
     // The server's thread ends in stop(), before the state can go.
     auto* raw = state.get();
     routes.check = [raw](const RequestHead& head) {
-        return refuse_request(head, TrustFacts{raw->port.load(), raw->options.control_secret, &raw->sessions});
+        return refuse_request(head, TrustFacts{raw->port.load(), raw->options.control_secret, &raw->sessions,
+                                               raw->options.way_back});
     };
     routes.route = [raw](const RequestHead& head, std::string_view body) {
         return route_request(head, body, raw->tables());

@@ -34,6 +34,10 @@ struct PageHostOptions {
     std::size_t max_body_bytes = 16 << 20;
     // How long a call may wait for the program on the UI loop.
     std::chrono::milliseconds ui_reply_bound = std::chrono::minutes(2);
+    // How the person opens the settings window again, named where a spent
+    // launch address or a page of an earlier run is refused: each program
+    // passes the way it offers (TRAY_WAY_BACK, TERMINAL_WAY_BACK).
+    std::string way_back = std::string(TRAY_WAY_BACK);
 };
 
 struct PageHostHandlers {

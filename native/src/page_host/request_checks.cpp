@@ -1,7 +1,10 @@
 #include "page_host/request_checks.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <random>
+
+#include "text/utf.h"
 
 namespace quillon {
 namespace {
@@ -18,7 +21,75 @@ std::string_view trim_spaces(std::string_view text) {
     return text;
 }
 
+// Reads a text as JSON to its first fault, building nothing, and keeps where
+// the reader stopped and why.
+class FirstFault final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t read, const std::string&, const nlohmann::detail::exception& fault) override {
+        // The reader counts the bytes it read, the faulty one included (or
+        // one past the end when the text stopped too early).
+        offset = read > 0 ? read - 1 : 0;
+        id = fault.id;
+        what = fault.what();
+        return false;
+    }
+
+    std::size_t offset = 0;
+    int id = 0;
+    std::string what;
+};
+
+// What is wrong, in the words of a person who never saw the reader's.
+std::string_view fault_reason(const FirstFault& fault, std::string_view json) {
+    const auto says = [&](std::string_view words) { return fault.what.find(words) != std::string::npos; };
+    if (json.empty()) return "không có nội dung";
+    if (says("surrogate")) return "có một nửa cặp thay thế UTF-16 (\\uD800–\\uDFFF) đứng lẻ";
+    if (says("UTF-8")) return "có byte không phải UTF-8";
+    if (fault.id == 406) return "có số quá lớn";
+    if (says("control character")) return "có ký tự điều khiển chưa được thoát trong chuỗi";
+    if (says("end of input")) return "văn bản dừng giữa chừng";
+    return "sai cú pháp";
+}
+
+// "dòng L, cột C" of a byte offset, counting characters, from 1.
+std::string line_and_column(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if (!is_utf8_continuation(static_cast<unsigned char>(text[i]))) {
+            ++column;
+        }
+    }
+    return "dòng " + std::to_string(line) + ", cột " + std::to_string(column);
+}
+
 }  // namespace
+
+std::string spent_address_text(std::string_view way_back) {
+    return "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ "
+           "dùng được một lần. Hãy mở lại cửa sổ cấu hình " +
+           std::string(way_back) + ".";
+}
+
+std::string earlier_run_text(std::string_view way_back) {
+    return "Trang này thuộc về một lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại " + std::string(way_back) +
+           ".";
+}
 
 std::vector<std::string_view> header_values(const RequestHead& head, std::string_view name) {
     std::vector<std::string_view> values;
@@ -137,8 +208,8 @@ std::optional<Refusal> refuse_request(const RequestHead& head, const TrustFacts&
     if (!trust.sessions || !trust.sessions->has_session(head)) {
         // A tab left open from an earlier run of the program: its session
         // died with that run, and the user should hear what to do.
-        if (SessionBook::names_a_session(head)) return Refusal{403, std::string(STALE_SESSION_TEXT)};
-        return Refusal{403, std::string(STALE_PAGE_TEXT)};
+        if (SessionBook::names_a_session(head)) return Refusal{403, earlier_run_text(trust.way_back)};
+        return Refusal{403, spent_address_text(trust.way_back)};
     }
     // Held on the decoded path whatever its spelling: a bridge route spelled
     // with escapes is refused by routing too, but never gets past this first.
@@ -169,6 +240,18 @@ bool nests_deeper_than(std::string_view json, std::size_t limit) {
         }
     }
     return false;
+}
+
+std::string json_object_refusal(std::string_view json) {
+    FirstFault fault;
+    if (!nlohmann::json::sax_parse(json, &fault)) {
+        return "Yêu cầu không phải là JSON hợp lệ: " + std::string(fault_reason(fault, json)) + " (" +
+               line_and_column(json, fault.offset) + ").";
+    }
+    // Only the first character tells an object: the text is valid JSON.
+    const auto first = json.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || json[first] != '{') return "Yêu cầu không phải là một đối tượng JSON.";
+    return {};
 }
 
 }  // namespace quillon

@@ -22,15 +22,19 @@ inline constexpr std::string_view CONTROL_PREFIX = "/__control/";
 inline constexpr std::string_view BRIDGE_PREFIX = "/__bridge/";
 inline constexpr std::string_view LAUNCH_PATH = "/__launch";
 
+// How the person opens the settings window again, as the refusals of a spent
+// launch address and of a page of an earlier run name it. The host is the
+// same in both programs; each program passes the way it offers.
+// Windows: the tray icon's entry.
+inline constexpr std::string_view TRAY_WAY_BACK = "từ mục \"Cấu hình\" của biểu tượng Quillon ở khay hệ thống";
+// Linux: the typing pad's Ctrl+O plays that entry.
+inline constexpr std::string_view TERMINAL_WAY_BACK = "bằng Ctrl+O (\"Cấu hình\") trong terminal của quillon";
+
 // The refusal of a launch address already used (or of an earlier run) and of
 // a page without a session of this run, for the person who opened it.
-inline constexpr std::string_view STALE_PAGE_TEXT =
-    "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ dùng "
-    "được một lần. Hãy mở lại cửa sổ cấu hình từ Quillon (mục \"Cấu hình\", hay Ctrl+O trong terminal của quillon).";
+std::string spent_address_text(std::string_view way_back);
 // The refusal of a page whose session died with an earlier run.
-inline constexpr std::string_view STALE_SESSION_TEXT =
-    "Trang này thuộc về một lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng "
-    "\"Cấu hình\" ở biểu tượng Quillon trên khay hệ thống (hay Ctrl+O trong terminal của quillon).";
+std::string earlier_run_text(std::string_view way_back);
 
 using NameValues = std::vector<std::pair<std::string, std::string>>;
 
@@ -87,6 +91,7 @@ struct TrustFacts {
     std::uint16_t port = 0;
     std::string_view control_secret;  // empty: no control channel
     const SessionBook* sessions = nullptr;
+    std::string_view way_back = TRAY_WAY_BACK;
 };
 
 bool is_own_host(const RequestHead& head, std::uint16_t port);
@@ -101,5 +106,10 @@ std::optional<Refusal> refuse_request(const RequestHead& head, const TrustFacts&
 // Whether the JSON text nests arrays and objects deeper than `limit`; reads
 // the text once without building anything, so any input is safe to give.
 bool nests_deeper_than(std::string_view json, std::size_t limit);
+
+// Why a bridge request's body is refused as JSON, in the page's language: the
+// text is not JSON (what is wrong, and where: line and column), or it is JSON
+// but not an object. Empty for a JSON object.
+std::string json_object_refusal(std::string_view json);
 
 }  // namespace quillon

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "text/utf.h"
+
 namespace quillon {
 namespace {
 
@@ -20,20 +22,21 @@ std::variant<BridgeCall, Answer> bridge_call(const RequestHead& head, std::strin
     if (nests_deeper_than(body, MAX_JSON_DEPTH))
         return refusal_answer({400, "The request nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"});
     auto json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return refusal_answer({400, "The request is not a JSON object"});
+    // The page shows this text: it says, in the page's language, what is wrong.
+    if (json.is_discarded() || !json.is_object()) return refusal_answer({400, json_object_refusal(body)});
     return BridgeCall{std::move(window), std::move(json)};
 }
 
 std::optional<Answer> refuse_ungranted(const RouteTables& tables, std::string_view label,
                                        std::string_view operation) {
     if (is_operation_granted(tables.context, label, operation)) return std::nullopt;
-    return text_answer(403, refusal_text(label, operation));
+    return text_answer(403, refusal_text(label, shortened_for_echo(operation)));
 }
 
 RouteOutcome serve_launch(const RequestHead& head, const RouteTables& tables) {
     const auto label = tables.sessions.use_launch_secret(query_value(head, "secret"));
     const auto* window = find_window(tables.context, label);
-    if (label.empty() || !window) return text_answer(403, STALE_PAGE_TEXT);
+    if (label.empty() || !window) return text_answer(403, spent_address_text(tables.way_back));
     Answer answer{303, "text/plain; charset=utf-8", "", {}, {}, false};
     answer.headers.emplace_back("Set-Cookie", std::string(SESSION_COOKIE) + "=" + tables.sessions.open_session() +
                                                   "; Path=/; HttpOnly; SameSite=Strict");
@@ -84,7 +87,7 @@ RouteOutcome serve_invoke(const RequestHead& head, std::string_view body, const 
     // host is gone.
     return UiCall{[invoke = tables.handlers.invoke, label = std::move(call.window),
                    name = command->get<std::string>(), args_json = std::move(args_json)] {
-        if (!invoke) return Result<std::string>::failure("Command " + name + " not found");
+        if (!invoke) return Result<std::string>::failure("Command " + shortened_for_echo(name) + " not found");
         return invoke(label, name, args_json);
     }};
 }
@@ -157,7 +160,7 @@ RouteOutcome serve_control(const RequestHead& head, std::string_view body, const
         return refusal_answer({400, "The request nests deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels"});
     if (!nlohmann::json::accept(args)) return text_answer(400, "The request is not JSON");
     return UiCall{[control = tables.handlers.control, name = std::move(name), args = std::move(args)] {
-        if (!control) return Result<std::string>::failure("Unknown control request " + name);
+        if (!control) return Result<std::string>::failure("Unknown control request " + shortened_for_echo(name));
         return control(name, args);
     }};
 }

@@ -52,6 +52,7 @@ struct RouteTables {
     SessionBook& sessions;
     EventFanout& events;
     const std::map<std::string, std::string, std::less<>>& window_tokens;  // label -> token
+    std::string_view way_back = TRAY_WAY_BACK;  // how the person opens the settings window again
 };
 
 Answer text_answer(int status, std::string_view text);

@@ -243,6 +243,8 @@ int run_quillon(const std::vector<std::string>& arguments) {
     PageServing serving;
     serving.options.port = options.page_port.value_or(DEFAULT_PAGE_HOST_PORT);
     serving.options.control_secret = options.control_secret;
+    // The stand-in desktop has no tray: the pad's Ctrl+O is its "Cấu hình".
+    serving.options.way_back = std::string(TERMINAL_WAY_BACK);
     const bool on_terminal = desk_pad_available();
     // Once this instance is the one that runs (a second one says nothing more).
     serving.served = [&](const std::shared_ptr<PageHost>& host) {

@@ -69,6 +69,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
     PageServing serving;
     serving.options.port = options.page_port.value_or(DEFAULT_PAGE_HOST_PORT);
     serving.options.control_secret = program_control_secret(options);
+    serving.options.way_back = std::string(TRAY_WAY_BACK);
     serving.served = [](const std::shared_ptr<PageHost>& host) {
         pages = host;
         std::printf("Quillon settings page: %s\n", host->launch_url(MAIN_WINDOW_LABEL).c_str());

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "text/utf.h"
+
 namespace quillon::json_detail {
 
 namespace {
@@ -40,9 +42,11 @@ std::string found_unsigned(std::uint64_t value) { return "integer `" + std::to_s
 
 std::string found_float(double value) { return "floating point `" + plain_decimal(value) + "`"; }
 
+// Texts that reach an error are shown by their start only: the error names
+// the value, it does not carry it back whole (a page shows the error).
 std::string found_string(std::string_view value) {
     std::string out = "string \"";
-    for (char c : value) append_shown_character(out, static_cast<unsigned char>(c));
+    for (char c : shortened_for_echo(value)) append_shown_character(out, static_cast<unsigned char>(c));
     out += '"';
     return out;
 }
@@ -66,7 +70,7 @@ std::string duplicate_field(std::string_view key) {
 }
 
 std::string unknown_variant(std::string_view name, std::span<const char* const> names) {
-    std::string out = "unknown variant `" + std::string(name) + "`, expected one of ";
+    std::string out = "unknown variant `" + shortened_for_echo(name) + "`, expected one of ";
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) out += ", ";
         out += '`';

@@ -182,6 +182,24 @@ std::string_view without_last_char(std::string_view utf8) {
     return utf8.substr(0, end > 0 ? end - 1 : 0);
 }
 
+std::string shortened_for_echo(std::string_view utf8, std::size_t max_chars) {
+    std::size_t chars = 0;
+    std::size_t end = 0;
+    std::size_t bytes_of_char = 4;  // a stray continuation byte first is a character of its own
+    for (; end < utf8.size(); ++end) {
+        const bool continues = is_utf8_continuation(static_cast<unsigned char>(utf8[end])) && bytes_of_char < 4;
+        if (continues) {
+            ++bytes_of_char;
+            continue;
+        }
+        if (chars == max_chars) break;
+        ++chars;
+        bytes_of_char = 1;
+    }
+    if (end == utf8.size()) return std::string(utf8);
+    return std::string(utf8.substr(0, end)) + "…";
+}
+
 bool is_valid_utf16(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (is_high_surrogate(text[i])) {

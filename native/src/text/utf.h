@@ -91,6 +91,12 @@ std::size_t count_scalar_values(std::string_view utf8);
 std::size_t utf16_length(std::string_view utf8);
 // `utf8` without its last character; empty stays empty.
 std::string_view without_last_char(std::string_view utf8);
+// What an error text shows of a value it was given: the value itself when it
+// has at most `max_chars` characters, else its first `max_chars` characters
+// and "…". The cut falls between characters; a run of stray continuation
+// bytes counts four bytes to a character, so no input makes it long.
+inline constexpr std::size_t ECHOED_VALUE_CHARS = 48;
+std::string shortened_for_echo(std::string_view utf8, std::size_t max_chars = ECHOED_VALUE_CHARS);
 // Every high surrogate is followed by a low one and no low one stands alone.
 bool is_valid_utf16(std::u16string_view text);
 // The offset of the first byte that does not start a well-formed UTF-8

@@ -14,6 +14,8 @@ TEST_F(DispatcherTest, NamesMatchExactly) {
     for (std::string_view name : {"Get_Settings", "get_settings ", "getSettings", "", "get_setting"}) {
         EXPECT_EQ(call(name), error("Command " + std::string(name) + " not found")) << name;
     }
+    EXPECT_EQ(call(std::string(1 << 20, 'n')), error("Command " + std::string(48, 'n') + "… not found"))
+        << "a name the page made up is echoed by its start only";
 }
 
 struct BadCall {
@@ -32,6 +34,9 @@ std::string missing(std::string_view key, std::string_view command) {
 }
 
 const std::string HUGE_TEXT(100000, 'x');
+// A value the page sends is echoed in an error by its first 48 characters.
+const std::string MIB_TEXT(1 << 20, 'x');
+const std::string MIB_TEXT_SHOWN = std::string(48, 'x') + "…";
 const std::string REFUSED = "Refused: the file was not chosen in this program's file dialog";
 
 std::vector<BadCall> bad_calls() {
@@ -49,6 +54,16 @@ std::vector<BadCall> bad_calls() {
                     "unknown variant `VNI`, expected one of `telex`, `telex2`, `vni`, `viqr`")},
         {"save_settings", R"({"newSettings":{"enabled":"yes"}})",
          args_error("newSettings", "save_settings", "invalid type: string \"yes\", expected a boolean")},
+        {"save_settings", R"({"newSettings":{"inputMethod":")" + MIB_TEXT + "\"}}",
+         args_error("newSettings", "save_settings",
+                    "unknown variant `" + MIB_TEXT_SHOWN + "`, expected one of `telex`, `telex2`, `vni`, `viqr`")},
+        {"save_settings", R"({"newSettings":{"enabled":")" + MIB_TEXT + "\"}}",
+         args_error("newSettings", "save_settings",
+                    "invalid type: string \"" + MIB_TEXT_SHOWN + "\", expected a boolean")},
+        {"save_settings", R"({"newSettings":{"inputMethod":")" + std::string(47, 'x') + "\xE1\xBB\x87\xE1\xBB\x87\"}}",
+         args_error("newSettings", "save_settings",
+                    "unknown variant `" + std::string(47, 'x') + "\xE1\xBB\x87…`, expected one of `telex`, "
+                    "`telex2`, `vni`, `viqr`")},
         {"add_abbreviation", "{}", missing("trigger", "add_abbreviation")},
         {"add_abbreviation", R"({"replacement":"x"})", missing("trigger", "add_abbreviation")},
         {"add_abbreviation", R"({"trigger":"a"})", missing("replacement", "add_abbreviation")},
@@ -58,6 +73,9 @@ std::vector<BadCall> bad_calls() {
          args_error("trigger", "add_abbreviation", "invalid type: null, expected a string")},
         {"add_abbreviation", R"({"trigger":"a","replacement":["x"]})",
          args_error("replacement", "add_abbreviation", "invalid type: sequence, expected a string")},
+        {"add_abbreviation", R"({"trigger":")" + MIB_TEXT + R"(","replacement":")" + std::string(1001, 'r') + "\"}",
+         "The replacement of \"" + MIB_TEXT_SHOWN + "\" is too long: an abbreviation can type at most 1000 "
+         "characters (UTF-16 units)"},
         {"add_abbreviation", "{\"trigger\":\"\xC3\",\"replacement\":\"b\"}",
          "invalid args for command `add_abbreviation`: " + not_json},
         {"delete_abbreviation", "{}", missing("index", "delete_abbreviation")},
@@ -108,6 +126,8 @@ std::vector<BadCall> bad_calls() {
         {"set_autostart", "{}", missing("enabled", "set_autostart")},
         {"set_autostart", R"({"enabled":"true"})",
          args_error("enabled", "set_autostart", "invalid type: string \"true\", expected a boolean")},
+        {"set_autostart", R"({"enabled":")" + MIB_TEXT + "\"}",
+         args_error("enabled", "set_autostart", "invalid type: string \"" + MIB_TEXT_SHOWN + "\", expected a boolean")},
         {"set_autostart", R"({"enabled":1})",
          args_error("enabled", "set_autostart", "invalid type: integer `1`, expected a boolean")},
     };

@@ -104,7 +104,7 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
              return send_raw(head_line("POST", "/__bridge/invoke") + "Content-Length: 209715200\r\n\r\n", smuggled,
                              1 << 20);
          },
-         403, std::string(STALE_PAGE_TEXT), true},
+         403, spent_address_text(TRAY_WAY_BACK), true},
         {"a page's body over the discard limit",
          [&] {
              return send_raw(head_line("POST", "/__bridge/invoke") + bridge_lines(page) +

@@ -22,7 +22,7 @@ TEST_F(PageHostTest, LaunchUrlSetsAStrictSessionCookieOnceAndRedirectsToThePage)
         EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
         const auto spent = client().Get(path);
         EXPECT_EQ(spent->status, 403) << "a launch secret works once";
-        EXPECT_EQ(spent->body, STALE_PAGE_TEXT) << "and then says how to open the window again";
+        EXPECT_EQ(spent->body, spent_address_text(TRAY_WAY_BACK)) << "and then says how to open the window again";
         EXPECT_EQ(client().Get(page, {{"Cookie", cookie.substr(0, cookie.find(';'))}})->status, 200);
     }
     EXPECT_EQ(host->launch_url("settings"), "");
@@ -112,7 +112,7 @@ TEST_F(PageHostTest, OnlyThePagesAndTheFaviconAreServedAndOnlyWithTheCookie) {
         EXPECT_EQ(result->status, status) << path;
         const auto without = client().Get(path);
         EXPECT_EQ(without->status, 403) << path << " without the cookie";
-        EXPECT_EQ(without->body, STALE_PAGE_TEXT) << path << " without the cookie";
+        EXPECT_EQ(without->body, spent_address_text(TRAY_WAY_BACK)) << path << " without the cookie";
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(PageHostTest, PagesReportTheirThemeAndNothingElse) {
         {bridge_headers(main_page), R"({"theme":"blue"})", 400, unknown},
         {bridge_headers(main_page), R"({"theme":true})", 400, unknown},
         {bridge_headers(main_page), R"({})", 400, unknown},
-        {bridge_headers(main_page), R"("light")", 400, "The request is not a JSON object"},
+        {bridge_headers(main_page), R"("light")", 400, "Yêu cầu không phải là một đối tượng JSON."},
         {without_token, R"({"theme":"light"})", 403, "Forbidden"},
     };
     for (const auto& row : rows) {
@@ -336,6 +336,33 @@ TEST_F(PageHostTest, ControlRequestsNeedOnlyTheSecretAndTheOwnHost) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].name, "press_keys");
     EXPECT_EQ(calls[0].args, R"({"keys":"vieetj"})");
+}
+
+// The program that starts the host names its own way back to the settings
+// window: a spent address and a page of an earlier run say it.
+TEST(PageHostStart, RefusalsNameTheWayBackTheProgramPassed) {
+    FakeUiLoop ui;
+    PageHostHandlers handlers;
+    handlers.post_to_ui = [&](std::function<void()> task) { ui.post(std::move(task)); };
+    const auto context = build_app_context();
+    for (const auto way_back : {TRAY_WAY_BACK, TERMINAL_WAY_BACK}) {
+        PageHostOptions options;
+        options.port = 0;
+        options.way_back = std::string(way_back);
+        auto started = start_page_host(context, options, handlers);
+        ASSERT_TRUE(started.ok()) << started.error;
+        const auto& host = *started.value;
+        httplib::Client c("127.0.0.1", host->port());
+        const auto url = host->launch_url("main");
+        const auto path = url.substr(url.find("/__launch"));
+        ASSERT_EQ(c.Get(path)->status, 303);
+        const auto spent = c.Get(path);
+        EXPECT_EQ(spent->status, 403);
+        EXPECT_EQ(spent->body, spent_address_text(way_back));
+        const auto earlier = c.Get("/index.html", {{"Cookie", "quillon_session=of-an-earlier-run"}});
+        EXPECT_EQ(earlier->status, 403);
+        EXPECT_EQ(earlier->body, earlier_run_text(way_back));
+    }
 }
 
 TEST(PageHostStart, NoControlChannelWithoutASecretAndATakenPortIsAnError) {

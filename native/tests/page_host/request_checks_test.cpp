@@ -94,6 +94,42 @@ TEST(RefuseRequest, ChecksTheHostTheSessionTheOriginAndTheControlSecretOnTheDeco
     }
 }
 
+// A spent launch address and a page of an earlier run are refused with the
+// way back that the program which started the host offers, and no other.
+TEST(RefuseRequest, NamesTheWayBackOfTheProgramThatStartedTheHost) {
+    SessionBook book;
+    const std::string host = "127.0.0.1:" + std::to_string(PORT);
+    const auto no_cookie = head_of("GET", "/index.html", {{"Host", host}});
+    const auto dead_cookie = head_of("GET", "/index.html", {{"Host", host}, {"Cookie", "quillon_session=old"}});
+    const struct {
+        std::string_view way_back;
+        std::string_view not_named;
+    } programs[] = {{TRAY_WAY_BACK, "Ctrl+O"}, {TERMINAL_WAY_BACK, "khay"}};
+    for (const auto& program : programs) {
+        const TrustFacts trust{PORT, "", &book, program.way_back};
+        const struct {
+            const RequestHead& head;
+            std::string text;
+        } rows[] = {{no_cookie, spent_address_text(program.way_back)},
+                    {dead_cookie, earlier_run_text(program.way_back)}};
+        for (const auto& row : rows) {
+            const auto refusal = refuse_request(row.head, trust);
+            ASSERT_TRUE(refusal) << program.way_back;
+            EXPECT_EQ(refusal->status, 403);
+            EXPECT_EQ(refusal->text, row.text);
+            EXPECT_NE(refusal->text.find(program.way_back), std::string::npos) << refusal->text;
+            EXPECT_EQ(refusal->text.find(program.not_named), std::string::npos) << refusal->text;
+        }
+    }
+    EXPECT_EQ(spent_address_text(TRAY_WAY_BACK),
+              "Địa chỉ này không còn dùng được: mỗi lần cửa sổ cấu hình mở, Quillon cho nó một địa chỉ mới, chỉ "
+              "dùng được một lần. Hãy mở lại cửa sổ cấu hình từ mục \"Cấu hình\" của biểu tượng Quillon ở khay "
+              "hệ thống.");
+    EXPECT_EQ(earlier_run_text(TERMINAL_WAY_BACK),
+              "Trang này thuộc về một lần chạy trước của Quillon. Hãy đóng thẻ này và mở lại bằng Ctrl+O "
+              "(\"Cấu hình\") trong terminal của quillon.");
+}
+
 TEST(NestsDeeperThan, CountsOnlyBracketsOutsideStrings) {
     const struct {
         std::string json;

@@ -84,7 +84,10 @@ TEST_F(RoutesTest, WhatEachRequestGets) {
          "The request nests deeper than 64 levels"},
         {"a page file spelled with escapes", head_of("GET", "/index.html", {}, false), "", 404, "Not found"},
         {"an unknown file", head_of("GET", "/secret.txt"), "", 404, "Not found"},
-        {"an unknown launch secret", head_of("GET", "/__launch"), "", 403, std::string(STALE_PAGE_TEXT)},
+        {"an unknown launch secret", head_of("GET", "/__launch"), "", 403, spent_address_text(TRAY_WAY_BACK)},
+        {"a window operation the page made up, echoed by its start",
+         head_of("POST", "/__bridge/window", page), R"({"operation":")" + std::string(1 << 20, 'o') + "\"}", 403,
+         "The operation window." + std::string(41, 'o') + "… is not allowed for the window main"},
     };
     for (const auto& row : rows) {
         const auto outcome = route_request(row.head, row.body, tables);
@@ -95,6 +98,41 @@ TEST_F(RoutesTest, WhatEachRequestGets) {
         const auto got = answer(outcome);
         EXPECT_EQ(got.status, row.status) << row.what;
         EXPECT_EQ(got.body, row.text) << row.what;
+    }
+}
+
+// The page shows why its call was refused: in its own language, what is
+// wrong with the JSON and where (columns count characters), or that valid
+// JSON is not an object.
+TEST_F(RoutesTest, ABridgeBodyThatIsNoJsonObjectIsRefusedWithTheReasonAndWhere) {
+    handlers.invoke = [](std::string_view, std::string_view, std::string_view) { return Result<std::string>{}; };
+    const std::string invalid = "Yêu cầu không phải là JSON hợp lệ: ";
+    const std::string not_object = "Yêu cầu không phải là một đối tượng JSON.";
+    const std::string lone = "có một nửa cặp thay thế UTF-16 (\\uD800–\\uDFFF) đứng lẻ";
+    const std::pair<std::string, std::string> rows[] = {
+        {R"({"command":"save_settings","args":{"newSettings":{"inputMethod":"\ud800"}}})",
+         invalid + lone + " (dòng 1, cột 72)."},
+        {R"({"command":"add_abbreviation","args":{"trigger":"a\udc00","replacement":"b"}})",
+         invalid + lone + " (dòng 1, cột 56)."},
+        {"{\"command\":\"log_js\",\"args\":{\"msg\":\"a\xFF\"}}", invalid + "có byte không phải UTF-8 (dòng 1, cột 37)."},
+        {R"({"command":"echo","args":{"n":1e400}})", invalid + "có số quá lớn (dòng 1, cột 35)."},
+        {R"({"command":"echo","args":{"n":NaN}})", invalid + "sai cú pháp (dòng 1, cột 31)."},
+        {R"({"command":"echo",})", invalid + "sai cú pháp (dòng 1, cột 19)."},
+        {"{\"command\":\"echo\",\n\"args\": {\"a\": \"việt\", \"b\": NaN}}", invalid + "sai cú pháp (dòng 2, cột 28)."},
+        {R"({"command":"echo")", invalid + "văn bản dừng giữa chừng (dòng 1, cột 18)."},
+        {"", invalid + "không có nội dung (dòng 1, cột 1)."},
+        {R"("light")", not_object},
+        {" [] ", not_object},
+        {"1", not_object},
+        {"null", not_object},
+    };
+    const NameValues page{{"X-Quillon-Window", "maintoken"}};
+    for (const auto& [body, text] : rows) {
+        for (const std::string_view path : {"/__bridge/invoke", "/__bridge/theme"}) {
+            const auto got = answer(route_request(head_of("POST", std::string(path), page), body, tables));
+            EXPECT_EQ(got.status, 400) << path << " " << body;
+            EXPECT_EQ(got.body, text) << path << " " << body;
+        }
     }
 }
 

@@ -82,6 +82,41 @@ TEST(Utf, CountsAndTrimsCharactersOfUtf8) {
     }
 }
 
+// An error text shows a value it echoes only as far as a person reads it,
+// cut between characters, whatever the value is.
+TEST(Utf, ShortensAnEchoedValueBetweenCharacters) {
+    const std::string ascii_48(48, 'a');
+    const std::string viet_48 = [] {
+        std::string text;
+        for (int i = 0; i < 48; ++i) text += "\xE1\xBB\x87";  // ệ
+        return text;
+    }();
+    const struct {
+        std::string what;
+        std::string value;
+        std::string shown;
+    } rows[] = {
+        {"empty", "", ""},
+        {"short", "telex", "telex"},
+        {"exactly the limit", ascii_48, ascii_48},
+        {"one past the limit", ascii_48 + "b", ascii_48 + "…"},
+        {"a MiB", std::string(1 << 20, 'x'), std::string(48, 'x') + "…"},
+        {"three-byte characters", viet_48 + "\xE1\xBB\x87", viet_48 + "…"},
+        {"four-byte characters", [] {
+             std::string text;
+             for (int i = 0; i < 50; ++i) text += "\xF0\x9F\x98\x80";
+             return text;
+         }(), [] {
+             std::string text;
+             for (int i = 0; i < 48; ++i) text += "\xF0\x9F\x98\x80";
+             return text + "…";
+         }()},
+        {"stray continuation bytes", std::string(1 << 20, '\x80'), std::string(4 * 48, '\x80') + "…"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(shortened_for_echo(row.value), row.shown) << row.what;
+    EXPECT_EQ(shortened_for_echo("vi\xE1\xBB\x87t", 3), "vi\xE1\xBB\x87…") << "a limit of its own";
+}
+
 // How much of a text is UTF-8: a file must be UTF-8 all through to be read as text.
 TEST(Utf, FindsTheFirstByteThatIsNotUtf8) {
     struct Case {
