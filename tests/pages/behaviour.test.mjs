@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHost, ERRORS } from './host.mjs';
-import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until } from './browser.mjs';
+import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until, screenshot, MAIN_SIZE } from './browser.mjs';
 
 let browser;
 before(async () => {
@@ -498,6 +498,7 @@ test('a refused event stream is tried again, and a page left without it says so'
       return route.fulfill({ status: 503, contentType: 'text/plain; charset=utf-8', body: 'The program is not ready' });
     });
     const page = await context.newPage();
+    await page.setViewportSize(MAIN_SIZE);
     await page.goto(await host.pageUrl('index.html'));
     await page.waitForSelector('body.motion-ready');
     if (refusals === 1) {
@@ -509,6 +510,7 @@ test('a refused event stream is tried again, and a page left without it says so'
     } else {
       await expectToast(page, 'Lỗi: Không mở được kênh sự kiện của Quillon. ' + NOT_FOLLOWING);
       assert.equal(await page.textContent('#status-note'), NOT_FOLLOWING);
+      await screenshot(page, 'action-events-refused');
       assert.equal(refused, 2);
       assert.ok((await host.control('js-log')).includes('listen language-toggled failed again: Không mở được kênh sự kiện của Quillon'));
     }
