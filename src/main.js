@@ -195,7 +195,7 @@ const Motion = {
     animate(el, [
       { clipPath: dot, opacity: 0, transform: 'translateY(-10px) scale(0.6)' },
       { offset: 0.32, clipPath: dot, opacity: 1, transform: 'none' },
-      { clipPath: 'inset(0 0 0 0 round 999px)', opacity: 1, transform: 'none' },
+      { clipPath: pillWhole(el), opacity: 1, transform: 'none' },
     ], { duration: 560, easing: EASE_EXPO });
   },
 
@@ -204,7 +204,7 @@ const Motion = {
     el.getAnimations().forEach((a) => a.cancel());
     const dot = pillDot(el);
     const out = animate(el, [
-      { clipPath: 'inset(0 0 0 0 round 999px)', opacity: 1, transform: 'none' },
+      { clipPath: pillWhole(el), opacity: 1, transform: 'none' },
       { offset: 0.6, clipPath: dot, opacity: 1, transform: 'none' },
       { clipPath: dot, opacity: 0, transform: 'translateY(-8px) scale(0.6)' },
     ], { duration: 380, easing: EASE_IN_QUART, fill: 'forwards' });
@@ -231,6 +231,12 @@ const Motion = {
     });
   },
 };
+
+// The clip of the whole element with its own corners: a toast of several
+// lines has rounded corners rather than a pill's round ends.
+function pillWhole(el) {
+  return `inset(0 0 0 0 round ${getComputedStyle(el).borderTopLeftRadius || '999px'})`;
+}
 
 // The clip of a pill shrunk to a dot of its own height at its centre.
 function pillDot(el) {
@@ -492,7 +498,7 @@ function logJs(msg) {
   return invoke('log_js', { msg }).catch(() => {});
 }
 
-function toast(text, kind = 'success') {
+function toast(text, kind = 'success', shownMs = 2500) {
   const box = byId('toast-box');
   if (!box) return;
   const el = document.createElement('div');
@@ -500,7 +506,7 @@ function toast(text, kind = 'success') {
   el.textContent = text;
   box.append(el);
   Motion.pillIn(el);
-  setTimeout(() => Motion.pillOut(el).then(() => el.remove()), 2500);
+  setTimeout(() => Motion.pillOut(el).then(() => el.remove()), shownMs);
 }
 
 function toastError(prefix, err) {
@@ -735,14 +741,49 @@ function setupEvents() {
   on('exit-btn', 'click', exitWindow);
 }
 
-function listenLanguage() {
+// Without the event the page would go on showing a language the keys no
+// longer type, so a stream that cannot be opened is tried once more after a
+// moment, and then the page says that it no longer follows the language.
+const LISTEN_RETRY_MS = 1500;
+const NOT_FOLLOWING_TEXT = 'Trang này không còn theo dõi việc chuyển ngôn ngữ: hãy đóng rồi mở lại cửa sổ cấu hình';
+
+function listenOnce() {
+  try {
+    return Promise.resolve(bridge().listen('language-toggled', onLanguageToggled));
+  } catch (e) {
+    return Promise.reject(e);
+  }
+}
+
+async function listenLanguage() {
   const b = bridge();
   if (!b || typeof b.listen !== 'function') return;
   try {
-    Promise.resolve(b.listen('language-toggled', onLanguageToggled)).catch(() => {});
-  } catch (e) {
-    // Without the event the page still works; it only misses hotkey toggles.
+    await listenOnce();
+    return;
+  } catch (first) {
+    await logJs('listen language-toggled failed: ' + errorText(first) + '; trying again');
   }
+  await new Promise((resolve) => setTimeout(resolve, LISTEN_RETRY_MS));
+  try {
+    await listenOnce();
+  } catch (err) {
+    await logJs('listen language-toggled failed again: ' + errorText(err));
+    showNotFollowing(err);
+  }
+}
+
+// A toast for the moment, and a line in the status card for as long as the
+// page stays open, beside the language it can no longer vouch for.
+function showNotFollowing(err) {
+  toast('Lỗi: ' + errorText(err) + '. ' + NOT_FOLLOWING_TEXT, 'error', 8000);
+  const row = document.querySelector('.status-row');
+  if (!row || byId('status-note')) return;
+  const note = document.createElement('p');
+  note.id = 'status-note';
+  note.className = 'status-note';
+  note.textContent = NOT_FOLLOWING_TEXT;
+  row.after(note);
 }
 
 async function start() {

@@ -69,6 +69,21 @@ test('the hotkey reaches both pages as language-toggled and show-osd', async () 
   await program.control('press-hotkey');
 });
 
+test('an abbreviation command after a hotkey toggle sets the stored mode back, and both pages hear it', async () => {
+  for (const page of [main, osd]) await page.evaluate(() => { window.heard = []; });
+  assert.equal(await program.control('press-hotkey'), false);
+  const added = (await invoke(main, 'add_abbreviation', { trigger: 'qt', replacement: 'Quảng Trị' })).ok;
+  assert.equal((await invoke(main, 'get_vietnamese_mode')).ok, true);
+  for (const page of [main, osd]) {
+    await until(async () => {
+      const events = await page.evaluate(() => window.heard.filter(([name]) => name === 'language-toggled'));
+      return events.length >= 2 && events;
+    }, [['language-toggled', false], ['language-toggled', true]], 'the toggle and the restored mode');
+  }
+  assert.equal((await program.control('state')).tray.picture, 'vietnamese');
+  await invoke(main, 'delete_abbreviation', { index: added.abbreviations.findIndex((a) => a.trigger === 'qt') });
+});
+
 test('a second instance ends at once with code 0 and changes nothing', async () => {
   const second = await startProgram({ lockDir: program.dir });
   assert.equal(second.url, null);

@@ -305,8 +305,8 @@ test('the file dialogs are the desktop\'s (zenity) and the clipboard converter w
   fs.rmSync(path.join(dir, 'answer'));
   assert.equal(await invoke('select_open_file_dialog', { filterType: 'text' }), null);
   assert.deepEqual(fs.readFileSync(path.join(dir, 'dialogs'), 'utf8').split('\n').filter(Boolean), [
-    '--file-selection --save --confirm-overwrite --title=Quillon: lưu file --file-filter=JSON (*.json) | *.json --file-filter=All Files | *',
-    '--file-selection --title=Quillon: chọn file --file-filter=Text (*.txt) | *.txt --file-filter=All Files | *',
+    '--file-selection --save --confirm-overwrite --title=Quillon: lưu file --file-filter=JSON Files (*.json) | *.json --file-filter=All Files | *',
+    '--file-selection --title=Quillon: chọn file --file-filter=Text Files (*.txt, *.rtf) | *.txt *.rtf --file-filter=All Files | *',
   ]);
 
   fs.writeFileSync(path.join(dir, 'clipboard'), 'Tiếng Việt');

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHost, ERRORS } from './host.mjs';
-import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until } from './browser.mjs';
+import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until, screenshot, MAIN_SIZE } from './browser.mjs';
 
 let browser;
 before(async () => {
@@ -381,6 +381,44 @@ test("a button's answer heard after a later hotkey toggle leaves the page showin
   await host.stop();
 });
 
+// The abbreviation commands hand the stored settings to the keyboard side,
+// which sets a hotkey toggle back to the stored mode: the page shows the mode
+// the keys then type, whichever way it went.
+test('an abbreviation command that sets a hotkey toggle back moves the page with the keys', async () => {
+  const ABBREVIATION_COMMANDS = [
+    ['add', true, async (page) => {
+      await page.fill('#abbr-trigger', 'hn');
+      await page.fill('#abbr-replacement', 'Hà Nội');
+      await page.click('#abbr-add-btn');
+      await expectToast(page, 'Đã thêm: hn → Hà Nội');
+    }],
+    ['delete', true, async (page) => {
+      await page.click('#abbr-list .abbr-entry:nth-child(1) .del-btn');
+      await expectToast(page, 'Đã xóa');
+    }],
+    ['import', false, async (page, host) => {
+      const list = (await host.control('write-file', { name: 'import.json', text: '[{"trigger":"sg","replacement":"Sài Gòn"}]' })).path;
+      await host.control('queue-dialog', { kind: 'open', path: list });
+      await page.click('#abbr-import-btn');
+      await expectToast(page, 'Đã nhập danh sách viết tắt thành công!');
+    }],
+  ];
+  for (const [name, stored, run] of ABBREVIATION_COMMANDS) {
+    const s = await session({ settings: { enabled: stored } });
+    const { page, host } = s;
+    const shown = () => page.evaluate(() => [document.getElementById('status-lang-text').textContent,
+      document.getElementById('enabled-toggle').checked]);
+    const showing = (vietnamese) => [vietnamese ? 'Chế độ tiếng Việt' : 'Chế độ tiếng Anh', vietnamese];
+    assert.equal(await host.control('press-hotkey'), !stored);
+    await until(shown, showing(!stored), `${name}: the hotkey's mode shown`);
+    await openTab(page, 'abbreviations');
+    await run(page, host);
+    assert.equal(await page.evaluate(() => window.nativeBridge.invoke('get_vietnamese_mode')), stored, name);
+    await until(shown, showing(stored), `${name}: the restored mode shown`);
+    await s.close();
+  }
+});
+
 test('switching the input method off moves the language display to the saved mode', async () => {
   const s = await session();
   const { page } = s;
@@ -443,6 +481,42 @@ test('two hotkey toggles whose answers arrive out of order leave the switch at t
   await until(async () => (await s.stored())?.quickCalcEnabled, false, 'the next save');
   assert.equal((await s.stored())?.enabled, true);
   await s.close();
+});
+
+// A page whose event stream the host refuses (as a full host answers 503)
+// tries once more; when that fails too, it says that it no longer follows the
+// language instead of showing a mode the keys may no longer type.
+test('a refused event stream is tried again, and a page left without it says so', async () => {
+  const NOT_FOLLOWING = 'Trang này không còn theo dõi việc chuyển ngôn ngữ: hãy đóng rồi mở lại cửa sổ cấu hình';
+  for (const refusals of [1, Infinity]) {
+    const host = await startHost();
+    const context = await browser.newContext({ reducedMotion: 'reduce' });
+    let refused = 0;
+    await context.route('**/__bridge/events*', (route) => {
+      if (refused >= refusals) return route.continue();
+      refused += 1;
+      return route.fulfill({ status: 503, contentType: 'text/plain; charset=utf-8', body: 'The program is not ready' });
+    });
+    const page = await context.newPage();
+    await page.setViewportSize(MAIN_SIZE);
+    await page.goto(await host.pageUrl('index.html'));
+    await page.waitForSelector('body.motion-ready');
+    if (refusals === 1) {
+      await until(() => host.control('listening', { label: 'main', event: 'language-toggled' }), true, 'listening after the retry');
+      assert.equal(await host.control('press-hotkey'), false);
+      await page.waitForFunction(() => document.getElementById('status-lang-text').textContent === 'Chế độ tiếng Anh');
+      assert.deepEqual(await toasts(page), []);
+      assert.equal(await page.$('#status-note'), null);
+    } else {
+      await expectToast(page, 'Lỗi: Không mở được kênh sự kiện của Quillon. ' + NOT_FOLLOWING);
+      assert.equal(await page.textContent('#status-note'), NOT_FOLLOWING);
+      await screenshot(page, 'action-events-refused');
+      assert.equal(refused, 2);
+      assert.ok((await host.control('js-log')).includes('listen language-toggled failed again: Không mở được kênh sự kiện của Quillon'));
+    }
+    await context.close();
+    await host.stop();
+  }
 });
 
 test('autostart: saved with the registry; a failed step puts both back with only the error shown', async () => {

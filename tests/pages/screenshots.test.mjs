@@ -95,6 +95,67 @@ test('the settings page after typical actions', async () => {
   await light.close();
 });
 
+// The box of every toast shown and of the text in it, measured as it
+// appears, with the window's size.
+function measureToasts() {
+  window.toastBoxes = [];
+  new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach((el) => {
+    const text = document.createRange();
+    text.selectNodeContents(el);
+    const box = el.getBoundingClientRect();
+    const lines = Array.from(text.getClientRects());
+    window.toastBoxes.push({
+      text: el.textContent, box: box.toJSON(), lines: lines.map((l) => l.toJSON()),
+      radius: getComputedStyle(el).borderTopLeftRadius, window: [innerWidth, innerHeight],
+    });
+  }))).observe(document.getElementById('toast-box'), { childList: true });
+  // The toasts stay for the screenshot.
+  const realTimeout = window.setTimeout;
+  window.setTimeout = (fn, ms, ...rest) => (ms >= 2500 ? 0 : realTimeout(fn, ms, ...rest));
+}
+
+test('every toast is readable whole inside the window: long ones wrap, short ones stay one-line pills', async () => {
+  const LONG = [
+    'trên Linux Quillon không tự khởi động cùng hệ thống; nếu cần, hãy tự thêm lệnh quillon vào các chương '
+      + 'trình tự khởi động của môi trường desktop.',
+    'Could not write C:\\Users\\standin\\AppData\\Roaming\\' + 'thư-mục-rất-dài-'.repeat(8) + 'settings.json.tmp',
+  ];
+  for (const theme of ['dark', 'light']) {
+    const context = await browser.newContext({ reducedMotion: 'reduce' });
+    const refusals = [...LONG];
+    await context.route('**/__bridge/invoke', (route) => (route.request().postDataJSON().command === 'set_autostart'
+      ? route.fulfill({ status: 422, contentType: 'text/plain; charset=utf-8', body: refusals.shift() })
+      : route.continue()));
+    const page = await openSettings(context, host, { theme });
+    await page.evaluate(measureToasts);
+    await openTab(page, 'advanced');
+    for (const text of LONG) {
+      await page.click('#autostart-toggle');
+      await expectToast(page, 'Lỗi: ' + text);
+    }
+    await openTab(page, 'tools');
+    await page.click('#conv-clip-btn');
+    await expectToast(page, 'Hai bảng mã giống nhau!');
+    await screenshot(page, `toasts-${theme}-long-and-short`);
+    const shown = await page.evaluate(() => window.toastBoxes);
+    assert.equal(shown.length, 3);
+    for (const { text, box, lines, window: [width, height] } of shown) {
+      assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height, `${text}: ${JSON.stringify(box)}`);
+      for (const line of lines) {
+        assert.ok(line.left >= box.left && line.right <= box.right && line.top >= box.top && line.bottom <= box.bottom,
+          `${text}: a line outside its box`);
+      }
+    }
+    const [autostart, path, short] = shown;
+    assert.ok(autostart.box.height > 2 * short.box.height - 20, 'the long message takes more than one line');
+    assert.ok(path.box.height > 2 * short.box.height - 20, 'a long word breaks');
+    // The short one keeps its look: one line, round ends.
+    assert.ok(short.box.height < 40 && short.box.width < 300, JSON.stringify(short.box));
+    assert.ok(parseFloat(short.radius) >= short.box.height / 2, short.radius);
+    await context.close();
+  }
+});
+
 test('the on-screen display in both languages and themes', async () => {
   for (const theme of ['dark', 'light']) {
     const context = await browser.newContext({ reducedMotion: 'reduce' });

@@ -3,11 +3,13 @@
 // HOOK_STATE, the hook handles and the hook thread, START and now_ms, the
 // counters of the system's own input, the game-list cache and the thread that
 // refreshes it: hook/keyboard_side_parts.h), and the application's own: the
-// commands' AppState, APP_HANDLE, TRAY_ICONS, MODE_LISTENER and the debug log.
+// commands' AppState, APP_HANDLE, TRAY_ICONS, MODE_LISTENER, the order of the
+// language events and the debug log.
 //
 // The locks are taken in this order: AppState, HOOK_STATE, GAME_CONFIG_CACHE,
 // then the debug log's buffer, which takes no other. MODE_LISTENER's mutex
-// may be taken under AppState and takes no other.
+// and that of the language events may be taken under AppState, never under
+// HOOK_STATE, and take none of the program's other locks.
 //
 // The program has one context, created on first use with the system's ports
 // and never destroyed. A test installs its own, on the ports it scripts, with
@@ -19,6 +21,7 @@
 #include "app/debug_log.h"
 #include "app/mode_listener.h"
 #include "app/tray_icon.h"
+#include "app/ui_tasks.h"
 #include "hook/keyboard_side_parts.h"
 #include "platform/ports.h"
 
@@ -39,6 +42,7 @@ struct ProgramContext : KeyboardSideParts {
     AppHandleSlot app_handle;        // APP_HANDLE
     ModeListenerSlot mode_listener;  // MODE_LISTENER
     TrayIcons tray_icons;            // TRAY_ICONS and the tray stamps
+    LanguageEventOrder language_events;  // the stamp of the last "language-toggled"
 };
 
 // The current context: the test's own while a ScopedProgramContext lives,

@@ -6,17 +6,27 @@
 #include "app/debug_log.h"
 #include "app/mode_listener.h"
 #include "app/osd.h"
+#include "app/program_context.h"
 
 namespace quillon {
 
-void language_toggled_task(const LanguageToggledTask& task) {
+void tell_pages_language(AppHandle app, bool vietnamese, TrayStamp stamp) {
+    LanguageEventOrder& order = program_context().language_events;
+    std::lock_guard hold(order.mutex);
+    if (stamp <= order.newest) return;
+    order.newest = stamp;
     // The pages follow the mode on their own; a failed emit changes nothing here.
-    task.app.app->emit_to_all("language-toggled", task.vietnamese ? "true" : "false");
+    (void)app.app->emit_to_all("language-toggled", vietnamese ? "true" : "false");
+}
+
+void language_toggled_task(const LanguageToggledTask& task) {
+    tell_pages_language(task.app, task.vietnamese, task.stamp);
     update_tray_icon_stamped(task.app, task.vietnamese, task.stamp);
     show_osd(task.app, task.vietnamese, task.osd_position);
 }
 
 void tray_refresh_task(const TrayRefreshTask& task) {
+    tell_pages_language(task.app, task.vietnamese, task.stamp);
     update_tray_icon_stamped(task.app, task.vietnamese, task.stamp);
 }
 
@@ -55,6 +65,9 @@ void announce(const ModeEffects& effects) {
             start_tray_refresh_task(*app, effects.vietnamese, effects.tray_stamp);
             return;
         case ModeEffects::Kind::settings_applied:
+            // A command's settings can set the mode back (the stored `enabled`
+            // after a hotkey toggle): the pages must hear it as the tray does.
+            if (effects.mode_changed) tell_pages_language(*app, effects.vietnamese, effects.tray_stamp);
             update_tray_icon_stamped(*app, effects.vietnamese, effects.tray_stamp);
             if (effects.mode_changed) show_osd(*app, effects.vietnamese, effects.osd_position);
             return;

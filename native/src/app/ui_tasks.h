@@ -5,6 +5,7 @@
 // lock of the keyboard side.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "app/app_handle.h"
@@ -12,6 +13,23 @@
 #include "app/tray_icon.h"
 
 namespace quillon {
+
+// The pages hear "language-toggled" whenever the effective mode changes,
+// whatever changed it (a toggle, a command's settings, the window in front),
+// and show the mode of the last one they hear. Each event carries the stamp
+// of the change it tells of, and one older than an event already sent is
+// dropped, so that tasks run out of order never leave the pages showing a
+// mode the keys no longer meet.
+struct LanguageEventOrder {
+    // Held while the event is emitted, so that events leave in stamp order:
+    // the desktops' emit only queues the event and never waits for the UI
+    // thread. Taken after HOOK_STATE has been released; no lock is taken while held.
+    std::mutex mutex;
+    TrayStamp newest = 0;  // the stamp of the newest event sent
+};
+
+// Emits "language-toggled" with the mode, unless a newer change was told already.
+void tell_pages_language(AppHandle app, bool vietnamese, TrayStamp stamp);
 
 // After a language toggle: the event "language-toggled", the tray picture and
 // the on-screen display.
@@ -22,7 +40,8 @@ struct LanguageToggledTask {
     TrayStamp stamp = 0;
 };
 
-// After a change of foreground window that changed the effective mode.
+// After a change of foreground window that changed the effective mode: the
+// event "language-toggled" and the tray picture.
 struct TrayRefreshTask {
     AppHandle app;
     bool vietnamese = true;

@@ -2,16 +2,24 @@
 
 namespace quillon {
 
+FileTypeFilter file_dialog_file_type(FileDialogKind kind, FileDialogFilter filter) {
+    if (filter == FileDialogFilter::json) return {"JSON Files (*.json)", "*.json"};
+    // A conversion reads .txt and .rtf files; it writes text.
+    if (kind == FileDialogKind::open) return {"Text Files (*.txt, *.rtf)", "*.txt;*.rtf"};
+    return {"Text Files (*.txt)", "*.txt"};
+}
+
 std::u16string file_dialog_filter_text(FileDialogKind kind, FileDialogFilter filter) {
-    // u"" literals stop at no NUL: the embedded ones are part of the text.
-    using namespace std::string_view_literals;
-    if (filter == FileDialogFilter::json) {
-        return std::u16string(u"JSON Files (*.json)\0*.json\0All Files (*.*)\0*.*\0\0"sv);
+    const FileTypeFilter type = file_dialog_file_type(kind, filter);
+    std::u16string text;
+    // The descriptions and patterns are ASCII.
+    for (std::string_view part : {type.description, type.patterns, std::string_view("All Files (*.*)"),
+                                  std::string_view("*.*")}) {
+        for (char c : part) text.push_back(static_cast<char16_t>(c));
+        text.push_back(u'\0');
     }
-    if (kind == FileDialogKind::open) {
-        return std::u16string(u"Text Files (*.txt, *.rtf)\0*.txt;*.rtf\0All Files (*.*)\0*.*\0\0"sv);
-    }
-    return std::u16string(u"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0\0"sv);
+    text.push_back(u'\0');
+    return text;
 }
 
 }  // namespace quillon

@@ -31,6 +31,16 @@ public:
     virtual FileDialogAnswer choose_file(FileDialogKind kind, FileDialogFilter filter) = 0;
 };
 
+// The file type a dialog offers first, before "All Files": its description
+// and its patterns, separated by ';'. Every desktop's dialog offers these, so
+// that a file the page says it takes can be chosen on each.
+struct FileTypeFilter {
+    std::string_view description;
+    std::string_view patterns;
+};
+
+FileTypeFilter file_dialog_file_type(FileDialogKind kind, FileDialogFilter filter);
+
 // The filter list the system gets: description, pattern, description,
 // pattern, each ended by a NUL, and one more NUL at the end.
 std::u16string file_dialog_filter_text(FileDialogKind kind, FileDialogFilter filter);

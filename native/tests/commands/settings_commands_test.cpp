@@ -112,6 +112,43 @@ TEST_F(SettingsCommandsTest, AddingAnAbbreviationAfterAHotkeyToggleRestoresTheSt
     EXPECT_TRUE(state().vietnamese_mode);
 }
 
+// The mode that such a command restores reaches the pages as well as the
+// tray: the settings page must not go on showing the hotkey's mode. The
+// reverse too: a hotkey toggle to Vietnamese while the stored mode is English.
+TEST_F(SettingsCommandsTest, ACommandThatRestoresTheStoredModeTellsThePages) {
+    const std::string list = choose_to_open("C:\\Users\\standin\\list.json");
+    files.put_file(list, R"([{"trigger":"x","replacement":"y"}])");
+    connect_desktop();
+    for (const bool stored : {true, false}) {
+        for (auto [name, args] : std::vector<std::pair<std::string, std::string>>{
+                 {"add_abbreviation", R"({"trigger":"a","replacement":"b"})"},
+                 {"delete_abbreviation", R"({"index":0})"},
+                 {"import_abbreviations", R"({"filePath":)" + quoted(list) + "}"},
+             }) {
+            app_state.settings.enabled = stored;
+            update_keyboard_settings(app_state.settings.clone());
+            ASSERT_EQ(toggle_keyboard_language(), !stored);
+            desktop.run_all_tasks();
+            const std::size_t heard_before = desktop.events().size();
+            ASSERT_TRUE(call(name, args).ok()) << name;
+            ASSERT_EQ(state().vietnamese_mode, stored) << name;
+            const std::vector<EmittedEvent> events = desktop.events();
+            const std::vector<EmittedEvent> heard(events.begin() + static_cast<std::ptrdiff_t>(heard_before), events.end());
+            EXPECT_EQ(heard, (std::vector<EmittedEvent>{{"language-toggled", stored ? "true" : "false"},
+                                                        {"show-osd", stored ? "true" : "false"}}))
+                << name << " with enabled " << stored;
+        }
+    }
+}
+
+// A save from the page that keeps the mode tells the pages nothing, so that
+// the page that saved does not hear its own save back.
+TEST_F(SettingsCommandsTest, ASaveThatKeepsTheModeTellsThePagesNothing) {
+    connect_desktop();
+    ASSERT_TRUE(call("save_settings", R"({"newSettings":{"inputMethod":"vni"}})").ok());
+    EXPECT_TRUE(desktop.events().empty());
+}
+
 // A failed write of settings.json puts the previous list back, so that
 // AppState agrees with the rows the page still shows; the keyboard side is
 // not touched.

@@ -1,5 +1,5 @@
 // What the keyboard side shows on screen from the hook thread: a tray refresh
-// when a change of window changes the effective mode, and the toggle's
+// and the pages' event when a change of window changes the effective mode, and the toggle's
 // event, tray picture and on-screen display after the hotkey.
 #include "support/keyboard_fixture.h"
 
@@ -28,6 +28,8 @@ TEST_F(KeyboardSideTest, LeavingAGameRefreshesTheTrayOnce) {
     EXPECT_EQ(app.pending_tasks(), 1u);
     app.run_all_tasks();
     EXPECT_TRUE(called(app, "set_tray_icon_picture main"));
+    // The pages follow the keys into the game and out of it.
+    EXPECT_EQ(app.events(), (std::vector<EmittedEvent>{{"language-toggled", "false"}, {"language-toggled", "true"}}));
     desk.open_app(EDITOR_EXE);
     play("a");
     EXPECT_EQ(app.pending_tasks(), 0u);

@@ -14,6 +14,14 @@ protected:
     std::optional<Picture> tray_shows() { return desktop.tray_picture("main"); }
     std::optional<Picture> vietnamese() { return decode_tray_icon(vietnamese_tray_png()); }
     std::optional<Picture> english() { return decode_tray_icon(english_tray_png()); }
+    // The payloads of the "language-toggled" events sent, in order.
+    std::vector<std::string> language_events() const {
+        std::vector<std::string> payloads;
+        for (const EmittedEvent& event : desktop.events()) {
+            if (event.event == "language-toggled") payloads.push_back(event.payload);
+        }
+        return payloads;
+    }
 };
 
 TEST_F(UiTasksTest, AToggleTellsThePagesThenSetsTheTrayThenShowsTheDisplay) {
@@ -56,11 +64,11 @@ TEST_F(UiTasksTest, DisabledDisplayStillGetsTheEventAndTheTray) {
     EXPECT_EQ(tray_shows(), english());
 }
 
-TEST_F(UiTasksTest, ATrayRefreshOnlySetsTheTray) {
+TEST_F(UiTasksTest, ATrayRefreshTellsThePagesAndSetsTheTray) {
     start_tray_refresh_task(AppHandle{&desktop}, true);
     desktop.run_all_tasks();
-    EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"start_task", "find_tray_icon main",
-                                                         "set_tray_icon_picture main 64x64"}));
+    EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"start_task", "emit_to_all language-toggled true",
+                                                         "find_tray_icon main", "set_tray_icon_picture main 64x64"}));
     EXPECT_EQ(tray_shows(), vietnamese());
 }
 
@@ -86,8 +94,8 @@ TEST_F(UiTasksTest, TasksRunOutOfOrderLeaveTheTrayAtTheNewestMode) {
     desktop.run_newest_task();  // the refresh first
     desktop.run_newest_task();  // then the older toggle task
     EXPECT_EQ(tray_shows(), english());
-    // The older task still tells the pages and flashes the display.
-    EXPECT_EQ(desktop.events(), (std::vector<EmittedEvent>{{"language-toggled", "true"}, {"show-osd", "true"}}));
+    // The pages keep the newer mode; the older task still flashes the display.
+    EXPECT_EQ(desktop.events(), (std::vector<EmittedEvent>{{"language-toggled", "false"}, {"show-osd", "true"}}));
 }
 
 TEST_F(UiTasksTest, TasksRunInOrderShowEachModeInTurn) {
@@ -111,6 +119,8 @@ TEST_F(UiTasksTest, ATaskOlderThanASettingsUpdateDoesNotUndoItsTray) {
     EXPECT_EQ(tray_shows(), vietnamese());
     desktop.run_all_tasks();
     EXPECT_EQ(tray_shows(), vietnamese());
+    // Nor tell the pages the older mode after the update's own event.
+    EXPECT_EQ(language_events(), std::vector<std::string>{"true"});
 }
 
 // A framework may set the tray picture through the UI thread and wait for it.
@@ -154,7 +164,18 @@ TEST_F(SettingsUpdateDisplayTest, ChangingTheInGameRuleShowsTheNewModeAtOnce) {
     EXPECT_EQ(desktop.pending_tasks(), 0U);  // done on the calling thread
     EXPECT_EQ(desktop.tray_picture("main"), decode_tray_icon(vietnamese_tray_png()));
     EXPECT_EQ(desktop.window("osd")->position, (ScreenPoint{1660, 940}));
-    EXPECT_EQ(desktop.events(), (std::vector<EmittedEvent>{{"show-osd", "true"}}));
+    EXPECT_EQ(desktop.events(), (std::vector<EmittedEvent>{{"language-toggled", "true"}, {"show-osd", "true"}}));
+}
+
+// Whatever sets the mode, the pages hear it, even with the display off.
+TEST_F(SettingsUpdateDisplayTest, AChangedModeTellsThePagesWithTheDisplayOff) {
+    start_keyboard();
+    connect_desktop();
+    QuillonSettings settings = default_settings();
+    settings.enabled = false;
+    settings.osdPosition = "disabled";
+    update_keyboard_settings(settings);
+    EXPECT_EQ(desktop.events(), (std::vector<EmittedEvent>{{"language-toggled", "false"}}));
 }
 
 TEST_F(SettingsUpdateDisplayTest, AnUnchangedModeSetsTheTrayWithoutTheDisplay) {

@@ -144,11 +144,40 @@ TEST(ChromiumFailure, TheLineWorthShowing) {
 TEST(ZenityDialogs, OpenAndSaveWithTheirFilters) {
     EXPECT_EQ(zenity_arguments(FileDialogKind::open, FileDialogFilter::json),
               (std::vector<std::string>{"zenity", "--file-selection", "--title=Quillon: chọn file",
-                                        "--file-filter=JSON (*.json) | *.json", "--file-filter=All Files | *"}));
+                                        "--file-filter=JSON Files (*.json) | *.json", "--file-filter=All Files | *"}));
     EXPECT_EQ(zenity_arguments(FileDialogKind::save, FileDialogFilter::text),
               (std::vector<std::string>{"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                                        "--title=Quillon: lưu file", "--file-filter=Text (*.txt) | *.txt",
+                                        "--title=Quillon: lưu file", "--file-filter=Text Files (*.txt) | *.txt",
                                         "--file-filter=All Files | *"}));
+}
+
+// The same file types on Linux as on Windows: the converter's file to open
+// may be .txt or .rtf on both, as the page says.
+TEST(ZenityDialogs, OfferTheFileTypesOfTheWindowsDialogs) {
+    using namespace std::string_view_literals;
+    struct Case {
+        FileDialogKind kind;
+        FileDialogFilter filter;
+        std::u16string_view windows;
+        std::string_view zenity;
+    };
+    const Case cases[] = {
+        {FileDialogKind::open, FileDialogFilter::text, u"Text Files (*.txt, *.rtf)\0*.txt;*.rtf\0All Files (*.*)\0*.*\0\0"sv,
+         "--file-filter=Text Files (*.txt, *.rtf) | *.txt *.rtf"},
+        {FileDialogKind::save, FileDialogFilter::text, u"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0\0"sv,
+         "--file-filter=Text Files (*.txt) | *.txt"},
+        {FileDialogKind::open, FileDialogFilter::json, u"JSON Files (*.json)\0*.json\0All Files (*.*)\0*.*\0\0"sv,
+         "--file-filter=JSON Files (*.json) | *.json"},
+        {FileDialogKind::save, FileDialogFilter::json, u"JSON Files (*.json)\0*.json\0All Files (*.*)\0*.*\0\0"sv,
+         "--file-filter=JSON Files (*.json) | *.json"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file_dialog_filter_text(c.kind, c.filter), c.windows) << c.zenity;
+        const std::vector<std::string> args = zenity_arguments(c.kind, c.filter);
+        ASSERT_GE(args.size(), 2U);
+        EXPECT_EQ(args[args.size() - 2], c.zenity);
+        EXPECT_EQ(args.back(), "--file-filter=All Files | *");
+    }
 }
 
 }  // namespace

@@ -32,8 +32,13 @@ std::vector<std::string> zenity_arguments(FileDialogKind kind, FileDialogFilter 
     } else {
         args.emplace_back("--title=Quillon: chọn file");
     }
-    args.emplace_back(filter == FileDialogFilter::json ? "--file-filter=JSON (*.json) | *.json"
-                                                       : "--file-filter=Text (*.txt) | *.txt");
+    // zenity separates the patterns of a filter with spaces.
+    const FileTypeFilter type = file_dialog_file_type(kind, filter);
+    std::string patterns(type.patterns);
+    for (char& c : patterns) {
+        if (c == ';') c = ' ';
+    }
+    args.push_back("--file-filter=" + std::string(type.description) + " | " + patterns);
     args.emplace_back("--file-filter=All Files | *");
     return args;
 }
