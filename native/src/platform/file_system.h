@@ -5,6 +5,7 @@
 // Outcome's error).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ struct PathStatus {
 
 enum class CopyMode : std::uint8_t { KeepExisting, ReplaceExisting };
 
+// The most that read_file takes in. Settings, abbreviation lists and the text
+// files that the page converts are far smaller; the page host takes no bigger
+// request either. A special or endless file must not exhaust the memory.
+inline constexpr std::size_t MAX_READ_FILE_BYTES = std::size_t{16} * 1024 * 1024;
+
+// read_file's refusal of a file past MAX_READ_FILE_BYTES.
+std::string too_large_file_text();
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -49,7 +58,15 @@ public:
     // Makes the file writable again; a file that is not read-only is left alone.
     virtual Outcome clear_read_only(std::string_view path) = 0;
 
-    // The whole content of a file, as bytes.
+    // The path that the chain of symbolic links at `path` leads to: `path`
+    // itself when it is no link (or is missing), else the last link's target,
+    // also when that target does not exist. Fails on a loop of links or a link
+    // that cannot be followed.
+    virtual Result<std::string> resolve_links(std::string_view path) = 0;
+
+    // The whole content of a regular file, as bytes: opened so that a pipe or
+    // a device can never keep it waiting, and refused when it is anything but a
+    // regular file or holds more than MAX_READ_FILE_BYTES.
     virtual Result<std::string> read_file(std::string_view path) = 0;
 
     // Creates or truncates the file, writes the bytes and flushes them to the
@@ -72,8 +89,10 @@ public:
 
 // Replaces the whole content of the file at `path` in one step: the bytes go
 // to "<path>.tmp" beside it, flushed, and that file then takes the place of
-// the old one. A failure leaves the old file as it was and no temporary file
-// behind; its text names the step and ends with the system's own text.
+// the old one. A path that is a symbolic link is followed first, so that the
+// link stays and the file it leads to gets the bytes. A failure leaves the old
+// file as it was and no temporary file behind; its text names the step and
+// ends with the system's own text.
 Outcome replace_file_content(FileSystem& files, std::string_view path, std::string_view bytes);
 
 // The machine's file system: the Win32 one on Windows. Elsewhere, where the

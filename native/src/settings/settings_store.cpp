@@ -29,15 +29,27 @@ std::optional<std::string> product_config_dir(FileSystem& files, std::string_vie
 struct FileVerdict {
     std::optional<QuillonSettings> settings;
     std::string problem;
+    // The bytes, when the file could be read at all: what a backup keeps.
+    std::optional<std::string> content;
+    // Why it could not be read, when it could not.
+    std::string read_error;
 };
 
-FileVerdict examine_settings_file(FileSystem& files, const std::string& path) {
-    Result<std::string> content = files.read_file(path);
-    if (!content.ok()) return {std::nullopt, path + " could not be read: " + content.error};
+// `path` is the settings file as named, `target` the file it is or leads to.
+FileVerdict examine_settings_file(FileSystem& files, const std::string& path, const std::string& target) {
+    Result<std::string> content = files.read_file(target);
+    if (!content.ok()) {
+        const std::string what = target == path ? path : path + " is a link to " + target + ", which";
+        return {std::nullopt, what + " could not be read: " + content.error, std::nullopt, content.error};
+    }
     Result<QuillonSettings> read = QuillonSettings::deserialize(without_byte_order_mark(*content.value));
-    if (!read.ok()) return {std::nullopt, path + " is not a valid settings record: " + read.error};
-    return {std::move(read.value), {}};
+    if (!read.ok()) {
+        return {std::nullopt, path + " is not a valid settings record: " + read.error, std::move(content.value), {}};
+    }
+    return {std::move(read.value), {}, {}, {}};
 }
+
+std::string backup_path(const std::string& target) { return target + ".bak"; }
 
 // The one-time copy of the earlier product's settings. Only for a file that is
 // certainly absent: any other failure to look at ours may hide a file that a
@@ -55,10 +67,33 @@ bool copy_earlier_product_file(FileSystem& files, const std::string& folder, con
     return true;
 }
 
-SettingsLoad load_present_file(FileSystem& files, const std::string& path) {
-    FileVerdict verdict = examine_settings_file(files, path);
-    if (!verdict.settings) return SettingsLoad{default_settings(), std::move(verdict.problem)};
-    return SettingsLoad{std::move(*verdict.settings), {}};
+SettingsLoad load_present_file(FileSystem& files, const std::string& path, const std::string& target) {
+    FileVerdict verdict = examine_settings_file(files, path, target);
+    if (verdict.settings) return SettingsLoad{std::move(*verdict.settings), {}, {}};
+    std::string next_save;
+    if (verdict.content) {
+        next_save = "the first change saved keeps the file as " + backup_path(target);
+    } else if (files.stat(target).kind == PathKind::Missing) {
+        next_save = "the first change saved creates " + target;
+    } else {
+        next_save = "changes are not saved over it";
+    }
+    return SettingsLoad{default_settings(), std::move(verdict.problem), std::move(next_save)};
+}
+
+// Loads the file at `path`, following a link there, once an absent file has
+// had its chance (`fill_absent`, which answers whether it made one).
+template <typename FillAbsent>
+SettingsLoad load_settings_file(FileSystem& files, const std::string& path, FillAbsent fill_absent) {
+    const Result<std::string> target = files.resolve_links(path);
+    if (!target.ok()) {
+        return SettingsLoad{default_settings(), path + " could not be read: " + target.error,
+                            "changes are not saved over it"};
+    }
+    // A link that leads nowhere is no absent file: its target is reported.
+    const bool absent = *target.value == path && files.stat(path).kind == PathKind::Missing;
+    if (absent && !fill_absent()) return SettingsLoad{default_settings(), {}, {}};
+    return load_present_file(files, path, *target.value);
 }
 
 SettingsWrite write_failure(std::string text) {
@@ -97,16 +132,11 @@ std::optional<SettingsPlace> xdg_settings_place(const char* xdg_config_home, con
 SettingsLoad load_settings_reporting(FileSystem& files) {
     std::string folder = config_dir(files);
     std::string path = join_path(folder, SETTINGS_FILE_NAME);
-    PathStatus status = files.stat(path);
-    if (status.kind == PathKind::Missing && !copy_earlier_product_file(files, folder, path)) {
-        return SettingsLoad{default_settings(), {}};
-    }
-    return load_present_file(files, path);
+    return load_settings_file(files, path, [&] { return copy_earlier_product_file(files, folder, path); });
 }
 
 SettingsLoad load_settings_reporting(FileSystem& files, const SettingsPlace& place) {
-    if (files.stat(place.file).kind == PathKind::Missing) return SettingsLoad{default_settings(), {}};
-    return load_present_file(files, place.file);
+    return load_settings_file(files, place.file, [] { return false; });
 }
 
 QuillonSettings load_settings(FileSystem& files) { return load_settings_reporting(files).settings; }
@@ -122,24 +152,35 @@ SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files,
     Outcome made = files.create_folders(folder);
     if (!made.ok()) return write_failure("Could not create the folder " + folder + ": " + made.error);
 
+    // A settings file that is a link stays one: the record goes to the file
+    // it leads to, and a backup beside that file.
+    const Result<std::string> resolved = files.resolve_links(path);
+    if (!resolved.ok()) return write_failure("Could not follow the link " + path + ": " + resolved.error);
+    const std::string& target = *resolved.value;
+
     SettingsWrite result;
     // A file that the load could not use still holds what the user set; it is
-    // kept before the new record replaces it.
-    PathStatus status = files.stat(path);
+    // kept before the new record replaces it. One that cannot even be read (no
+    // access, a pipe or a device, too large) cannot be kept, so it stays.
+    PathStatus status = files.stat(target);
     if (status.kind == PathKind::File || status.kind == PathKind::Unknown) {
-        FileVerdict verdict = examine_settings_file(files, path);
+        FileVerdict verdict = examine_settings_file(files, path, target);
+        if (!verdict.settings && !verdict.content) {
+            return write_failure("Could not replace " + target + ", which could not be read: " + verdict.read_error);
+        }
         if (!verdict.settings) {
-            std::string backup = path + ".bak";
-            Outcome kept = files.copy_file(path, backup, CopyMode::ReplaceExisting);
+            // Through a temporary file like the record itself: a full disk
+            // leaves no half backup, and an older backup stays whole.
+            const std::string backup = backup_path(target);
+            Outcome kept = replace_file_content(files, backup, *verdict.content);
             if (!kept.ok()) {
                 return write_failure("Could not keep the unreadable " + path + " as " + backup + ": " + kept.error);
             }
-            files.clear_read_only(backup);
             result.backup_note = verdict.problem + "; kept as " + backup;
         }
     }
 
-    Outcome replaced = replace_file_content(files, path, settings.serialize(JsonStyle::Pretty));
+    Outcome replaced = replace_file_content(files, target, settings.serialize(JsonStyle::Pretty));
     if (!replaced.ok()) {
         result.file = Result<std::string>::failure(std::move(replaced.error));
         return result;

@@ -45,12 +45,17 @@ struct SettingsLoad {
     // read or is not a valid record, starting with the file's path; empty when
     // the file was read or is absent.
     std::string problem;
+    // With a problem: what the first save does about that file, in words
+    // ("the first change saved keeps the file as <file>.bak").
+    std::string next_save;
 };
 
 // Never fails and never writes settings.json. When our file does not exist and
 // the earlier product's file does, that file is first copied into place (never
 // over an existing file, and made writable). A file that cannot be read or is
-// not a valid record yields the defaults whole.
+// not a valid record yields the defaults whole; so does a symbolic link that
+// leads nowhere, which is reported rather than taken for an absent file. Only
+// a regular file is read, and none past MAX_READ_FILE_BYTES.
 SettingsLoad load_settings_reporting(FileSystem& files);
 QuillonSettings load_settings(FileSystem& files);
 // The same for a place the program named: the earlier product's file is no
@@ -69,7 +74,10 @@ struct SettingsWrite {
 
 // Writes the record in the pretty style. The new text goes to a temporary file
 // beside settings.json, which then replaces the old file in one step, so that a
-// failure leaves the old file whole (and no temporary file behind).
+// failure leaves the old file whole (and no temporary file behind). A
+// settings.json that is a symbolic link stays one: the file it leads to is
+// replaced. A settings.json that cannot be read at all (a pipe, a device, no
+// access, too large) is never replaced: the save fails and says why.
 SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files);
 SettingsWrite write_settings(const QuillonSettings& settings, FileSystem& files, const SettingsPlace& place);
 

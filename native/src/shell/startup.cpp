@@ -51,10 +51,8 @@ QuillonSettings load_start_settings(ProgramStart& start) {
     SettingsLoad loaded =
         start.settings_place ? load_settings_reporting(files, *start.settings_place) : load_settings_reporting(files);
     if (!loaded.problem.empty() && start.tell_log) {
-        const std::string file = start.settings_place ? start.settings_place->file : settings_file_path(files);
-        start.tell_log("quillon: " + loaded.problem +
-                       "; Quillon starts with the default settings (the first change saved keeps the file as " + file +
-                       ".bak)");
+        start.tell_log("quillon: " + loaded.problem + "; Quillon starts with the default settings (" +
+                       loaded.next_save + ")");
     }
     return std::move(loaded.settings);
 }

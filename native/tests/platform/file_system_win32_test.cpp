@@ -142,6 +142,29 @@ TEST_F(Win32FileSystemTest, ReportsAFileInThePlaceOfAFolder) {
     EXPECT_FALSE(folder_read.ok());
 }
 
+// A file past the cap is refused before anything is read, and a plain file
+// is no link: it leads to itself.
+TEST_F(Win32FileSystemTest, ReadsNoFileLargerThanTheCap) {
+    ASSERT_TRUE(files.create_folders(folder).ok());
+    const std::string c = folder + "\\c.json";
+    ASSERT_TRUE(files.write_file(c, "{}").ok());
+    EXPECT_EQ(files.resolve_links(c).value, c);
+    for (const std::size_t size : {MAX_READ_FILE_BYTES, MAX_READ_FILE_BYTES + 1}) {
+        HANDLE file = CreateFileW(to_wide(c).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(size);
+        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+        const Result<std::string> read = files.read_file(c);
+        if (size > MAX_READ_FILE_BYTES) {
+            EXPECT_EQ(read.error, too_large_file_text());
+        } else {
+            EXPECT_EQ(read.value->size(), size);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillon
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,62 @@ TEST_F(PosixFiles, AReadOnlyFileStaysUntilMadeWritable) {
     EXPECT_FALSE(files.copy_file(at("r"), at("copy"), CopyMode::KeepExisting).ok());
     ASSERT_TRUE(files.clear_read_only(at("r")).ok());
     EXPECT_TRUE(files.write_file(at("r"), "new").ok());
+}
+
+// Whatever a user picks (settings, an import, a file to convert) is read only
+// when it is a regular file of a sane size; a pipe or a device is refused at
+// once, never waited on, and an endless file never fills the memory.
+TEST_F(PosixFiles, ReadsOnlyARegularFileOfASaneSize) {
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink(at("fifo"), at("to-fifo"));
+    std::filesystem::create_symlink("/dev/zero", at("to-zero"));
+    ASSERT_TRUE(files.write_file(at("big"), "{}").ok());
+    std::filesystem::resize_file(at("big"), MAX_READ_FILE_BYTES + 1);
+    ASSERT_TRUE(files.write_file(at("cap"), "{}").ok());
+    std::filesystem::resize_file(at("cap"), MAX_READ_FILE_BYTES);
+    ASSERT_TRUE(files.create_folders(at("folder")).ok());
+    const std::pair<const char*, const char*> refused[] = {
+        {"fifo", "it is a FIFO, not a regular file"},
+        {"to-fifo", "it is a FIFO, not a regular file"},
+        {"to-zero", "it is a character device, not a regular file"},
+        {"big", "the file is larger than 16 MiB"},
+        {"folder", "Is a directory"},
+    };
+    for (const auto& [name, why] : refused) {
+        const Result<std::string> read = files.read_file(at(name));
+        EXPECT_FALSE(read.ok()) << name;
+        EXPECT_EQ(read.error, why) << name;
+    }
+    EXPECT_EQ(files.read_file(at("cap")).value->size(), MAX_READ_FILE_BYTES);
+    // Nor does a write wait for a reader of a FIFO in its way.
+    EXPECT_FALSE(files.write_file(at("fifo"), "x").ok());
+}
+
+// Links are followed to the file at the end, relative ones from their own
+// folder; one that leads nowhere names where it leads; a loop is an error.
+TEST_F(PosixFiles, LinksLeadToTheirFile) {
+    ASSERT_TRUE(files.create_folders(at("real")).ok());
+    ASSERT_TRUE(files.write_file(at("real/s.json"), "{}").ok());
+    std::filesystem::create_symlink("real/s.json", at("relative"));
+    std::filesystem::create_symlink(at("relative"), at("chain"));
+    std::filesystem::create_symlink("missing.json", at("nowhere"));
+    std::filesystem::create_symlink("loop-b", at("loop-a"));
+    std::filesystem::create_symlink("loop-a", at("loop-b"));
+    const std::pair<std::string, std::string> rows[] = {
+        {at("real/s.json"), at("real/s.json")},
+        {at("relative"), at("real/s.json")},
+        {at("chain"), at("real/s.json")},
+        {at("nowhere"), at("missing.json")},
+        {at("absent"), at("absent")},
+    };
+    for (const auto& [path, end] : rows) EXPECT_EQ(files.resolve_links(path).value, end) << path;
+    EXPECT_EQ(files.resolve_links(at("loop-a")).error, "Too many levels of symbolic links");
+
+    // Replacing a link's content replaces its file's and keeps the link.
+    ASSERT_TRUE(replace_file_content(files, at("chain"), "new").ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(at("chain")));
+    EXPECT_EQ(files.read_file(at("real/s.json")).value, "new");
+    EXPECT_EQ(files.stat(at("real/s.json.tmp")).kind, PathKind::Missing);
 }
 
 TEST_F(PosixFiles, KnownFoldersFollowXdg) {

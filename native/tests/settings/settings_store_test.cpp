@@ -204,7 +204,9 @@ TEST(WriteSettings, KeepsAnUnreadableFileAsBackupBeforeReplacingIt) {
     StandinFileSystem files;
     std::string damaged = "{\"abbreviations\": [[\"hn\", \"H\u00E0 N\u1ED9i\"]], \x01}";
     files.put_file(OURS, damaged);
-    ASSERT_EQ(load_settings(files), default_settings());
+    SettingsLoad load = load_settings_reporting(files);
+    ASSERT_EQ(load.settings, default_settings());
+    EXPECT_EQ(load.next_save, "the first change saved keeps the file as " + OURS + ".bak");
 
     SettingsWrite first = write_settings(english_start(), files);
     ASSERT_TRUE(first.file.ok()) << first.file.error;
@@ -220,14 +222,37 @@ TEST(WriteSettings, KeepsAnUnreadableFileAsBackupBeforeReplacingIt) {
     EXPECT_EQ(files.file_content(OURS + ".bak"), damaged);
 }
 
+// A disk too full for the backup: the save is refused, the unreadable file
+// and an older backup stay whole, and no half backup is left behind.
 TEST(WriteSettings, RefusesToReplaceAnUnreadableFileItCannotKeep) {
     StandinFileSystem files;
     files.put_file(OURS, "not json");
+    files.put_file(OURS + ".bak", "an older backup");
     files.fail(FileOperation::CopyFile, "There is not enough space on the disk.", ".bak");
+    files.fail(FileOperation::WriteFile, "There is not enough space on the disk.", ".bak");
+    std::vector<std::string> before = files.entries();
     SettingsWrite write = write_settings(default_settings(), files);
     EXPECT_FALSE(write.file.ok());
+    EXPECT_THAT(write.file.error, StartsWith("Could not keep the unreadable " + OURS + " as " + OURS + ".bak: "));
     EXPECT_THAT(write.file.error, HasSubstr("There is not enough space on the disk."));
     EXPECT_EQ(files.file_content(OURS), "not json");
+    EXPECT_EQ(files.file_content(OURS + ".bak"), "an older backup");
+    EXPECT_EQ(files.entries(), before);
+}
+
+// One that cannot be read at all cannot be kept either, so it is not replaced.
+TEST(WriteSettings, NeverReplacesAFileItCannotRead) {
+    StandinFileSystem files;
+    files.put_file(OURS, std::string(MAX_READ_FILE_BYTES + 1, ' '));
+    std::vector<std::string> before = files.entries();
+    SettingsLoad load = load_settings_reporting(files);
+    EXPECT_EQ(load.problem, OURS + " could not be read: " + too_large_file_text());
+    EXPECT_EQ(load.next_save, "changes are not saved over it");
+    SettingsWrite write = write_settings(default_settings(), files);
+    EXPECT_FALSE(write.file.ok());
+    EXPECT_EQ(write.file.error, "Could not replace " + OURS + ", which could not be read: " + too_large_file_text());
+    EXPECT_EQ(files.file_content(OURS)->size(), MAX_READ_FILE_BYTES + 1);
+    EXPECT_EQ(files.entries(), before);
 }
 
 TEST(WriteSettings, NeverLeavesATruncatedFile) {

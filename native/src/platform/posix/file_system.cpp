@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,9 +58,23 @@ private:
     int fd_;
 };
 
+// What a path that is neither a regular file nor a folder is, in words.
+std::string not_regular_text(mode_t mode) {
+    const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a special file";
+    return std::string("it is ") + kind + ", not a regular file";
+}
+
 Outcome write_new_content(const std::string& path, std::string_view bytes, mode_t mode) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    // A FIFO in the way must not keep the write waiting for a reader.
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, mode));
     if (file.get() < 0) return failure_now();
+    struct stat attributes {};
+    if (::fstat(file.get(), &attributes) != 0) return failure_now();
+    if (!S_ISREG(attributes.st_mode)) return Outcome::failure(not_regular_text(attributes.st_mode));
     if (!write_all(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close()) return failure_now();
     return Outcome::success();
 }
@@ -130,12 +145,38 @@ Outcome PosixFileSystem::clear_read_only(std::string_view path) {
     return Outcome::success();
 }
 
+Result<std::string> PosixFileSystem::resolve_links(std::string_view path) {
+    std::string current(path);
+    // As many links as the system itself follows before it calls it a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat found {};
+        if (::lstat(current.c_str(), &found) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return Result<std::string>::success(std::move(current));
+            return Result<std::string>::failure(system_text(errno));
+        }
+        if (!S_ISLNK(found.st_mode)) return Result<std::string>::success(std::move(current));
+        std::string target(static_cast<std::size_t>(found.st_size > 0 ? found.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) return Result<std::string>::failure(system_text(errno));
+        if (length == 0) return Result<std::string>::failure(system_text(ENOENT));
+        // Grown while being read: the next round reads it again.
+        if (static_cast<std::size_t>(length) >= target.size()) continue;
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? target : folder_of(current) + "/" + target;
+    }
+    return Result<std::string>::failure(system_text(ELOOP));
+}
+
 Result<std::string> PosixFileSystem::read_file(std::string_view path) {
-    Descriptor file(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    Descriptor file(::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return Result<std::string>::failure(system_text(errno));
     struct stat attributes {};
-    if (::fstat(file.get(), &attributes) == 0 && S_ISDIR(attributes.st_mode)) {
-        return Result<std::string>::failure(system_text(EISDIR));
+    if (::fstat(file.get(), &attributes) != 0) return Result<std::string>::failure(system_text(errno));
+    if (S_ISDIR(attributes.st_mode)) return Result<std::string>::failure(system_text(EISDIR));
+    if (!S_ISREG(attributes.st_mode)) return Result<std::string>::failure(not_regular_text(attributes.st_mode));
+    if (static_cast<std::uintmax_t>(attributes.st_size) > MAX_READ_FILE_BYTES) {
+        return Result<std::string>::failure(too_large_file_text());
     }
     std::string content;
     char chunk[16384];
@@ -147,6 +188,8 @@ Result<std::string> PosixFileSystem::read_file(std::string_view path) {
         }
         if (got == 0) break;
         content.append(chunk, static_cast<std::size_t>(got));
+        // A file that grows while it is read, or says it is empty and is not.
+        if (content.size() > MAX_READ_FILE_BYTES) return Result<std::string>::failure(too_large_file_text());
     }
     return Result<std::string>::success(std::move(content));
 }

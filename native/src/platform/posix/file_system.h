@@ -17,6 +17,9 @@ public:
     Outcome create_folders(std::string_view path) override;
     Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
     Outcome clear_read_only(std::string_view path) override;
+    Result<std::string> resolve_links(std::string_view path) override;
+    // O_NONBLOCK, then the type checked on the open descriptor, so that a
+    // FIFO or a device swapped in at any moment is refused, never waited on.
     Result<std::string> read_file(std::string_view path) override;
     Outcome write_file(std::string_view path, std::string_view bytes) override;
     // rename(2), then the folder synced, so that the new name has reached the disk.

@@ -57,6 +57,14 @@ Outcome write_all(HANDLE file, std::string_view bytes) {
     return Outcome::success();
 }
 
+// "\\?\C:\a" as "C:\a" and "\\?\UNC\server\share" as "\\server\share": the
+// final path of a handle comes with the prefix, which the other paths lack.
+std::wstring without_long_path_prefix(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
 // The prefix of a path that names its root and is never created: "C:", "\",
 // or "\\server\share".
 std::size_t root_length(const std::wstring& path) {
@@ -140,13 +148,44 @@ public:
         return Outcome::success();
     }
 
+    Result<std::string> resolve_links(std::string_view path) override {
+        const std::wstring name = to_wide(path);
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            return Result<std::string>::success(std::string(path));
+        }
+        // Opening follows the whole chain; the handle then names the end of it.
+        OwnedHandle target(CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!target.valid()) return Result<std::string>::failure(system_message(GetLastError()));
+        std::wstring final_name(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = GetFinalPathNameByHandleW(target.get(), final_name.data(),
+                                                           static_cast<DWORD>(final_name.size()), FILE_NAME_NORMALIZED);
+            if (length == 0) return Result<std::string>::failure(system_message(GetLastError()));
+            if (length < final_name.size()) {
+                final_name.resize(length);
+                break;
+            }
+            final_name.resize(length + 1);
+        }
+        return Result<std::string>::success(utf8_from_wide(without_long_path_prefix(final_name)));
+    }
+
     Result<std::string> read_file(std::string_view path) override {
         OwnedHandle file(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return Result<std::string>::failure(system_message(GetLastError()));
+        // A pipe or a console device would keep the read waiting.
+        if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+            return Result<std::string>::failure("it is a pipe or a device, not a regular file");
+        }
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file.get(), &size)) return Result<std::string>::failure(system_message(GetLastError()));
+        if (static_cast<unsigned long long>(size.QuadPart) > MAX_READ_FILE_BYTES) {
+            return Result<std::string>::failure(too_large_file_text());
+        }
         std::string content;
         content.reserve(static_cast<std::size_t>(size.QuadPart));
         char chunk[64 * 1024];
@@ -157,6 +196,8 @@ public:
             }
             if (read == 0) break;
             content.append(chunk, read);
+            // A file that grows while it is read.
+            if (content.size() > MAX_READ_FILE_BYTES) return Result<std::string>::failure(too_large_file_text());
         }
         return Result<std::string>::success(std::move(content));
     }

@@ -20,6 +20,7 @@ std::string_view operation_name(FileOperation operation) {
         case FileOperation::CreateFolders: return "create-folders";
         case FileOperation::CopyFile: return "copy";
         case FileOperation::ClearReadOnly: return "clear-read-only";
+        case FileOperation::ResolveLinks: return "resolve-links";
         case FileOperation::ReadFile: return "read";
         case FileOperation::WriteFile: return "write";
         case FileOperation::AppendFile: return "append";
@@ -260,6 +261,13 @@ Outcome StandinFileSystem::clear_read_only(std::string_view path) {
     return Outcome::success();
 }
 
+Result<std::string> StandinFileSystem::resolve_links(std::string_view path) {
+    std::lock_guard hold(mutex_);
+    note(operation_name(FileOperation::ResolveLinks), full_path(path));
+    if (auto error = injected(FileOperation::ResolveLinks, full_path(path))) return Result<std::string>::failure(*error);
+    return Result<std::string>::success(std::string(path));
+}
+
 Result<std::string> StandinFileSystem::read_file(std::string_view path) {
     std::lock_guard hold(mutex_);
     std::string full = full_path(path);
@@ -271,6 +279,7 @@ Result<std::string> StandinFileSystem::read_file(std::string_view path) {
         return Result<std::string>::failure(std::string(missing));
     }
     if (entry->folder) return Result<std::string>::failure(std::string(ACCESS_DENIED_TEXT));
+    if (entry->content.size() > MAX_READ_FILE_BYTES) return Result<std::string>::failure(too_large_file_text());
     return Result<std::string>::success(entry->content);
 }
 

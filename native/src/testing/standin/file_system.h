@@ -27,6 +27,7 @@ enum class FileOperation : std::uint8_t {
     CreateFolders,
     CopyFile,
     ClearReadOnly,
+    ResolveLinks,
     ReadFile,
     WriteFile,
     AppendFile,
@@ -88,6 +89,8 @@ public:
     Outcome create_folders(std::string_view path) override;
     Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override;
     Outcome clear_read_only(std::string_view path) override;
+    // The stand-in holds no links: every path leads to itself.
+    Result<std::string> resolve_links(std::string_view path) override;
     Result<std::string> read_file(std::string_view path) override;
     Outcome write_file(std::string_view path, std::string_view bytes) override;
     Outcome append_file(std::string_view path, std::string_view bytes) override;

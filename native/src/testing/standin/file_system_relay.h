@@ -18,6 +18,7 @@ public:
         return inner_.copy_file(from, to, mode);
     }
     Outcome clear_read_only(std::string_view path) override { return inner_.clear_read_only(path); }
+    Result<std::string> resolve_links(std::string_view path) override { return inner_.resolve_links(path); }
     Result<std::string> read_file(std::string_view path) override { return inner_.read_file(path); }
     Outcome write_file(std::string_view path, std::string_view bytes) override {
         return inner_.write_file(path, bytes);
