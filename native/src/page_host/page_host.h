@@ -34,6 +34,12 @@ struct PageHostOptions {
     std::size_t max_body_bytes = 16 << 20;
     // How long a call may wait for the program on the UI loop.
     std::chrono::milliseconds ui_reply_bound = std::chrono::minutes(2);
+    // How long a connection may take to send a request head before it is
+    // closed (any local program may open one).
+    std::chrono::milliseconds head_deadline = std::chrono::seconds(5);
+    // How often an event stream with nothing to send gets a comment, which
+    // finds a page gone without its connection closing.
+    std::chrono::milliseconds stream_heartbeat = std::chrono::seconds(15);
 };
 
 struct PageHostHandlers {
