@@ -123,8 +123,8 @@ WatchedSocket socket_of(MHD_Connection* connection) {
 // watch keeps however the client trickles; an idle one also meets the
 // library's own timeout of the same length.
 void await_head(HttpServer::State& server, MHD_Connection* connection) {
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(server.limits.head_deadline).count();
-    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned>(std::max<long long>(seconds, 1)));
+    const auto seconds = std::max<long long>(std::chrono::ceil<std::chrono::seconds>(server.limits.head_deadline).count(), 1);
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned>(seconds));
     server.watch.await_head(connection, socket_of(connection),
                             ConnectionWatch::Clock::now() + server.limits.head_deadline);
 }
@@ -208,8 +208,9 @@ ssize_t read_stream(void* cls, std::uint64_t, char* buffer, std::size_t max) {
             *feed.stream,
             [&server, &feed, connection] {
                 MHD_suspend_connection(connection);
-                server.watch.watch_parked(connection, socket_of(connection),
-                                          [events = server.routes.events, stream = feed.stream] { events->end(*stream); });
+                server.watch.watch_parked(
+                    connection, socket_of(connection),
+                    [events = server.routes.events, stream = feed.stream] { events->end(*stream); });
             },
             [watch = &server.watch, connection] {
                 watch->unwatch_parked(connection);
@@ -312,16 +313,16 @@ void* on_request_line(void* cls, const char* uri, MHD_Connection*) {
     auto* exchange = new Exchange;
     exchange->raw_target = uri ? uri : "";
     const auto query = exchange->raw_target.find('?');
-    if (query != std::string::npos &&
-        parameter_count(std::string_view(exchange->raw_target).substr(query + 1)) > server.limits.max_query_parameters) {
+    const auto limit = server.limits.max_query_parameters;
+    if (query != std::string::npos && parameter_count(std::string_view(exchange->raw_target).substr(query + 1)) > limit) {
         // The library parses the query into the connection's memory right
         // after this call, and a query that does not fit there leaves the
         // connection without any answer. The target it hands us lies in its
         // own buffer, where the query is ended before the parse: the request
         // then goes on with no query, and is refused once its head is in.
         const_cast<char*>(uri)[query + 1] = '\0';
-        exchange->target_refusal = Refusal{414, "The request's address has more than " +
-                                                    std::to_string(server.limits.max_query_parameters) + " parameters"};
+        exchange->target_refusal =
+            Refusal{414, "The request's address has more than " + std::to_string(limit) + " parameters"};
     }
     return exchange;
 }

@@ -307,7 +307,8 @@ TEST_F(SlowClientsTest, AConnectionThatSendsNoHeadInTimeIsClosed) {
     const Holder holders[] = {
         {"idle", "", ""},
         {"trickling its head", head_line("GET", "/index.html"), "X"},
-        {"trickling the body of a refused request", head_line("POST", "/__bridge/invoke") + "Content-Length: 100000\r\n\r\n", "x"},
+        {"trickling the body of a refused request",
+         head_line("POST", "/__bridge/invoke") + "Content-Length: 100000\r\n\r\n", "x"},
     };
     std::vector<std::pair<const Holder*, std::unique_ptr<RawClient>>> held;
     for (std::size_t i = 0; i < HttpLimits{}.max_connections; ++i) {
@@ -329,8 +330,8 @@ TEST_F(SlowClientsTest, AConnectionThatSendsNoHeadInTimeIsClosed) {
     // Well within the host's idle timeout, which alone would close an idle one.
     EXPECT_TRUE(eventually(all_closed, std::chrono::seconds(HttpLimits{}.idle_timeout_seconds) * 2 / 3));
     for (const auto& holder : holders) {
-        EXPECT_TRUE(std::ranges::all_of(held, [&](auto& one) { return one.first != &holder || one.second->host_closed(); }))
-            << holder.what;
+        const auto closed = [&](auto& one) { return one.first != &holder || one.second->host_closed(); };
+        EXPECT_TRUE(std::ranges::all_of(held, closed)) << holder.what;
     }
     EXPECT_TRUE(eventually([&] { return page_served(page); }, WAIT_BOUND));
 }
