@@ -96,6 +96,11 @@ void EventFanout::forget(EventStream& stream) {
     streams_.erase(stream.id);
 }
 
+void EventFanout::end(EventStream& stream) {
+    std::lock_guard lock(mutex_);
+    drop_locked(stream);
+}
+
 void EventFanout::drop_locked(EventStream& stream) {
     stream.closed = true;
     stream.queued.clear();

@@ -65,6 +65,9 @@ public:
     StreamTake take(EventStream& stream, const std::function<void()>& park, std::function<void()> wake);
     // The connection of the stream is gone.
     void forget(EventStream& stream);
+    // Ends the stream from outside its connection (its page went away): a
+    // parked connection is woken to finish its response.
+    void end(EventStream& stream);
     // Ends every stream (waking the parked ones) and refuses new ones.
     void close();
 

@@ -12,8 +12,11 @@
 
 #include <microhttpd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "page_host/connection_watch.h"
 
 namespace quillon {
 namespace {
@@ -73,6 +76,7 @@ struct Exchange {
     std::size_t reserved = 0;      // of the bodies' budget
     std::optional<Answer> ready;   // set while parked, by the UI loop's reply
     bool discarding = false;       // reading a body over the cap only to answer after it
+    std::optional<Refusal> target_refusal;  // the request line itself is refused
 };
 
 // The reading end of an event stream; lives as long as its response.
@@ -90,6 +94,8 @@ struct HttpServer::State {
     HttpRoutes routes;
     MHD_Daemon* daemon = nullptr;
     std::uint16_t port = 0;
+    ConnectionWatch watch;
+    unsigned open_connections = 0;  // on the server's thread only
     std::mutex budget_mutex;
     std::size_t bodies_reserved = 0;
 
@@ -107,6 +113,28 @@ struct HttpServer::State {
 };
 
 namespace {
+
+WatchedSocket socket_of(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return static_cast<WatchedSocket>(info->connect_fd);
+}
+
+// Until its head is in, a connection has the head's deadline, which the
+// watch keeps however the client trickles; an idle one also meets the
+// library's own timeout of the same length.
+void await_head(HttpServer::State& server, MHD_Connection* connection) {
+    const auto seconds = std::max<long long>(std::chrono::ceil<std::chrono::seconds>(server.limits.head_deadline).count(), 1);
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned>(seconds));
+    server.watch.await_head(connection, socket_of(connection),
+                            ConnectionWatch::Clock::now() + server.limits.head_deadline);
+}
+
+// False when the deadline cut the connection while its head came in.
+bool head_accepted(HttpServer::State& server, MHD_Connection* connection) {
+    if (!server.watch.head_arrived(connection)) return false;
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, server.limits.idle_timeout_seconds);
+    return true;
+}
 
 MHD_Result queue_answer(MHD_Connection* connection, const Answer& answer) {
     MHD_Response* response =
@@ -172,9 +200,22 @@ ssize_t read_stream(void* cls, std::uint64_t, char* buffer, std::size_t max) {
     auto& feed = *static_cast<StreamFeed*>(cls);
     if (feed.unsent.empty()) {
         auto* connection = feed.connection;
-        auto taken = feed.server->routes.events->take(
-            *feed.stream, [connection] { MHD_suspend_connection(connection); },
-            [connection] { MHD_resume_connection(connection); });
+        auto& server = *feed.server;
+        // While parked the server's loop does not look at the connection:
+        // the watch finds a page that went away and ends its stream, which
+        // frees its place at once.
+        auto taken = server.routes.events->take(
+            *feed.stream,
+            [&server, &feed, connection] {
+                MHD_suspend_connection(connection);
+                server.watch.watch_parked(
+                    connection, socket_of(connection),
+                    [events = server.routes.events, stream = feed.stream] { events->end(*stream); });
+            },
+            [watch = &server.watch, connection] {
+                watch->unwatch_parked(connection);
+                MHD_resume_connection(connection);
+            });
         if (taken.ended) return MHD_CONTENT_READER_END_OF_STREAM;
         if (taken.text.empty()) return 0;
         feed.unsent = std::move(taken.text);
@@ -225,7 +266,9 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     if (!exchange->head_read) {
         exchange->head_read = true;
         exchange->head = read_head(connection, *exchange, url, method);
-        if (auto refusal = server.routes.check(exchange->head)) {
+        auto refusal = exchange->target_refusal ? exchange->target_refusal : server.routes.check(exchange->head);
+        if (!refusal && !head_accepted(server, connection)) return MHD_NO;
+        if (refusal) {
             // A small body is read and dropped first, so that a browser surely
             // reads the refusal (closing on unread data may lose it); a large
             // one ends the connection at once.
@@ -263,13 +306,46 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     return hand_to_ui(connection, server, *exchange, std::move(std::get<UiCall>(outcome)));
 }
 
-void* on_request_line(void*, const char* uri, MHD_Connection*) {
+std::size_t parameter_count(std::string_view query) { return 1 + std::ranges::count(query, '&'); }
+
+void* on_request_line(void* cls, const char* uri, MHD_Connection*) {
+    const auto& server = *static_cast<HttpServer::State*>(cls);
     auto* exchange = new Exchange;
     exchange->raw_target = uri ? uri : "";
+    const auto query = exchange->raw_target.find('?');
+    const auto limit = server.limits.max_query_parameters;
+    if (query != std::string::npos && parameter_count(std::string_view(exchange->raw_target).substr(query + 1)) > limit) {
+        // The library parses the query into the connection's memory right
+        // after this call, and a query that does not fit there leaves the
+        // connection without any answer. The target it hands us lies in its
+        // own buffer, where the query is ended before the parse: the request
+        // then goes on with no query, and is refused once its head is in.
+        const_cast<char*>(uri)[query + 1] = '\0';
+        exchange->target_refusal =
+            Refusal{414, "The request's address has more than " + std::to_string(limit) + " parameters"};
+    }
     return exchange;
 }
 
-void on_completed(void* cls, MHD_Connection*, void** request_cls, MHD_RequestTerminationCode) {
+MHD_Result accept_connection(void* cls, const sockaddr*, socklen_t) {
+    const auto& server = *static_cast<HttpServer::State*>(cls);
+    return server.open_connections < server.limits.max_connections ? MHD_YES : MHD_NO;
+}
+
+void on_connection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    auto& server = *static_cast<HttpServer::State*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        ++server.open_connections;
+        await_head(server, connection);
+        return;
+    }
+    --server.open_connections;
+    server.watch.forget(connection);
+}
+
+void on_completed(void* cls, MHD_Connection* connection, void** request_cls, MHD_RequestTerminationCode code) {
+    // A connection kept open waits for its next head.
+    if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK) await_head(*static_cast<HttpServer::State*>(cls), connection);
     auto* exchange = static_cast<Exchange*>(*request_cls);
     if (!exchange) return;
     static_cast<HttpServer::State*>(cls)->release(*exchange);
@@ -292,6 +368,7 @@ HttpServer::~HttpServer() { stop(); }
 std::uint16_t HttpServer::port() const { return state_->port; }
 
 void HttpServer::stop() {
+    state_->watch.stop();
     if (state_->daemon) MHD_stop_daemon(std::exchange(state_->daemon, nullptr));
 }
 
@@ -299,6 +376,8 @@ Result<std::unique_ptr<HttpServer>> start_http_server(std::uint16_t port, HttpLi
     auto state = std::make_unique<HttpServer::State>();
     state->limits = limits;
     state->routes = std::move(routes);
+    if (!state->watch.started())
+        return Result<std::unique_ptr<HttpServer>>::failure("The page host cannot watch its connections");
     const auto socket = listen_on_loopback(port, state->port);
     if (socket == NO_SOCKET)
         return Result<std::unique_ptr<HttpServer>>::failure("The page host cannot listen on 127.0.0.1:" +
@@ -306,8 +385,11 @@ Result<std::unique_ptr<HttpServer>> start_http_server(std::uint16_t port, HttpLi
                                                            " (is another program using that port?)");
     auto* raw = state.get();
     state->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, on_request, raw,
-        MHD_OPTION_LISTEN_SOCKET, socket, MHD_OPTION_CONNECTION_LIMIT, limits.max_connections,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0, accept_connection, raw,
+        on_request, raw, MHD_OPTION_LISTEN_SOCKET, socket,
+        // At its own limit the library stops accepting and leaves new
+        // connections waiting; below it, accept_connection refuses them.
+        MHD_OPTION_CONNECTION_LIMIT, limits.max_connections + 16, MHD_OPTION_NOTIFY_CONNECTION, on_connection, raw,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connection_memory, MHD_OPTION_CONNECTION_TIMEOUT,
         limits.idle_timeout_seconds, MHD_OPTION_URI_LOG_CALLBACK, on_request_line, raw, MHD_OPTION_NOTIFY_COMPLETED,
         on_completed, raw, MHD_OPTION_END);

@@ -6,6 +6,7 @@
 // thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +30,19 @@ struct HttpLimits {
     std::size_t max_refused_body_bytes = 1 << 20;
     // All bodies being read at one time, on every connection together.
     std::size_t all_bodies_bytes = 32 << 20;
+    // Connections open at one time; one more is closed as soon as it is
+    // accepted, rather than left waiting for a free place.
     unsigned max_connections = 128;
     // The request line and headers of one request must fit in this.
     std::size_t connection_memory = 32 << 10;
+    // A query with more parameters is refused (the library keeps a record of
+    // each in the connection's memory).
+    std::size_t max_query_parameters = 64;
+    // A connection must send a whole request head within this of opening, or
+    // of its previous answer, however it trickles; a refused request's body
+    // too. Requests that passed the checks, and event streams, are not bound
+    // by it.
+    std::chrono::milliseconds head_deadline = std::chrono::seconds(5);
     // A connection that sends nothing for this long is closed.
     unsigned idle_timeout_seconds = 30;
 };

@@ -13,11 +13,6 @@
 #include "page_host/ui_handoff.h"
 
 namespace quillon {
-namespace {
-
-constexpr auto STREAM_HEARTBEAT = std::chrono::seconds(15);
-
-}  // namespace
 
 struct PageHost::State {
     const AppConfig context;
@@ -33,7 +28,7 @@ struct PageHost::State {
 
     State(const AppConfig& c, PageHostOptions o, PageHostHandlers h)
         : context(c), options(std::move(o)), handlers(std::move(h)), files(prepare_page_files(context)),
-          handoff(handlers.post_to_ui, options.ui_reply_bound, handlers.waiting_on_user), events(STREAM_HEARTBEAT) {
+          handoff(handlers.post_to_ui, options.ui_reply_bound, handlers.waiting_on_user), events(options.stream_heartbeat) {
         for (const auto& window : context.windows) window_tokens.emplace(window.label, random_token());
     }
 
@@ -78,6 +73,7 @@ Result<std::unique_ptr<PageHost>> start_page_host(const AppConfig& context, Page
     auto state = std::make_shared<PageHost::State>(context, std::move(options), std::move(handlers));
     HttpLimits limits;
     limits.max_body_bytes = state->options.max_body_bytes;
+    limits.head_deadline = state->options.head_deadline;
     limits.all_bodies_bytes = std::max(limits.all_bodies_bytes, 2 * limits.max_body_bytes);
     HttpRoutes routes;
     // The server's thread ends in stop(), before the state can go.

@@ -38,6 +38,12 @@ struct PageHostOptions {
     // launch address or a page of an earlier run is refused: each program
     // passes the way it offers (TRAY_WAY_BACK, TERMINAL_WAY_BACK).
     std::string way_back = std::string(TRAY_WAY_BACK);
+    // How long a connection may take to send a request head before it is
+    // closed (any local program may open one).
+    std::chrono::milliseconds head_deadline = std::chrono::seconds(5);
+    // How often an event stream with nothing to send gets a comment, which
+    // finds a page gone without its connection closing.
+    std::chrono::milliseconds stream_heartbeat = std::chrono::seconds(15);
 };
 
 struct PageHostHandlers {

@@ -2,12 +2,19 @@
 // connection, against the program's own limits. After each: the host is
 // alive and still serves the page, the process holds no more memory than
 // stated, the request got its status and a text saying why, and a refused
-// request ended its connection.
+// request ended its connection. Then connections that hold a place of the
+// host without a request: slow or idle ones, more than the host takes, and
+// the event streams of a page that reloads.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include "page_host/event_fanout.h"
+#include "page_host/http_server.h"
 #include "page_host/routes.h"
 #include "page_host_fixture.h"
 #include "raw_client.h"
+#include "support/eventually.h"
 
 namespace quillon::testing {
 namespace {
@@ -16,6 +23,10 @@ namespace {
 constexpr std::size_t MEMORY_BOUND = 24 << 20;
 constexpr std::size_t FLOOD_BYTES = 8 << 20;
 constexpr std::size_t TRICKLING_CONNECTIONS = 64;
+// Longer than any test: neither the head's deadline nor a heartbeat of the
+// host ends a connection before the test does, however slowly it runs.
+constexpr auto NEVER = std::chrono::minutes(10);
+constexpr auto READ_BOUND = std::chrono::duration_cast<std::chrono::milliseconds>(WAIT_BOUND);
 
 struct Outcome {
     int status = 0;
@@ -25,7 +36,11 @@ struct Outcome {
 
 class HostileRequestsTest : public PageHostTest {
 protected:
-    HostileRequestsTest() { body_cap = PageHostOptions{}.max_body_bytes; }
+    HostileRequestsTest() {
+        body_cap = PageHostOptions{}.max_body_bytes;
+        head_deadline = NEVER;
+        stream_heartbeat = NEVER;
+    }
 
     std::string head_line(std::string_view method, std::string_view target) const {
         return std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: " + own_host() + "\r\n";
@@ -62,7 +77,19 @@ protected:
     }
 };
 
+// A host that gives a request head one second.
+class SlowClientsTest : public HostileRequestsTest {
+protected:
+    SlowClientsTest() { head_deadline = std::chrono::seconds(1); }
+};
+
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string parameters(std::size_t count) {
+    std::string query;
+    for (std::size_t i = 0; i < count; ++i) query += (i ? "&p" : "p") + std::to_string(i) + "=1";
+    return query;
+}
 
 TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn) {
     const auto page = open_page("main");
@@ -134,6 +161,10 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
                               R"({"command":"log_js","args":{"msg":")" + std::string(2 << 20, 'm') + "\"}}");
          },
          200, "null", false},
+        {"a query of 500 parameters",
+         [&] { return send_raw(head_line("GET", "/index.html?" + parameters(500)) + "\r\n"); }, 414,
+         "The request's address has more than " + std::to_string(HttpLimits{}.max_query_parameters) + " parameters",
+         true},
         {"the bridge spelled with escapes, from another site",
          [&] {
              return send_raw(head_line("POST", "/%5F%5Fbridge/invoke") + "Cookie: " + page.cookie +
@@ -219,6 +250,90 @@ TEST_F(HostileRequestsTest, ThePageIsServedWhileManyConnectionsTrickle) {
     }
     for (auto& raw : trickling) EXPECT_EQ(raw->read_response().status, 200);
     EXPECT_LT(resident_bytes(), before + MEMORY_BOUND);
+}
+
+}  // namespace
+}  // namespace quillon::testing
+
+namespace quillon::testing {
+namespace {
+
+// A page that reloads drops its event stream and opens another: the old
+// one's place is free as soon as its connection closes (the heartbeat, which
+// would find it too, never comes here), so no number of reloads runs out of
+// streams.
+TEST_F(HostileRequestsTest, AnEventStreamsPlaceIsFreedWhenItsConnectionCloses) {
+    const auto page = open_page("main");
+    const std::string request = head_line("GET", "/__bridge/events?window=" + page.token) + "Cookie: " +
+                                page.cookie + "\r\nSec-Fetch-Site: same-origin\r\n\r\n";
+    for (std::size_t load = 0; load < 2 * MAX_EVENT_STREAMS + 1; ++load) {
+        {
+            RawClient stream(host->port(), READ_BOUND);
+            ASSERT_TRUE(stream.send(request));
+            ASSERT_EQ(stream.read_response().status, 200) << "load " << load;
+            ASSERT_EQ(host->event_stream_count(), 1u);
+        }
+        ASSERT_TRUE(eventually([&] { return host->event_stream_count() == 0; }, WAIT_BOUND)) << "load " << load;
+    }
+}
+
+// Beyond the host's cap a new connection is closed as soon as it comes, not
+// left waiting for a place, while those the host holds are served on.
+TEST_F(HostileRequestsTest, AConnectionOverTheCapIsClosedAtOnce) {
+    const auto page = open_page("main");
+    const std::string request = head_line("GET", "/no-such-file") + "Cookie: " + page.cookie + "\r\n\r\n";
+    const auto answered = [&](RawClient& raw) { return raw.send(request) && raw.read_response().status == 404; };
+    const std::size_t cap = HttpLimits{}.max_connections;
+    std::vector<std::unique_ptr<RawClient>> held;
+    // The fixture's own connections may count for a moment after they closed.
+    for (std::size_t tries = 0; held.size() < cap && tries < 2 * cap; ++tries) {
+        auto raw = std::make_unique<RawClient>(host->port(), READ_BOUND);
+        if (answered(*raw)) held.push_back(std::move(raw));
+    }
+    ASSERT_EQ(held.size(), cap);
+    RawClient over(host->port(), READ_BOUND);
+    EXPECT_TRUE(over.host_closed()) << "the connection over the cap is closed";
+    for (auto& raw : held) EXPECT_TRUE(answered(*raw)) << "a held connection is served on";
+}
+
+// Connections that any local program may open (no cookie needed) and that
+// send no whole request head hold every place of the host: each is closed at
+// the head's deadline, however it trickles, and the page is served again.
+TEST_F(SlowClientsTest, AConnectionThatSendsNoHeadInTimeIsClosed) {
+    const auto page = open_page("main");
+    struct Holder {
+        std::string what, start, trickle;
+    };
+    const Holder holders[] = {
+        {"idle", "", ""},
+        {"trickling its head", head_line("GET", "/index.html"), "X"},
+        {"trickling the body of a refused request",
+         head_line("POST", "/__bridge/invoke") + "Content-Length: 100000\r\n\r\n", "x"},
+    };
+    std::vector<std::pair<const Holder*, std::unique_ptr<RawClient>>> held;
+    for (std::size_t i = 0; i < HttpLimits{}.max_connections; ++i) {
+        const auto& holder = holders[i % std::size(holders)];
+        auto& raw = *held.emplace_back(&holder, std::make_unique<RawClient>(host->port(), READ_BOUND)).second;
+        ASSERT_TRUE(raw.connected());
+        raw.send(holder.start);
+        raw.set_read_bound(std::chrono::milliseconds(5));
+    }
+    // Every round, each trickling connection sends one more byte.
+    const auto all_closed = [&] {
+        bool all = true;
+        for (auto& [holder, raw] : held) {
+            if (!holder->trickle.empty()) raw->send(holder->trickle);
+            all = raw->host_closed() && all;
+        }
+        return all;
+    };
+    // Well within the host's idle timeout, which alone would close an idle one.
+    EXPECT_TRUE(eventually(all_closed, std::chrono::seconds(HttpLimits{}.idle_timeout_seconds) * 2 / 3));
+    for (const auto& holder : holders) {
+        const auto closed = [&](auto& one) { return one.first != &holder || one.second->host_closed(); };
+        EXPECT_TRUE(std::ranges::all_of(held, closed)) << holder.what;
+    }
+    EXPECT_TRUE(eventually([&] { return page_served(page); }, WAIT_BOUND));
 }
 
 }  // namespace

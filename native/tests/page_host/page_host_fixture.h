@@ -145,12 +145,16 @@ protected:
     static constexpr std::string_view CONTROL_SECRET = "control-secret-for-tests";
     static constexpr std::size_t BODY_CAP = 4096;
     std::size_t body_cap = BODY_CAP;  // a fixture with the program's own cap sets it
+    std::chrono::milliseconds head_deadline = PageHostOptions{}.head_deadline;
+    std::chrono::milliseconds stream_heartbeat = PageHostOptions{}.stream_heartbeat;
 
     void SetUp() override {
         PageHostOptions options;
         options.port = 0;
         options.control_secret = std::string(CONTROL_SECRET);
         options.max_body_bytes = body_cap;
+        options.head_deadline = head_deadline;
+        options.stream_heartbeat = stream_heartbeat;
         auto started = start_page_host(context, options, handlers());
         ASSERT_TRUE(started.ok()) << started.error;
         host = std::move(*started.value);
