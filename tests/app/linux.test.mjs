@@ -391,3 +391,27 @@ test('on a terminal, SIGTERM ends the pad\'s last row, so that what the shell pr
   // The terminal turns the line feed into a carriage return and a line feed.
   assert.match(pad.output(), /Tiếng\r+\n$/, JSON.stringify(pad.output().slice(-40)));
 });
+
+test('on a terminal, the program\'s memory stays flat over 20 000 language toggles', async () => {
+  const dir = folder();
+  const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--no-browser'];
+  const pad = onTerminal(args, { XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' });
+  await until(() => pad.output().includes('Ctrl+Q quits'), undefined, 'the pad\'s banner');
+  const quillon = Number(fs.readFileSync(`/proc/${pad.child.pid}/task/${pad.child.pid}/children`, 'utf8').trim());
+  const residentKb = () => Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${quillon}/status`, 'utf8'))[1]);
+  const mark = () => (pad.output().match(/\[(VI|EN)\]/g) || []).pop();
+  // Ctrl+Space plays the hotkey; an odd count of toggles changes the mark
+  // once all of them went through.
+  const toggle = async (count, ending) => {
+    pad.child.stdin.write('\x00'.repeat(count));
+    await until(mark, ending, `the mark after ${count} toggles`);
+  };
+  await toggle(1001, '[EN]');
+  const before = residentKb();
+  await toggle(20001, '[VI]');
+  // Generous: about 0.4 KB a toggle, where a record of each one kept them all.
+  const growth = residentKb() - before;
+  assert.ok(growth < 8192, `grew by ${growth} kB over 20 000 toggles`);
+  pad.child.stdin.write('\x11');
+  assert.equal(await pad.ended, 0);
+});
