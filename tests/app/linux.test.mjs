@@ -392,6 +392,61 @@ test('on a terminal, SIGTERM ends the pad\'s last row, so that what the shell pr
   assert.match(pad.output(), /Tiếng\r+\n$/, JSON.stringify(pad.output().slice(-40)));
 });
 
+// A zenity that never answers, as a dialog a person leaves open: each start
+// notes its process id and that of a helper it leaves holding its output.
+function neverAnsweringZenity(dir) {
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'zenity'), `#!/bin/sh
+sleep 100000 &
+printf '%s %s\\n' "$$" "$!" >> "${dir}/zenity"
+wait
+`, { mode: 0o755 });
+  return { PATH: `${bin}:${process.env.PATH}`, DISPLAY: ':99' };
+}
+
+const zenityPids = (dir) => {
+  const file = path.join(dir, 'zenity');
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split(/\s+/).filter(Boolean).map(Number) : [];
+};
+
+// Running, and not merely left unreaped by whoever inherited it.
+const runs = (pid) => {
+  try { return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '')[0] !== 'Z'; } catch { return false; }
+};
+
+test('quitting while a file dialog is open ends the dialog and the program at once', async () => {
+  const cases = [['SIGTERM'], ['Ctrl+Q', '\x11'], ['Ctrl+C', '\x03']];
+  for (const [quit, key] of cases) {
+    const dir = folder();
+    const env = { ...neverAnsweringZenity(dir), XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' };
+    const args = ['--settings', path.join(dir, 's.json')];
+    let url;
+    let ended;
+    let quitNow;
+    if (key) {
+      const pad = onTerminal(['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--no-browser', ...args], env);
+      await until(() => pad.output().includes('Ctrl+Q quits'), undefined, 'the pad\'s banner');
+      url = /Quillon settings page: (\S+)/.exec(pad.output())[1];
+      ended = pad.ended;
+      quitNow = () => pad.child.stdin.write(key);
+    } else {
+      const program = await start({ control: false, lockDir: dir, env, args });
+      url = program.url;
+      ended = program.exitCode().catch((error) => String(error));
+      quitNow = () => program.child.kill(quit);
+    }
+    const page = await openPage(url);
+    page.evaluate(() => { window.nativeBridge.invoke('select_open_file_dialog', { filterType: 'json' }).catch(() => null); });
+    const pids = await until(() => zenityPids(dir).length === 2 && zenityPids(dir), undefined, `the dialog open (${quit})`);
+    quitNow();
+    const bound = new Promise((resolve) => { setTimeout(() => resolve(`still running after ${WAIT_MS} ms`), WAIT_MS).unref(); });
+    assert.equal(await Promise.race([ended, bound]), 0, quit);
+    await until(() => pids.every((pid) => !runs(pid)), true, `the dialog's processes gone (${quit})`);
+    await page.context().close();
+  }
+});
+
 test('on a terminal, the program\'s memory stays flat over 20 000 language toggles', async () => {
   const dir = folder();
   const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--no-browser'];

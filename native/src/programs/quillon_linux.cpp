@@ -133,6 +133,7 @@ struct ScriptedPorts {
 };
 
 std::atomic<StandinDesktopApp*> running_app{nullptr};
+std::atomic<ZenityFileDialogs*> running_dialogs{nullptr};
 
 // The tray's entry, as if chosen there: on the UI loop, also before the
 // tray icon exists.
@@ -143,6 +144,9 @@ void choose_tray_entry(std::string_view id) {
 }
 
 void quit_program() {
+    // A file dialog keeps the UI loop in its command: the quit would wait
+    // behind it until the person closed the dialog.
+    if (ZenityFileDialogs* dialogs = running_dialogs.load()) dialogs->end_dialogs();
     if (running_app.load() == nullptr) std::_Exit(0);
     choose_tray_entry(TRAY_ITEM_QUIT);
 }
@@ -270,6 +274,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
                                                   : std::function<void(std::string_view)>(),
                        tell};
     running_app = &app;
+    running_dialogs = &machine.dialogs;
     if (options.background) pad_gate.open();
 
     // The keyboard: typed once the hook is in, beside the UI loop.
