@@ -447,6 +447,24 @@ test('quitting while a file dialog is open ends the dialog and the program at on
   }
 });
 
+test('on a terminal with a display, Ctrl+O also prints a fresh address that opens the page by hand', async () => {
+  const dir = folder();
+  const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--browser', standInBrowser(dir)];
+  const pad = onTerminal(args, { DISPLAY: ':99', XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' });
+  const addresses = () => [...pad.output().matchAll(/Quillon settings page: (\S+)/g)].map((found) => found[1]);
+  await until(() => pad.output().includes('Ctrl+O shows the settings window'), undefined, 'the pad\'s banner');
+  const first = await launchCount(dir, 1, 'the window');
+  pad.child.stdin.write('\x0f');
+  const second = await launchCount(dir, 2, 'the window shown again by Ctrl+O');
+  const printed = await until(() => addresses().length >= 2 && addresses(), undefined, 'a second address');
+  assert.equal(new Set([...printed, first.url, second.url]).size, printed.length + 2, 'every address is fresh');
+  const page = await openPage(printed[1]);
+  assert.equal(await page.textContent('#version-label'), '0.1.3');
+  await page.context().close();
+  pad.child.stdin.write('\x11');
+  assert.equal(await pad.ended, 0);
+});
+
 test('on a terminal, the program\'s memory stays flat over 20 000 language toggles', async () => {
   const dir = folder();
   const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--no-browser'];

@@ -229,15 +229,15 @@ int run_quillon(const std::vector<std::string>& arguments) {
         if (event.kind == WindowEvent::Kind::hidden) {
             browser.close();
         } else if (event.kind == WindowEvent::Kind::shown) {
+            // The address printed at the start serves the first showing; each
+            // later one prints a fresh one to open by hand, display or not (a
+            // spent address tells the user to get one so).
+            if (shown_before) print_address(fresh_url());
             if (use_browser && has_display()) {
                 browser.open(fresh_url());
-            } else {
-                // The address printed at the start serves the first showing.
-                if (shown_before) print_address(fresh_url());
-                if (use_browser) {
-                    tell("quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
-                         "the address above in a browser");
-                }
+            } else if (use_browser) {
+                tell("quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
+                     "the address above in a browser");
             }
             shown_before = true;
             pad_gate.open();
