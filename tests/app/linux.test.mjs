@@ -393,3 +393,100 @@ test('on a terminal, SIGTERM ends the pad\'s last row, so that what the shell pr
   // The terminal turns the line feed into a carriage return and a line feed.
   assert.match(pad.output(), /Tiếng\r+\n$/, JSON.stringify(pad.output().slice(-40)));
 });
+
+// A zenity that never answers, as a dialog a person leaves open: each start
+// notes its process id and that of a helper it leaves holding its output.
+function neverAnsweringZenity(dir) {
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin);
+  fs.writeFileSync(path.join(bin, 'zenity'), `#!/bin/sh
+sleep 100000 &
+printf '%s %s\\n' "$$" "$!" >> "${dir}/zenity"
+wait
+`, { mode: 0o755 });
+  return { PATH: `${bin}:${process.env.PATH}`, DISPLAY: ':99' };
+}
+
+const zenityPids = (dir) => {
+  const file = path.join(dir, 'zenity');
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split(/\s+/).filter(Boolean).map(Number) : [];
+};
+
+// Running, and not merely left unreaped by whoever inherited it.
+const runs = (pid) => {
+  try { return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '')[0] !== 'Z'; } catch { return false; }
+};
+
+test('quitting while a file dialog is open ends the dialog and the program at once', async () => {
+  const cases = [['SIGTERM'], ['Ctrl+Q', '\x11'], ['Ctrl+C', '\x03']];
+  for (const [quit, key] of cases) {
+    const dir = folder();
+    const env = { ...neverAnsweringZenity(dir), XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' };
+    const args = ['--settings', path.join(dir, 's.json')];
+    let url;
+    let ended;
+    let quitNow;
+    if (key) {
+      const pad = onTerminal(['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--no-browser', ...args], env);
+      await until(() => pad.output().includes('Ctrl+Q quits'), undefined, 'the pad\'s banner');
+      url = /Quillon settings page: (\S+)/.exec(pad.output())[1];
+      ended = pad.ended;
+      quitNow = () => pad.child.stdin.write(key);
+    } else {
+      const program = await start({ control: false, lockDir: dir, env, args });
+      url = program.url;
+      ended = program.exitCode().catch((error) => String(error));
+      quitNow = () => program.child.kill(quit);
+    }
+    const page = await openPage(url);
+    page.evaluate(() => { window.nativeBridge.invoke('select_open_file_dialog', { filterType: 'json' }).catch(() => null); });
+    const pids = await until(() => zenityPids(dir).length === 2 && zenityPids(dir), undefined, `the dialog open (${quit})`);
+    quitNow();
+    const bound = new Promise((resolve) => { setTimeout(() => resolve(`still running after ${WAIT_MS} ms`), WAIT_MS).unref(); });
+    assert.equal(await Promise.race([ended, bound]), 0, quit);
+    await until(() => pids.every((pid) => !runs(pid)), true, `the dialog's processes gone (${quit})`);
+    await page.context().close();
+  }
+});
+
+test('on a terminal with a display, Ctrl+O also prints a fresh address that opens the page by hand', async () => {
+  const dir = folder();
+  const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--browser', standInBrowser(dir)];
+  const pad = onTerminal(args, { DISPLAY: ':99', XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' });
+  const addresses = () => [...pad.output().matchAll(/Quillon settings page: (\S+)/g)].map((found) => found[1]);
+  await until(() => pad.output().includes('Ctrl+O shows the settings window'), undefined, 'the pad\'s banner');
+  const first = await launchCount(dir, 1, 'the window');
+  pad.child.stdin.write('\x0f');
+  const second = await launchCount(dir, 2, 'the window shown again by Ctrl+O');
+  const printed = await until(() => addresses().length >= 2 && addresses(), undefined, 'a second address');
+  assert.equal(new Set([...printed, first.url, second.url]).size, printed.length + 2, 'every address is fresh');
+  const page = await openPage(printed[1]);
+  assert.equal(await page.textContent('#version-label'), '0.1.3');
+  await page.context().close();
+  pad.child.stdin.write('\x11');
+  assert.equal(await pad.ended, 0);
+});
+
+test('on a terminal, the program\'s memory stays flat over 20 000 language toggles', async () => {
+  const dir = folder();
+  const args = ['--page-port', '0', '--instance-lock', path.join(dir, 'quillon.lock'), '--settings', path.join(dir, 's.json'), '--no-browser'];
+  const pad = onTerminal(args, { XDG_CONFIG_HOME: path.join(dir, 'config'), QUILLON_CONTROL_SECRET: '' });
+  await until(() => pad.output().includes('Ctrl+Q quits'), undefined, 'the pad\'s banner');
+  const quillon = Number(fs.readFileSync(`/proc/${pad.child.pid}/task/${pad.child.pid}/children`, 'utf8').trim());
+  const residentKb = () => Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${quillon}/status`, 'utf8'))[1]);
+  const mark = () => (pad.output().match(/\[(VI|EN)\]/g) || []).pop();
+  // Ctrl+Space plays the hotkey; an odd count of toggles changes the mark
+  // once all of them went through.
+  const toggle = async (count, ending) => {
+    pad.child.stdin.write('\x00'.repeat(count));
+    await until(mark, ending, `the mark after ${count} toggles`);
+  };
+  await toggle(1001, '[EN]');
+  const before = residentKb();
+  await toggle(20001, '[VI]');
+  // Generous: about 0.4 KB a toggle, where a record of each one kept them all.
+  const growth = residentKb() - before;
+  assert.ok(growth < 8192, `grew by ${growth} kB over 20 000 toggles`);
+  pad.child.stdin.write('\x11');
+  assert.equal(await pad.ended, 0);
+});

@@ -223,7 +223,8 @@ private:
             options_.desktop->set_change_listener(wake_pad);
         }
         const std::vector<std::string> rows = current_rows();
-        const std::string first_drawing = banner_bytes(banner()) + redraw_pad(rows, 1);
+        banner_drawn_ = banner();
+        const std::string first_drawing = banner_bytes(banner_drawn_) + redraw_pad(rows, 1);
         termios raw = saved;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
@@ -341,19 +342,24 @@ private:
         return pad_rows(shown, terminal_size(options_));
     }
 
-    // Draws the pad again when what it shows changed, or whole after a resize.
+    // Draws the pad again when what it shows changed, or whole after a
+    // resize. A banner that no longer names the configured hotkey (the page
+    // changed it) is printed again just above the pad.
     void show(bool repaint) {
         const std::vector<std::string> rows = current_rows();
-        const std::string text_above = repaint ? banner() : std::string();
+        const std::string banner_now = banner();
         PadTerminal& terminal = pad_terminal();
         std::lock_guard hold(terminal.mutex);
         // The program's end has taken the terminal back.
         if (!terminal.drawn) return;
         if (repaint) {
-            write_all(options_.output, repaint_pad(text_above, rows));
+            write_all(options_.output, repaint_pad(banner_now, rows));
+        } else if (banner_now != banner_drawn_) {
+            write_all(options_.output, clear_pad(terminal) + banner_bytes(banner_now) + redraw_pad(rows, 1));
         } else if (rows != terminal.rows) {
             write_all(options_.output, redraw_pad(rows, static_cast<int>(terminal.rows.size())));
         }
+        banner_drawn_ = banner_now;
         terminal.rows = rows;
     }
 
@@ -361,6 +367,7 @@ private:
     struct sigaction saved_resize_{};
     int wake_read_ = -1;
     std::string note_;
+    std::string banner_drawn_;  // as last printed: the hotkey it names may change
 };
 
 }  // namespace

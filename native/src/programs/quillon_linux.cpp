@@ -133,6 +133,7 @@ struct ScriptedPorts {
 };
 
 std::atomic<StandinDesktopApp*> running_app{nullptr};
+std::atomic<ZenityFileDialogs*> running_dialogs{nullptr};
 
 // The tray's entry, as if chosen there: on the UI loop, also before the
 // tray icon exists.
@@ -143,6 +144,9 @@ void choose_tray_entry(std::string_view id) {
 }
 
 void quit_program() {
+    // A file dialog keeps the UI loop in its command: the quit would wait
+    // behind it until the person closed the dialog.
+    if (ZenityFileDialogs* dialogs = running_dialogs.load()) dialogs->end_dialogs();
     if (running_app.load() == nullptr) std::_Exit(0);
     choose_tray_entry(TRAY_ITEM_QUIT);
 }
@@ -225,15 +229,15 @@ int run_quillon(const std::vector<std::string>& arguments) {
         if (event.kind == WindowEvent::Kind::hidden) {
             browser.close();
         } else if (event.kind == WindowEvent::Kind::shown) {
+            // The address printed at the start serves the first showing; each
+            // later one prints a fresh one to open by hand, display or not (a
+            // spent address tells the user to get one so).
+            if (shown_before) print_address(fresh_url());
             if (use_browser && has_display()) {
                 browser.open(fresh_url());
-            } else {
-                // The address printed at the start serves the first showing.
-                if (shown_before) print_address(fresh_url());
-                if (use_browser) {
-                    tell("quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
-                         "the address above in a browser");
-                }
+            } else if (use_browser) {
+                tell("quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
+                     "the address above in a browser");
             }
             shown_before = true;
             pad_gate.open();
@@ -279,6 +283,7 @@ int run_quillon(const std::vector<std::string>& arguments) {
                                 "), so Quillon does not start; --instance-lock PATH names another lock file");
                        }};
     running_app = &app;
+    running_dialogs = &machine.dialogs;
     if (options.background) pad_gate.open();
 
     // The keyboard: typed once the hook is in, beside the UI loop.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "testing/standin/desktop_app.h"
+#include "testing/standin/recent_records.h"
 #include "app/app_handle.h"
 
 namespace quillon {
@@ -45,6 +46,27 @@ TEST_F(KeyboardSideTest, HotkeyToggleShowsTheNewMode) {
     const auto events = app.events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), (EmittedEvent{"language-toggled", "false"}));
+}
+
+// quillon on Linux runs on the stand-ins for as long as its user likes: what
+// they note of each toggle and each correction must not grow with the run.
+TEST_F(KeyboardSideTest, ALongRunKeepsWhatTheStandinsNoteBounded) {
+    StandinDesktopApp app;
+    start();
+    ASSERT_TRUE(set_app_handle(AppHandle{&app}));
+    constexpr int TOGGLES = 20000;
+    for (int i = 0; i < TOGGLES; ++i) {
+        // A correction ("as" gives "á"), cleared again, then a toggle.
+        play("as{BS}{BS}{Ctrl+Shift}");
+        app.run_all_tasks();
+    }
+    EXPECT_LE(app.calls().size(), STANDIN_RECORD_LIMIT);
+    EXPECT_LE(app.events().size(), STANDIN_RECORD_LIMIT);
+    EXPECT_LE(desk.sent_batches().size(), STANDIN_RECORD_LIMIT);
+    // The newest are kept: an even count of toggles ends in Vietnamese.
+    ASSERT_FALSE(app.events().empty());
+    EXPECT_EQ(app.events().back(), (EmittedEvent{"show-osd", "true"}));
+    EXPECT_EQ(app.calls().back(), "emit_to_all show-osd true");
 }
 
 }  // namespace

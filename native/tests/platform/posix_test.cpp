@@ -1,7 +1,8 @@
 // The Linux program's own ports: the machine's file system with the Windows
 // rules the store relies on, the Chromium command line of the settings
 // window, what a failing Chromium's output is reduced to, and the zenity
-// dialogs' command lines, and what the programs it starts inherit.
+// dialogs' command lines, what the programs it starts inherit, and the end
+// of a dialog left open when the program quits.
 #ifndef _WIN32
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "platform/posix/browser_window.h"
 #include "platform/posix/child_process.h"
 #include "platform/posix/file_dialog.h"
 #include "platform/posix/file_system.h"
+#include "support/eventually.h"
 
 namespace quillon {
 namespace {
@@ -235,6 +242,64 @@ TEST(ZenityDialogs, OfferTheFileTypesOfTheWindowsDialogs) {
         EXPECT_EQ(args[args.size() - 2], c.zenity);
         EXPECT_EQ(args.back(), "--file-filter=All Files | *");
     }
+}
+
+// Whether the process runs (an ended one that nobody has reaped yet does not).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.substr(name_end + 2, 1) != "Z";
+}
+
+// The process ids that the stand-in zenity noted, one line per start.
+std::vector<pid_t> noted_pids(const std::string& file) {
+    std::ifstream noted(file);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; noted >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+// The program's end closes a dialog that a person left open: its zenity ends,
+// helpers and all, the waiting call answers as cancelled, and later dialogs
+// answer so at once, without showing.
+TEST_F(PosixFiles, EndingTheDialogsClosesTheOpenOneAndAnswersCancelled) {
+    std::filesystem::create_directory(at("bin"));
+    // A zenity that never answers, leaving a helper that holds its output.
+    ASSERT_TRUE(files.write_file(at("bin/zenity"), "#!/bin/sh\nsleep 100000 &\nprintf '%s %s\\n' \"$$\" \"$!\" >> \"" +
+                                                       at("pids") + "\"\nwait\n")
+                    .ok());
+    std::filesystem::permissions(at("bin/zenity"), std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept_display = display != nullptr ? display : "";
+    setenv("PATH", (at("bin") + ":" + path).c_str(), 1);
+    setenv("DISPLAY", ":99", 1);
+
+    ZenityFileDialogs dialogs([](std::string_view) {});
+    std::future<FileDialogAnswer> answer =
+        std::async(std::launch::async, [&] { return dialogs.choose_file(FileDialogKind::open, FileDialogFilter::json); });
+    EXPECT_TRUE(testing::eventually([&] { return noted_pids(at("pids")).size() == 2; }));
+    dialogs.end_dialogs();
+    const bool answered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const std::vector<pid_t> pids = noted_pids(at("pids"));
+    // Whatever happened, nothing is left waiting on the stand-in.
+    if (!answered) {
+        for (const pid_t pid : pids) kill(pid, SIGKILL);
+    }
+    setenv("PATH", path.c_str(), 1);
+    if (display != nullptr) {
+        setenv("DISPLAY", kept_display.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+    ASSERT_TRUE(answered) << "the dialog went on after the end";
+    EXPECT_EQ(answer.get().kind, FileDialogAnswer::Kind::cancelled);
+    for (const pid_t pid : pids) EXPECT_TRUE(testing::eventually([&] { return !running(pid); })) << pid;
+
+    EXPECT_EQ(dialogs.choose_file(FileDialogKind::save, FileDialogFilter::text).kind, FileDialogAnswer::Kind::cancelled);
+    EXPECT_EQ(noted_pids(at("pids")).size(), 2U) << "a dialog shown after the end";
 }
 
 }  // namespace

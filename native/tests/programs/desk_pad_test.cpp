@@ -703,6 +703,35 @@ TEST_F(PadInProcess, MarkFollowsTheSettingsPage) {
     ASSERT_TRUE(shows_mark("[VI]")) << screen_text(reader_->screen.rows());
 }
 
+// The banner names the hotkey that the settings page set last, with no key
+// typed and no resize: printed again just above the pad.
+TEST_F(PadInProcess, BannerFollowsTheHotkeySetInThePage) {
+    options_.toggle_language = [] {
+        HookStateGuard guard = lock_hook_state();
+        return guard.state().settings.hotkey.toggleLanguage;
+    };
+    start_pad();
+    // The last row that names the hotkey, once the pad is drawn below it.
+    const auto hotkey_shown = [&](std::string_view hotkey) {
+        return reader_->until([&](const std::vector<std::string>& rows) {
+            const auto named = std::ranges::find_if(rows.rbegin(), rows.rend(), [](const std::string& row) {
+                return row.starts_with("Language hotkey: ");
+            });
+            return named != rows.rend() && named->starts_with("Language hotkey: " + std::string(hotkey)) &&
+                   rows.back().starts_with("[");
+        });
+    };
+    ASSERT_TRUE(hotkey_shown("Ctrl+Shift")) << screen_text(reader_->screen.rows());
+    for (const std::string_view hotkey : {"Alt+Shift", "Ctrl+Space"}) {
+        QuillonSettings settings = default_settings();
+        settings.hotkey.toggleLanguage = std::string(hotkey);
+        update_keyboard_settings(settings);
+        ASSERT_TRUE(hotkey_shown(hotkey)) << hotkey << "\n" << screen_text(reader_->screen.rows());
+    }
+    type_on_terminal("a");
+    ASSERT_TRUE(reader_->until_rows_end_with({"[VI]", "a"})) << screen_text(reader_->screen.rows());
+}
+
 // The mark shows what keys meet: English where they stay plain, in an
 // excluded application or a game, as soon as one comes to the front.
 TEST_F(PadInProcess, MarkFollowsTheWindowInFront) {

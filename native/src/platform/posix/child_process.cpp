@@ -66,6 +66,13 @@ std::vector<char*> argv_of(const std::vector<std::string>& argv) {
     return pointers;
 }
 
+// Waits until the child has ended, leaving it to be reaped.
+void wait_for_end(pid_t pid) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
 int wait_for(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -117,7 +124,31 @@ std::string exchange(int to_child, int from_child, std::string_view input) {
 
 }  // namespace
 
-ChildRun run_child(const std::vector<std::string>& argv, std::string_view input, bool read_output) {
+void ChildEnding::end() {
+    std::lock_guard hold(mutex_);
+    ended_ = true;
+    if (group_ > 0) kill(-group_, SIGTERM);
+}
+
+bool ChildEnding::ended() const {
+    std::lock_guard hold(mutex_);
+    return ended_;
+}
+
+bool ChildEnding::watch(pid_t group) {
+    std::lock_guard hold(mutex_);
+    if (ended_) return false;
+    group_ = group;
+    return true;
+}
+
+void ChildEnding::unwatch() {
+    std::lock_guard hold(mutex_);
+    group_ = -1;
+}
+
+ChildRun run_child(const std::vector<std::string>& argv, std::string_view input, bool read_output,
+                   ChildEnding* ending) {
     ChildRun run;
     int in_pipe[2] = {-1, -1};
     int out_pipe[2] = {-1, -1};
@@ -136,11 +167,12 @@ ChildRun run_child(const std::vector<std::string>& argv, std::string_view input,
         posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    SpawnAttributes attributes(false);
+    SpawnAttributes attributes(ending != nullptr);
     pid_t pid = 0;
     std::vector<char*> args = argv_of(argv);
     actions.keep_standard_streams_only();
     const int spawned = posix_spawnp(&pid, args[0], actions.get(), attributes.get(), args.data(), environ);
+    if (spawned == 0 && ending != nullptr && !ending->watch(pid)) kill(-pid, SIGTERM);
     close(in_pipe[0]);
     if (read_output) close(out_pipe[1]);
     if (spawned != 0) {
@@ -151,6 +183,10 @@ ChildRun run_child(const std::vector<std::string>& argv, std::string_view input,
     }
     run.started = true;
     run.output = exchange(in_pipe[1], read_output ? out_pipe[0] : -1, input);
+    if (ending != nullptr) {
+        wait_for_end(pid);
+        ending->unwatch();
+    }
     run.exit_status = wait_for(pid);
     return run;
 }

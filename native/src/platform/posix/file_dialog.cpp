@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/child_process.h"
-
 namespace quillon {
 
 namespace {
@@ -51,13 +49,17 @@ void ZenityFileDialogs::tell_once(const std::string& line) {
     });
 }
 
+void ZenityFileDialogs::end_dialogs() { ending_.end(); }
+
 FileDialogAnswer ZenityFileDialogs::choose_file(FileDialogKind kind, FileDialogFilter filter) {
+    if (ending_.ended()) return cancelled();
     if (!has_display()) {
         tell_once("quillon: there is no display (DISPLAY is not set), so the file dialogs of the settings page "
                   "answer as cancelled");
         return cancelled();
     }
-    const ChildRun run = run_child(zenity_arguments(kind, filter), {}, true);
+    const ChildRun run = run_child(zenity_arguments(kind, filter), {}, true, &ending_);
+    if (ending_.ended()) return cancelled();
     if (!run.started) {
         tell_once("quillon: the file dialogs need zenity (" + run.start_error +
                   "; scripts/setup.sh installs it), so they answer as cancelled");

@@ -1,6 +1,7 @@
 // The file dialogs off Windows, for quillon on Linux: the desktop's own
 // through zenity. Where there is no display, or no zenity, every dialog
-// answers as cancelled and the terminal is told why, once.
+// answers as cancelled and the terminal is told why, once. Quitting ends an
+// open dialog, which then answers as cancelled, as "Thoát" does on Windows.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_dialog.h"
+#include "platform/posix/child_process.h"
 
 namespace quillon {
 
@@ -20,11 +22,17 @@ public:
 
     FileDialogAnswer choose_file(FileDialogKind kind, FileDialogFilter filter) override;
 
+    // For the program's end, from any thread: the dialog open now closes
+    // (its zenity ends) and answers as cancelled, and so does every later one,
+    // without showing.
+    void end_dialogs();
+
 private:
     void tell_once(const std::string& line);
 
     std::function<void(std::string_view)> tell_;
     std::once_flag told_;
+    ChildEnding ending_;
 };
 
 // The zenity command line of a dialog.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "testing/standin/recent_records.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -138,7 +139,7 @@ void StandinClipboard::free_block(ClipboardBlock handle) {
 }
 
 bool StandinClipboard::failing(ClipboardCall call) {
-    calls_.push_back(call);
+    keep_recent(calls_, call);
     return std::find(failures_.begin(), failures_.end(), call) != failures_.end();
 }
 

@@ -43,6 +43,7 @@ public:
     // none when the clipboard holds no Unicode text.
     std::optional<std::u16string> held_text() const;
     bool is_open() const { return open_; }
+    // The newest STANDIN_RECORD_LIMIT at most.
     const std::vector<ClipboardCall>& calls() const { return calls_; }
     void forget_calls() { calls_.clear(); }
     // Blocks that a program allocated and neither freed nor handed over.

@@ -8,6 +8,7 @@
 #include "platform/input_codes.h"
 #include "testing/standin/desktop_layout.h"
 #include "testing/standin/desktop_programs.h"
+#include "testing/standin/recent_records.h"
 #include "text/utf.h"
 
 namespace quillon {
@@ -228,7 +229,7 @@ std::uint32_t Desktop::send_input(std::span<const KeyInputRecord> records) {
         inserted = std::min(inserted, *next_send_limit_);
         next_send_limit_.reset();
     }
-    sent_.emplace_back(records.begin(), records.end());
+    keep_recent(sent_, std::vector<KeyInputRecord>(records.begin(), records.end()));
     trace("send " + std::to_string(records.size()) + " records, " + std::to_string(inserted) + " inserted");
     for (std::uint32_t i = 0; i < records.size(); ++i) {
         const KeyInputRecord& record = records[i];

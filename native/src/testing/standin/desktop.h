@@ -115,6 +115,7 @@ public:
     // the system's call would.
     void throw_in_send(bool fault) { send_throws_ = fault; }
     std::size_t records_in_flight() const { return in_flight_.size(); }
+    // Every batch sent, oldest first: the newest STANDIN_RECORD_LIMIT at most.
     const std::vector<std::vector<KeyInputRecord>>& sent_batches() const { return sent_; }
     void clear_sent_batches() { sent_.clear(); }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app_config/app_config.h"
+#include "testing/standin/recent_records.h"
 
 namespace quillon {
 
@@ -72,7 +73,7 @@ std::optional<std::string> StandinDesktopApp::failure(DesktopOperation operation
 Outcome StandinDesktopApp::record(std::string call, DesktopOperation operation) {
     std::optional<std::string> error = failure(operation);
     if (error) call += " -> failed";
-    calls_.push_back(std::move(call));
+    keep_recent(calls_, std::move(call));
     return error ? Outcome::failure(std::move(*error)) : Outcome::success();
 }
 
@@ -85,7 +86,7 @@ Outcome StandinDesktopApp::window_call(std::string_view verb, std::string_view l
     const auto found = windows_.find(label);
     std::string call = std::string(verb) + " " + std::string(label);
     if (found == windows_.end()) {
-        calls_.push_back(call + " -> failed");
+        keep_recent(calls_, call + " -> failed");
         return Outcome::failure("no window labelled " + std::string(label));
     }
     Outcome outcome = record(std::move(call), operation);
@@ -97,7 +98,7 @@ Outcome StandinDesktopApp::window_call(std::string_view verb, std::string_view l
 
 bool StandinDesktopApp::has_tray_icon(std::string_view id) {
     std::lock_guard hold(mutex_);
-    calls_.push_back("find_tray_icon " + std::string(id));
+    keep_recent(calls_, "find_tray_icon " + std::string(id));
     return tray_icons_.contains(id);
 }
 
@@ -118,7 +119,7 @@ Outcome StandinDesktopApp::set_tray_icon_picture(std::string_view id, const Pict
 
 bool StandinDesktopApp::has_window(std::string_view label) {
     std::lock_guard hold(mutex_);
-    calls_.push_back("find_window " + std::string(label));
+    keep_recent(calls_, "find_window " + std::string(label));
     return windows_.contains(label);
 }
 
@@ -163,7 +164,7 @@ Outcome StandinDesktopApp::emit_to_all(std::string_view event, std::string_view 
         outcome = record("emit_to_all " + std::string(event) + " " + std::string(json_payload),
                          DesktopOperation::EmitToAll);
         if (!outcome.ok()) return outcome;
-        events_.push_back({std::string(event), std::string(json_payload)});
+        keep_recent(events_, EmittedEvent{std::string(event), std::string(json_payload)});
         sink = event_sink_;
     }
     if (sink) sink(event, json_payload);
@@ -215,7 +216,7 @@ void StandinDesktopApp::post_to_ui(std::function<void()> task) {
 void StandinDesktopApp::exit(int code) {
     {
         std::lock_guard hold(mutex_);
-        calls_.push_back("exit " + std::to_string(code));
+        keep_recent(calls_, "exit " + std::to_string(code));
         if (!exit_code_) exit_code_ = code;
     }
     ui_ready_.notify_all();
@@ -274,7 +275,7 @@ Outcome StandinDesktopApp::add_tray_icon(TrayIconSpec spec) {
 
 void StandinDesktopApp::set_osd_theme(bool dark) {
     std::lock_guard hold(mutex_);
-    calls_.push_back(std::string("set_osd_theme ") + (dark ? "dark" : "light"));
+    keep_recent(calls_, std::string("set_osd_theme ") + (dark ? "dark" : "light"));
     osd_dark_ = dark;
 }
 
@@ -315,7 +316,7 @@ void StandinDesktopApp::deliver_tray_menu_item(const std::string& id) {
     std::function<void(std::string_view)> handler;
     {
         std::lock_guard hold(mutex_);
-        calls_.push_back("tray_menu_item " + id);
+        keep_recent(calls_, "tray_menu_item " + id);
         const auto found = tray_specs_.find("main");
         if (found != tray_specs_.end()) handler = found->second.on_menu_item;
     }
@@ -326,7 +327,7 @@ void StandinDesktopApp::deliver_tray_icon_event(const TrayIconEvent& event) {
     std::function<void(const TrayIconEvent&)> handler;
     {
         std::lock_guard hold(mutex_);
-        calls_.push_back("tray_icon_event " + describe(event));
+        keep_recent(calls_, "tray_icon_event " + describe(event));
         const auto found = tray_specs_.find("main");
         if (found == tray_specs_.end()) return;
         handler = found->second.on_icon_event;
@@ -339,7 +340,7 @@ void StandinDesktopApp::deliver_close_request(const std::string& label) {
     std::function<CloseAnswer(const WindowEvent&)> handler;
     {
         std::lock_guard hold(mutex_);
-        calls_.push_back("close_requested " + label);
+        keep_recent(calls_, "close_requested " + label);
         handler = window_event_handler_;
     }
     const CloseAnswer answer =

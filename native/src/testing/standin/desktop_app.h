@@ -3,8 +3,8 @@
 // program's configuration has it (its two windows as declared: "main" and
 // "osd", both hidden, "osd" always on top; the tray icon "main" unless asked
 // to start without one; a 1920 x 1080 primary monitor at scale 1), records
-// every call as one line of text in call order and fails any operation on
-// request.
+// every call as one line of text in call order (the newest ones only, see
+// recent_records.h) and fails any operation on request.
 //
 // Worker tasks wait in a queue that the test drains in the order it chooses,
 // or, once run_tasks_on_worker() was called, run on one worker thread of the
@@ -134,7 +134,8 @@ public:
 
     // ---- What happened ----
     // One line per call, such as "emit_to_all show-osd true" or
-    // "move_window osd 845,940"; failed calls end in " -> failed".
+    // "move_window osd 845,940"; failed calls end in " -> failed". These
+    // and the events are the newest STANDIN_RECORD_LIMIT at most.
     std::vector<std::string> calls() const;
     void clear_calls();
     std::vector<EmittedEvent> events() const;

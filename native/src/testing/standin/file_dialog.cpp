@@ -1,5 +1,7 @@
 #include "testing/standin/file_dialog.h"
 
+#include "testing/standin/recent_records.h"
+
 namespace quillon {
 
 void StandinFileDialogs::answer_path(std::string path) {
@@ -15,7 +17,7 @@ void StandinFileDialogs::answer_failure(std::uint32_t error) {
 void StandinFileDialogs::take_time(std::function<void()> user) { user_ = std::move(user); }
 
 FileDialogAnswer StandinFileDialogs::choose_file(FileDialogKind kind, FileDialogFilter filter) {
-    calls_.push_back(Call{kind, filter});
+    keep_recent(calls_, Call{kind, filter});
     if (user_) user_();
     if (answers_.empty()) return FileDialogAnswer{};
     FileDialogAnswer answer = std::move(answers_.front());

@@ -31,6 +31,7 @@ public:
     void take_time(std::function<void()> user);
 
     // --- what a test checks ---
+    // The newest STANDIN_RECORD_LIMIT at most.
     const std::vector<Call>& calls() const { return calls_; }
     std::size_t answers_left() const { return answers_.size(); }
 

@@ -1,5 +1,7 @@
 #include "testing/standin/process.h"
 
+#include "testing/standin/recent_records.h"
+
 namespace quillon {
 
 Result<std::string> StandinProcess::executable_path() {
@@ -8,7 +10,7 @@ Result<std::string> StandinProcess::executable_path() {
 }
 
 std::uintptr_t StandinProcess::start_elevated(std::string_view path) {
-    starts_.emplace_back(path);
+    keep_recent(starts_, std::string(path));
     return start_answer_;
 }
 
