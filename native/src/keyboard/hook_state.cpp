@@ -84,9 +84,9 @@ HookState HookState::create(PreparedSettings prepared, ModifiersHeld held) {
     state.engine = std::move(prepared.engine);
     state.vietnamese_mode = enabled;
     state.hotkey_mode = hotkey;
-    state.modifiers.ctrl.unknown_side = held.ctrl;
-    state.modifiers.shift.unknown_side = held.shift;
-    state.modifiers.alt.unknown_side = held.alt;
+    state.modifiers.ctrl.set(PairKeysDown::UNKNOWN_SIDE, held.ctrl);
+    state.modifiers.shift.set(PairKeysDown::UNKNOWN_SIDE, held.shift);
+    state.modifiers.alt.set(PairKeysDown::UNKNOWN_SIDE, held.alt);
     state.modifiers.caps_lock_on = held.caps_lock;
     state.word.reserve();
     state.previous.reserve();

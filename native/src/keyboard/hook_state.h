@@ -107,12 +107,16 @@ struct RecentChars {
 // the like, as other programs may send it) counts as the left key. A key
 // already held when the state was created, on a side not known, counts until
 // the first release of either key of the pair.
+// One bit a side, so that "the modifier is down" is one test per key.
 struct PairKeysDown {
-    bool left = false;
-    bool right = false;
-    bool unknown_side = false;
+    enum Side : std::uint8_t { LEFT = 1, RIGHT = 2, UNKNOWN_SIDE = 4 };
+    std::uint8_t sides = 0;
 
-    bool any() const { return left || right || unknown_side; }
+    bool held(Side side) const { return (sides & side) != 0; }
+    void set(Side side, bool down) {
+        sides = static_cast<std::uint8_t>(down ? sides | side : sides & ~side);
+    }
+    bool any() const { return sides != 0; }
 };
 
 // The modifiers as the hook has seen them, from their own key events and from

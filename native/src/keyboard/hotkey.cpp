@@ -18,8 +18,8 @@ bool releases_combo(HotkeyMode mode, std::uint16_t key) {
 
 // Records one key of a pair going down or up.
 void follow_key(PairKeysDown& keys, bool right, bool down) {
-    (right ? keys.right : keys.left) = down;
-    if (!down) keys.unknown_side = false;
+    keys.set(right ? PairKeysDown::RIGHT : PairKeysDown::LEFT, down);
+    if (!down) keys.set(PairKeysDown::UNKNOWN_SIDE, false);
 }
 
 void follow_hotkey_hold(HookState& state) {

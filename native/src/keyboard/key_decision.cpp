@@ -110,11 +110,11 @@ void forget_shift_released_unseen(HookState& state, const KeyDown& key) {
     const bool left_waits =
         in_flight && (has_events_held_back(state, vk::lshift) || has_events_held_back(state, vk::shift));
     const bool right_waits = in_flight && has_events_held_back(state, vk::rshift);
-    const bool left_gone = keys.left && !key.left_shift_held && !left_waits;
-    const bool right_gone = keys.right && !key.right_shift_held && !right_waits;
+    const bool left_gone = keys.held(PairKeysDown::LEFT) && !key.left_shift_held && !left_waits;
+    const bool right_gone = keys.held(PairKeysDown::RIGHT) && !key.right_shift_held && !right_waits;
     if (!left_gone && !right_gone) return;
-    if (left_gone) keys.left = false;
-    if (right_gone) keys.right = false;
+    if (left_gone) keys.set(PairKeysDown::LEFT, false);
+    if (right_gone) keys.set(PairKeysDown::RIGHT, false);
 }
 
 // Caps Lock is as the keyboard state shows it whenever none of its events

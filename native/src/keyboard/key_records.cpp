@@ -24,7 +24,8 @@ void forget_released_held_back_keys(HookState& state, KeyStatePort& keys) {
 // The side of a modifier pair the key names; the unspecific code counts as
 // the left key.
 bool pair_key_held(const PairKeysDown& keys, bool right) {
-    return right ? keys.right : keys.left || keys.unknown_side;
+    return right ? keys.held(PairKeysDown::RIGHT)
+                 : keys.held(PairKeysDown::LEFT) || keys.held(PairKeysDown::UNKNOWN_SIDE);
 }
 
 // The hook saw the key's press and not yet its release. A modifier passing at

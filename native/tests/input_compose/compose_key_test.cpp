@@ -79,7 +79,7 @@ TEST(ComposeKey, NoCapitalInATerminalOrWhenSwitchedOff) {
 TEST(ComposeKey, ModifierHeldEndsWordAndForgetsThePreviousOne) {
     Typist typist = telex_typist();
     typist.type("xin chao");
-    typist.state.modifiers.ctrl.left = true;
+    typist.state.modifiers.ctrl.set(PairKeysDown::LEFT, true);
     EXPECT_EQ(press_key(typist, U'f'), std::nullopt);
     EXPECT_EQ(typist.state.word.raw_keys, "");
     EXPECT_EQ(typist.state.previous.text, "");

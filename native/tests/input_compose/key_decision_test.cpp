@@ -48,11 +48,11 @@ KeyDown shift_key() {
 }
 
 void nothing(HookState&) {}
-void ctrl_seen_down(HookState& state) { state.modifiers.ctrl.left = true; }
+void ctrl_seen_down(HookState& state) { state.modifiers.ctrl.set(PairKeysDown::LEFT, true); }
 void english_mode(HookState& state) { state.vietnamese_mode = false; }
 // Shift pressed behind own input: held back, so not yet in the keyboard state.
 void shift_seen_down(HookState& state) {
-    state.modifiers.shift.left = true;
+    state.modifiers.shift.set(PairKeysDown::LEFT, true);
     state.keys.deferred.insert(vk::lshift);
 }
 void one_of_two_ctrl_keys_released(HookState& state) {
@@ -63,7 +63,7 @@ void one_of_two_ctrl_keys_released(HookState& state) {
 
 void ctrl_space_hotkey(HookState& state) {
     state.hotkey_mode = HotkeyMode::CtrlSpace;
-    state.modifiers.ctrl.left = true;
+    state.modifiers.ctrl.set(PairKeysDown::LEFT, true);
 }
 
 struct Row {

@@ -99,7 +99,7 @@ void fill_word_and_flags(HookState& state) {
     state.app_class = AppClass{.browser = true};
     state.last_foreground = 42;
     state.keys.swallowed.insert(65);
-    state.modifiers.ctrl.left = true;
+    state.modifiers.ctrl.set(PairKeysDown::LEFT, true);
     state.hotkey_hold.armed = true;
     state.recent_chars.push(U'x');
 }
@@ -209,6 +209,23 @@ TEST_F(HookStateTest, CurrentModeIsThePlainModeNotTheEffectiveOne) {
     EXPECT_TRUE(current_vietnamese_mode());
     state().vietnamese_mode = false;
     EXPECT_FALSE(current_vietnamese_mode());
+}
+
+// What the rest of the program asks of the keyboard side rather than of its state.
+TEST_F(HookStateTest, TheEffectiveModeAndTheHotkeyTextComeFromTheKeyboardSide) {
+    EXPECT_EQ(effective_keyboard_mode(), std::nullopt);
+    EXPECT_EQ(keyboard_toggle_language(), std::nullopt);
+
+    QuillonSettings settings = default_settings();
+    settings.hotkey.toggleLanguage = "Alt+Shift";
+    start_keyboard(settings);
+    EXPECT_EQ(effective_keyboard_mode(), true);
+    enter_game();
+    EXPECT_EQ(effective_keyboard_mode(), false);
+    EXPECT_EQ(keyboard_toggle_language(), "Alt+Shift");
+
+    scope.context().hook_state.damaged = true;
+    EXPECT_EQ(effective_keyboard_mode(), std::nullopt);
 }
 
 TEST_F(HookStateTest, BeforeTheKeyboardSideStartsTheEntryPointsAnswerTrueAndChangeNothing) {
