@@ -16,6 +16,17 @@ bool releases_combo(HotkeyMode mode, std::uint16_t key) {
     return false;
 }
 
+// The pair of a Shift, Ctrl or Alt key; none for any other key. A switch, so
+// that the usual key, none of the nine, costs two range tests.
+PairKeysDown* pair_of(Modifiers& modifiers, std::uint16_t key) {
+    switch (key) {
+        case vk::shift: case vk::lshift: case vk::rshift: return &modifiers.shift;
+        case vk::control: case vk::lcontrol: case vk::rcontrol: return &modifiers.ctrl;
+        case vk::menu: case vk::lmenu: case vk::rmenu: return &modifiers.alt;
+        default: return nullptr;
+    }
+}
+
 // Records one key of a pair going down or up.
 void follow_key(PairKeysDown& keys, bool right, bool down) {
     keys.set(right ? PairKeysDown::RIGHT : PairKeysDown::LEFT, down);
@@ -40,10 +51,9 @@ void follow_hotkey_hold(HookState& state) {
 }  // namespace
 
 void track_modifiers(HookState& state, std::uint16_t key, bool down) {
-    Modifiers& modifiers = state.modifiers;
-    if (is_shift_key(key)) follow_key(modifiers.shift, key == vk::rshift, down);
-    if (is_ctrl_key(key)) follow_key(modifiers.ctrl, key == vk::rcontrol, down);
-    if (is_alt_key(key)) follow_key(modifiers.alt, key == vk::rmenu, down);
+    if (PairKeysDown* keys = pair_of(state.modifiers, key)) {
+        follow_key(*keys, key == vk::rshift || key == vk::rcontrol || key == vk::rmenu, down);
+    }
     follow_hotkey_hold(state);
 }
 
