@@ -126,8 +126,8 @@ bool recover_from_refused_send(std::uint16_t vk, bool nothing_inserted, std::siz
     HookState& state = guard.state();
     reset_composition(state);
     if (nothing_inserted) {
-        state.swallowed.remove(vk);
-        state.passed.insert(vk);
+        state.keys.swallowed.remove(vk);
+        state.keys.passed.insert(vk);
         // The "=" reaches the application; the result never did.
         for (std::size_t i = 0; i < result_chars; ++i) state.recent_chars.pop_newest();
     }
@@ -138,8 +138,8 @@ bool recover_from_refused_send(std::uint16_t vk, bool nothing_inserted, std::siz
 void recover_from_refused_reinjection(std::uint16_t vk) {
     HookStateGuard guard = lock_hook_state();
     if (!guard.exists() || guard.damaged()) return;
-    guard.state().deferred.remove(vk);
-    guard.state().passed.insert(vk);
+    guard.state().keys.deferred.remove(vk);
+    guard.state().keys.passed.insert(vk);
 }
 
 // A failure while sending, after the lock was released: the caller passes the
@@ -150,8 +150,8 @@ void recover_from_failed_send(std::uint16_t vk, bool key_down) noexcept {
         HookStateGuard guard = lock_hook_state();
         if (!guard.exists()) return;
         if (key_down) {
-            guard.state().deferred.remove(vk);
-            guard.state().passed.insert(vk);
+            guard.state().keys.deferred.remove(vk);
+            guard.state().keys.passed.insert(vk);
         }
         guard.mark_damaged();
     } catch (...) {
@@ -221,7 +221,7 @@ std::intptr_t decide_and_act(int code, std::uintptr_t message, const KeyHookEven
         const bool written_off = key_down ? down.own_input_written_off : up.own_input_written_off;
         if (!in_flight) {
             lost_releases = settle_key_records(state, *keyboard_side_ports().key_state, written_off);
-            if (!lost_releases.empty()) extended_keys = state.extended_keys;
+            if (!lost_releases.empty()) extended_keys = state.keys.extended_keys;
         }
 
         if (state.app_class.pass_through) {

@@ -65,6 +65,18 @@ bool current_vietnamese_mode() {
     return guard.state().vietnamese_mode;
 }
 
+std::optional<bool> effective_keyboard_mode() {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists() || guard.damaged()) return std::nullopt;
+    return effective_vietnamese_mode(guard.state());
+}
+
+std::optional<std::string> keyboard_toggle_language() {
+    HookStateGuard guard = lock_hook_state();
+    if (!guard.exists()) return std::nullopt;
+    return guard.state().settings.hotkey.toggleLanguage;
+}
+
 bool keys_type_vietnamese() {
     HookStateGuard guard = lock_hook_state();
     if (!guard.exists() || guard.damaged()) return true;

@@ -5,6 +5,9 @@
 // the links of the keyboard side's parts ("keyboard_side_parts.h").
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "hook/hook_thread.h"
 #include "settings/settings.h"
 
@@ -32,6 +35,14 @@ void log_replacements_not_expanded(const QuillonSettings& settings);
 // The plain mode (not the effective one); true before the keyboard side
 // started or while the state is damaged.
 bool current_vietnamese_mode();
+
+// The effective mode, as the tray shows it; none before the keyboard side
+// started or while the state is damaged.
+std::optional<bool> effective_keyboard_mode();
+
+// The language hotkey's text (toggleLanguage) of the keyboard side's own
+// settings copy; none before the keyboard side started.
+std::optional<std::string> keyboard_toggle_language();
 
 // The mode that keys typed now meet, for a display that follows the keys
 // rather than the tray (the typing pad of the programs on the stand-in

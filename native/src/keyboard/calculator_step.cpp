@@ -26,7 +26,7 @@ std::optional<std::string> run_quick_calc(HookState& state, std::uint16_t vk, ch
     // 12x3=36+4= goes on from the value.
     for (char c : *result) push_recent_char(state, static_cast<char32_t>(c));
     reset_composition(state);
-    state.swallowed.insert(vk);
+    state.keys.swallowed.insert(vk);
     return "=" + *result;
 }
 

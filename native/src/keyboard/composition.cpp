@@ -50,7 +50,7 @@ bool holds(const std::array<char32_t, N>& sorted, char32_t c) {
 }
 
 bool driver_active(const HookState& state) {
-    return effective_vietnamese_mode(state) && !state.ctrl_down && !state.alt_down && !state.win_down;
+    return effective_vietnamese_mode(state) && !state.modifiers.ctrl_down() && !state.modifiers.alt_down() && !state.modifiers.win_down;
 }
 
 // `text` is `prefix` with the character `c` appended, byte for byte.
@@ -79,7 +79,7 @@ bool method_key_joins_word(const HookState& state, char32_t ch, std::string_view
 // memory key by key; valid until the next call.
 std::string_view word_with_key(HookState& state, char32_t added) {
     append_utf8(state.word.raw_keys, added);
-    process_key_into(state.scratch.word, state.engine, state.word.raw_keys, state.prev_word_language,
+    process_key_into(state.scratch.word, state.engine, state.word.raw_keys, state.word_context.prev_word_language,
                      state.word.walk);
     return state.scratch.word;
 }
@@ -114,8 +114,8 @@ std::optional<OutputAction> show_word(HookState& state, char32_t ch, std::string
 // behind it, and the first key of a word takes a pending capital. Returns
 // the key as it goes into the raw keys.
 char32_t key_joins_word(HookState& state, char32_t ch, bool first_key) {
-    state.capitals.sentence_end = false;
-    state.word_rebuilt_by_backspace = false;
+    state.word_context.sentence_end = false;
+    state.word_context.word_rebuilt_by_backspace = false;
     if (!first_key) return ch;
     char32_t added = ch;
     if (auto_capitalisation_applies(state) && state.capitals.capitalize_next) {
@@ -135,11 +135,11 @@ std::optional<OutputAction> compose_letter(HookState& state, char32_t ch) {
 
 std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
     auto result = commit_word(state, character_terminator(ch));
-    state.last_terminator = ch;
+    state.word_context.last_terminator = ch;
     if (holds(SENTENCE_ENDS, ch)) {
-        state.capitals.sentence_end = true;
+        state.word_context.sentence_end = true;
     } else if (!holds(QUOTES_AND_BRACKETS, ch)) {
-        state.capitals.sentence_end = false;
+        state.word_context.sentence_end = false;
     }
     if (auto_capitalisation_applies(state) && !holds(KEEPS_CAPITAL_PENDING, ch))
         state.capitals.capitalize_next = false;
@@ -163,19 +163,19 @@ std::optional<OutputAction> compose_method_key(HookState& state, char32_t ch) {
 
 std::optional<OutputAction> compose_enter(HookState& state) {
     auto result = commit_word(state, ENTER_TERMINATOR);
-    state.last_terminator = U'\n';
-    state.capitals.sentence_end = false;
-    state.prev_word_language = WORD_UNDECIDED;
+    state.word_context.last_terminator = U'\n';
+    state.word_context.sentence_end = false;
+    state.word_context.prev_word_language = WORD_UNDECIDED;
     if (auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
     return result;
 }
 
 std::optional<OutputAction> compose_space(HookState& state) {
     auto result = commit_word(state, SPACE_TERMINATOR);
-    state.last_terminator = U' ';
-    if (state.capitals.sentence_end) {
-        state.capitals.sentence_end = false;
-        state.prev_word_language = WORD_UNDECIDED;
+    state.word_context.last_terminator = U' ';
+    if (state.word_context.sentence_end) {
+        state.word_context.sentence_end = false;
+        state.word_context.prev_word_language = WORD_UNDECIDED;
         if (auto_capitalisation_applies(state)) state.capitals.capitalize_next = true;
     }
     return result;

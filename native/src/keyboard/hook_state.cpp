@@ -10,8 +10,6 @@ namespace quillon {
 
 namespace {
 
-// Room for a long word, so that typing one does not grow the strings key by key.
-
 bool in_game_rule_applies(const QuillonSettings& settings, const AppClass& app) {
     return app.in_game && settings.disableInGames;
 }
@@ -86,13 +84,10 @@ HookState HookState::create(PreparedSettings prepared, ModifiersHeld held) {
     state.engine = std::move(prepared.engine);
     state.vietnamese_mode = enabled;
     state.hotkey_mode = hotkey;
-    state.ctrl_down = held.ctrl;
-    state.shift_down = held.shift;
-    state.alt_down = held.alt;
-    state.caps_lock_on = held.caps_lock;
-    state.ctrl_keys.unknown_side = held.ctrl;
-    state.shift_keys.unknown_side = held.shift;
-    state.alt_keys.unknown_side = held.alt;
+    state.modifiers.ctrl.set(PairKeysDown::UNKNOWN_SIDE, held.ctrl);
+    state.modifiers.shift.set(PairKeysDown::UNKNOWN_SIDE, held.shift);
+    state.modifiers.alt.set(PairKeysDown::UNKNOWN_SIDE, held.alt);
+    state.modifiers.caps_lock_on = held.caps_lock;
     state.word.reserve();
     state.previous.reserve();
     state.scratch.reserve();
@@ -195,13 +190,9 @@ bool auto_capitalisation_applies(const HookState& state) {
 }
 
 void reset_composition(HookState& state) {
-    clear_current_word(state);
-    forget_previous_word(state);
-    state.last_terminator = U' ';
-    state.capitals.sentence_end = false;
-    state.word_broken_by_backspace = false;
-    state.word_rebuilt_by_backspace = false;
-    state.prev_word_language = WORD_UNDECIDED;
+    state.word.clear();
+    state.previous.clear();
+    state.word_context = {};
 }
 
 bool effective_vietnamese_mode(const HookState& state) {

@@ -107,12 +107,38 @@ struct RecentChars {
 // the like, as other programs may send it) counts as the left key. A key
 // already held when the state was created, on a side not known, counts until
 // the first release of either key of the pair.
+// One bit a side, so that "the modifier is down" is one test per key.
 struct PairKeysDown {
-    bool left = false;
-    bool right = false;
-    bool unknown_side = false;
+    enum Side : std::uint8_t { LEFT = 1, RIGHT = 2, UNKNOWN_SIDE = 4 };
+    std::uint8_t sides = 0;
 
-    bool any() const { return left || right || unknown_side; }
+    bool held(Side side) const { return (sides & side) != 0; }
+    void set(Side side, bool down) {
+        sides = static_cast<std::uint8_t>(down ? sides | side : sides & ~side);
+    }
+    bool any() const { return sides != 0; }
+};
+
+// The modifiers as the hook has seen them, from their own key events and from
+// the keyboard state whenever it may be trusted: a modifier is down while a
+// key of its pair is. The Windows keys and Caps Lock ride along.
+struct Modifiers {
+    PairKeysDown ctrl;
+    PairKeysDown shift;
+    PairKeysDown alt;
+    bool win_down = false;  // a Windows key was held at the last non-modifier key-down
+    // Caps Lock as the keys typed so far leave it, and whether its key is
+    // down: ahead of the keyboard state while a Caps Lock event waits behind
+    // own input in flight, and set from the keyboard state whenever nothing
+    // is on its way.
+    bool caps_lock_on = false;
+    bool caps_lock_key_down = false;
+
+    bool ctrl_down() const { return ctrl.any(); }
+    bool shift_down() const { return shift.any(); }
+    bool alt_down() const { return alt.any(); }
+    // The Windows keys do not count: a hotkey hold ends when these are up.
+    bool all_up() const { return !ctrl_down() && !shift_down() && !alt_down(); }
 };
 
 // Which modifiers the keyboard reports held, and whether Caps Lock is on,
@@ -155,13 +181,25 @@ struct PreviousWord {
     void clear();
 };
 
-// Automatic capitals: whether the next word starts with one, whether the last
-// terminator ended a sentence, and whether the current word got its capital
-// that way (Backspace over it gives the capital back to the next word).
+// Automatic capitals: whether the next word starts with one, and whether the
+// current word got its capital that way (Backspace over it gives the capital
+// back to the next word). Both outlive a reset of the word: only a change of
+// window or the words typed move them.
 struct Capitals {
     bool capitalize_next = true;
-    bool sentence_end = false;
     bool auto_capitalized = false;
+};
+
+// What the words typed before leave for the next one, besides the previous
+// word itself: how the last one ended, what Backspace did to the current one
+// and the previous word's language. Forgotten whole, with the previous word,
+// whenever the word's place on screen is no longer known.
+struct WordContext {
+    char32_t last_terminator = U' ';  // the character that ended the previous word
+    bool sentence_end = false;        // ... and whether it ended a sentence
+    bool word_broken_by_backspace = false;   // no word-end expansion for this word
+    bool word_rebuilt_by_backspace = false;  // no word-end expansion for this word
+    WordLanguage prev_word_language = WORD_UNDECIDED;
 };
 
 // One hold of the hotkey's modifiers: armed once the pair is held, spoiled
@@ -173,6 +211,23 @@ struct HotkeyHold {
     bool fired = false;
 
     void clear() { *this = HotkeyHold{}; }
+};
+
+// What the hook did with each key's press, so that its release gets the same
+// treatment, and what it is still owed by the keyboard state.
+struct KeyRecords {
+    KeySet swallowed;  // key-down swallowed: its key-up is swallowed too
+    KeySet passed;     // key-down passed on after composition
+    KeySet deferred;   // held back and injected again behind own input
+    // Released by a key-up sent again behind own input, until the keyboard
+    // state shows the key up (the key's next press ends it too).
+    KeySet releases_sent;
+    // Keys whose press went out again behind own input that was then written
+    // off: the press may still arrive, at any time. Whenever the keyboard
+    // state shows one down with nothing in flight and the user not holding
+    // it, its release is sent, and its releases go behind own input.
+    KeySet late_presses_watched;
+    KeySet extended_keys;  // keys last seen with the extended flag, to send their release alike
 };
 
 // Buffers the decision under HOOK_STATE fills and reads within one key: they
@@ -199,53 +254,25 @@ struct PreparedSettings {
 // Takes the settings over and builds their engine; takes no lock.
 PreparedSettings prepare_settings(QuillonSettings settings);
 
-// Fields in the order the keyboard side documents them; see each user for
-// who changes what.
+// The keyboard side's state, grouped by what each part holds; see each user
+// for who changes what.
 struct HookState {
     QuillonSettings settings;  // the keyboard side's own copy
     TypingEngine engine;       // built from a copy of `settings`
     CurrentWord word;
-    RecentChars recent_chars;
     PreviousWord previous;
+    WordContext word_context;
+    Capitals capitals;
+    RecentChars recent_chars;
     ScratchBuffers scratch;
-    KeySet swallowed;  // key-down swallowed: its key-up is swallowed too
-    KeySet passed;     // key-down passed on after composition
-    KeySet deferred;   // held back and injected again behind own input
-    // Released by a key-up sent again behind own input, until the keyboard
-    // state shows the key up (the key's next press ends it too).
-    KeySet releases_sent;
-    // Keys whose press went out again behind own input that was then written
-    // off: the press may still arrive, at any time. Whenever the keyboard
-    // state shows one down with nothing in flight and the user not holding
-    // it, its release is sent, and its releases go behind own input.
-    KeySet late_presses_watched;
-    KeySet extended_keys;  // keys last seen with the extended flag, to send their release alike
+    KeyRecords keys;
+    Modifiers modifiers;
     WindowHandle last_foreground = 0;
-    char32_t last_terminator = U' ';
     AppClass app_class;
     bool vietnamese_mode = true;  // the mode before the in-game rule
-    HotkeyHold hotkey_hold;
-    Capitals capitals;
-    bool ctrl_down = false;
-    bool shift_down = false;
-    bool alt_down = false;
-    // The keys behind the three flags above, which track_modifiers keeps
-    // in step with them.
-    PairKeysDown ctrl_keys;
-    PairKeysDown shift_keys;
-    PairKeysDown alt_keys;
-    bool win_down = false;
-    // Caps Lock as the keys typed so far leave it, and whether its key is
-    // down: ahead of the keyboard state while a Caps Lock event waits behind
-    // own input in flight, and set from the keyboard state whenever nothing
-    // is on its way.
-    bool caps_lock_on = false;
-    bool caps_lock_key_down = false;
-    bool word_broken_by_backspace = false;
-    bool word_rebuilt_by_backspace = false;
     bool game_override = false;
     HotkeyMode hotkey_mode = HotkeyMode::CtrlShift;
-    WordLanguage prev_word_language = WORD_UNDECIDED;
+    HotkeyHold hotkey_hold;
 
     // Takes the settings over; the engine is built from a copy.
     static HookState create(QuillonSettings settings, ModifiersHeld held);
@@ -313,8 +340,9 @@ ModeEffects toggle_mode(HookState& state);
 // when the effective mode changed.
 ModeEffects apply_saved_settings(HookState& state, PreparedSettings& prepared);
 
-// Clears the current word and the memory of the previous one; leaves the
-// mode, the flags, the key sets and the recent characters alone.
+// Forgets the current word, the previous one and the word's context; keeps
+// everything else: the capitals, the application and its mode, the key
+// records, the modifiers, the hotkey hold and the recent characters.
 void reset_composition(HookState& state);
 
 // The current word's three forms and its count on screen, emptied.

@@ -6,10 +6,6 @@ namespace quillon {
 
 namespace {
 
-bool all_modifiers_up(const HookState& state) {
-    return !state.ctrl_down && !state.shift_down && !state.alt_down;
-}
-
 // The release of this key may end a Ctrl+Shift or Alt+Shift hold.
 bool releases_combo(HotkeyMode mode, std::uint16_t key) {
     switch (mode) {
@@ -20,24 +16,34 @@ bool releases_combo(HotkeyMode mode, std::uint16_t key) {
     return false;
 }
 
-// Records one key of a pair going down or up; returns whether the pair is
-// still down.
-bool follow_key(PairKeysDown& keys, bool right, bool down) {
-    (right ? keys.right : keys.left) = down;
-    if (!down) keys.unknown_side = false;
-    return keys.any();
+// The pair of a Shift, Ctrl or Alt key; none for any other key. A switch, so
+// that the usual key, none of the nine, costs two range tests.
+PairKeysDown* pair_of(Modifiers& modifiers, std::uint16_t key) {
+    switch (key) {
+        case vk::shift: case vk::lshift: case vk::rshift: return &modifiers.shift;
+        case vk::control: case vk::lcontrol: case vk::rcontrol: return &modifiers.ctrl;
+        case vk::menu: case vk::lmenu: case vk::rmenu: return &modifiers.alt;
+        default: return nullptr;
+    }
+}
+
+// Records one key of a pair going down or up.
+void follow_key(PairKeysDown& keys, bool right, bool down) {
+    keys.set(right ? PairKeysDown::RIGHT : PairKeysDown::LEFT, down);
+    if (!down) keys.set(PairKeysDown::UNKNOWN_SIDE, false);
 }
 
 void follow_hotkey_hold(HookState& state) {
+    const Modifiers& held = state.modifiers;
     const bool pair_held =
-        (state.hotkey_mode == HotkeyMode::CtrlShift && state.ctrl_down && state.shift_down) ||
-        (state.hotkey_mode == HotkeyMode::AltShift && state.alt_down && state.shift_down);
+        (state.hotkey_mode == HotkeyMode::CtrlShift && held.ctrl_down() && held.shift_down()) ||
+        (state.hotkey_mode == HotkeyMode::AltShift && held.alt_down() && held.shift_down());
     if (pair_held) {
         state.hotkey_hold.armed = true;
         return;
     }
     // A new hold starts only once every modifier is up.
-    if (all_modifiers_up(state)) {
+    if (state.modifiers.all_up()) {
         state.hotkey_hold.clear();
     }
 }
@@ -45,32 +51,29 @@ void follow_hotkey_hold(HookState& state) {
 }  // namespace
 
 void track_modifiers(HookState& state, std::uint16_t key, bool down) {
-    if (is_shift_key(key)) state.shift_down = follow_key(state.shift_keys, key == vk::rshift, down);
-    if (is_ctrl_key(key)) state.ctrl_down = follow_key(state.ctrl_keys, key == vk::rcontrol, down);
-    if (is_alt_key(key)) state.alt_down = follow_key(state.alt_keys, key == vk::rmenu, down);
+    if (PairKeysDown* keys = pair_of(state.modifiers, key)) {
+        follow_key(*keys, key == vk::rshift || key == vk::rcontrol || key == vk::rmenu, down);
+    }
     follow_hotkey_hold(state);
 }
 
 void track_caps_lock(HookState& state, std::uint16_t key, bool down) {
     if (key != vk::capital) return;
-    if (down && !state.caps_lock_key_down) state.caps_lock_on = !state.caps_lock_on;
-    state.caps_lock_key_down = down;
+    Modifiers& modifiers = state.modifiers;
+    if (down && !modifiers.caps_lock_key_down) modifiers.caps_lock_on = !modifiers.caps_lock_on;
+    modifiers.caps_lock_key_down = down;
 }
 
 void release_modifier_pair(HookState& state, std::uint16_t key) {
-    auto release = [](PairKeysDown& keys, bool& flag) {
-        keys = {};
-        flag = false;
-    };
-    if (is_shift_key(key)) release(state.shift_keys, state.shift_down);
-    if (is_ctrl_key(key)) release(state.ctrl_keys, state.ctrl_down);
-    if (is_alt_key(key)) release(state.alt_keys, state.alt_down);
+    if (is_shift_key(key)) state.modifiers.shift = {};
+    if (is_ctrl_key(key)) state.modifiers.ctrl = {};
+    if (is_alt_key(key)) state.modifiers.alt = {};
     follow_hotkey_hold(state);
 }
 
 std::optional<ModeEffects> hotkey_key_down(HookState& state, std::uint16_t key) {
     if (state.hotkey_mode == HotkeyMode::CtrlSpace) {
-        if (state.ctrl_down && key == vk::space && !state.hotkey_hold.fired) {
+        if (state.modifiers.ctrl_down() && key == vk::space && !state.hotkey_hold.fired) {
             state.hotkey_hold.fired = true;
             return toggle_mode(state);
         }
@@ -90,7 +93,7 @@ ModeEffects hotkey_key_up(HookState& state, std::uint16_t key) {
 }
 
 void hotkey_mouse_button(HookState& state) {
-    if (!all_modifiers_up(state)) state.hotkey_hold.interrupted = true;
+    if (!state.modifiers.all_up()) state.hotkey_hold.interrupted = true;
 }
 
 }  // namespace quillon

@@ -16,18 +16,18 @@ namespace {
 // no longer awaited. (A late press still watched stays so: it may come after
 // this hold.)
 void follow_new_hold(HookState& state, std::uint16_t vk, bool extended) {
-    state.releases_sent.remove(vk);
+    state.keys.releases_sent.remove(vk);
     if (extended) {
-        state.extended_keys.insert(vk);
+        state.keys.extended_keys.insert(vk);
     } else {
-        state.extended_keys.remove(vk);
+        state.keys.extended_keys.remove(vk);
     }
 }
 
 // The release goes out again behind own input; the keyboard state is to show
 // it arrived.
 KeyVerdict release_sent_again(HookState& state, std::uint16_t vk) {
-    state.releases_sent.insert(vk);
+    state.keys.releases_sent.insert(vk);
     KeyVerdict verdict;
     verdict.kind = KeyVerdict::Kind::reinject_up;
     return verdict;
@@ -72,7 +72,7 @@ std::optional<KeyVerdict> language_hotkey(HookState& state, const KeyDown& key) 
     track_modifiers(state, key.vk, true);
     std::optional<ModeEffects> toggle = hotkey_key_down(state, key.vk);
     if (!toggle) return std::nullopt;
-    state.swallowed.insert(key.vk);
+    state.keys.swallowed.insert(key.vk);
     KeyVerdict verdict = swallow_verdict();
     verdict.toggle = std::move(*toggle);
     return verdict;
@@ -84,16 +84,16 @@ std::optional<KeyVerdict> language_hotkey(HookState& state, const KeyDown& key) 
 // reached the keyboard state yet.
 void resync_modifiers(HookState& state, const KeyDown& key) {
     if (!key.injected && !key.own_input_in_flight) {
-        if (state.ctrl_down && !key.ctrl_held) release_modifier_pair(state, vk::control);
-        if (state.alt_down && !key.alt_held) release_modifier_pair(state, vk::menu);
+        if (state.modifiers.ctrl_down() && !key.ctrl_held) release_modifier_pair(state, vk::control);
+        if (state.modifiers.alt_down() && !key.alt_held) release_modifier_pair(state, vk::menu);
     }
-    state.win_down = key.win_held;
+    state.modifiers.win_down = key.win_held;
 }
 
 // An event of the key went out again behind own input and may not have
 // reached the keyboard state yet.
 bool has_events_held_back(const HookState& state, std::uint16_t vk) {
-    return state.deferred.contains(vk) || state.releases_sent.contains(vk);
+    return state.keys.deferred.contains(vk) || state.keys.releases_sent.contains(vk);
 }
 
 // A Shift key released where the hook did not see it must not turn the keys
@@ -103,27 +103,26 @@ bool has_events_held_back(const HookState& state, std::uint16_t vk) {
 void forget_shift_released_unseen(HookState& state, const KeyDown& key) {
     const bool in_flight = key.own_input_in_flight;
     if (!in_flight && !key.shift_held) {
-        if (state.shift_down) release_modifier_pair(state, vk::shift);
+        if (state.modifiers.shift_down()) release_modifier_pair(state, vk::shift);
         return;
     }
-    PairKeysDown& keys = state.shift_keys;
+    PairKeysDown& keys = state.modifiers.shift;
     const bool left_waits =
         in_flight && (has_events_held_back(state, vk::lshift) || has_events_held_back(state, vk::shift));
     const bool right_waits = in_flight && has_events_held_back(state, vk::rshift);
-    const bool left_gone = keys.left && !key.left_shift_held && !left_waits;
-    const bool right_gone = keys.right && !key.right_shift_held && !right_waits;
+    const bool left_gone = keys.held(PairKeysDown::LEFT) && !key.left_shift_held && !left_waits;
+    const bool right_gone = keys.held(PairKeysDown::RIGHT) && !key.right_shift_held && !right_waits;
     if (!left_gone && !right_gone) return;
-    if (left_gone) keys.left = false;
-    if (right_gone) keys.right = false;
-    state.shift_down = keys.any();
+    if (left_gone) keys.set(PairKeysDown::LEFT, false);
+    if (right_gone) keys.set(PairKeysDown::RIGHT, false);
 }
 
 // Caps Lock is as the keyboard state shows it whenever none of its events
 // waits behind own input, whatever the hook missed.
 void follow_caps_lock_of_keyboard(HookState& state, const KeyDown& key) {
     if (key.own_input_in_flight && has_events_held_back(state, vk::capital)) return;
-    state.caps_lock_on = key.caps_lock_on;
-    state.caps_lock_key_down = key.caps_lock_key_held;
+    state.modifiers.caps_lock_on = key.caps_lock_on;
+    state.modifiers.caps_lock_key_down = key.caps_lock_key_held;
 }
 
 // Only a key that read the keyboard state tells.
@@ -138,8 +137,8 @@ void follow_keyboard_state(HookState& state, const KeyDown& key) {
 // event held back yet.
 KeyDown with_keyboard_as_seen(const HookState& state, KeyDown key) {
     if (!key.own_input_in_flight) return key;
-    const bool shift_turned = key.shift_held != state.shift_down;
-    const bool caps_turned = key.caps_lock_on != state.caps_lock_on;
+    const bool shift_turned = key.shift_held != state.modifiers.shift_down();
+    const bool caps_turned = key.caps_lock_on != state.modifiers.caps_lock_on;
     if (shift_turned && caps_turned) {
         key.ch = key.ch_both_flipped;
     } else if (shift_turned) {
@@ -153,7 +152,7 @@ KeyDown with_keyboard_as_seen(const HookState& state, KeyDown key) {
 std::optional<KeyVerdict> composition(HookState& state, const KeyDown& key) {
     auto action = compose_key(state, key.vk, key.ch);
     if (!action) return std::nullopt;
-    if (!state.passed.contains(key.vk)) state.swallowed.insert(key.vk);
+    if (!state.keys.passed.contains(key.vk)) state.keys.swallowed.insert(key.vk);
     return type_verdict(std::move(*action), state.app_class.browser, 0);
 }
 
@@ -162,10 +161,10 @@ std::optional<KeyVerdict> composition(HookState& state, const KeyDown& key) {
 // once is recorded in no set.
 KeyVerdict pass_or_hold_back(HookState& state, const KeyDown& key) {
     if (key.own_input_in_flight) {
-        state.deferred.insert(key.vk);
+        state.keys.deferred.insert(key.vk);
         return verdict_of(KeyVerdict::Kind::reinject_down);
     }
-    if (!is_modifier_key(key.vk)) state.passed.insert(key.vk);
+    if (!is_modifier_key(key.vk)) state.keys.passed.insert(key.vk);
     return pass_verdict();
 }
 
@@ -197,14 +196,14 @@ KeyVerdict decide_key_up(HookState& state, const KeyUp& key) {
     track_modifiers(state, vk, false);
     track_caps_lock(state, vk, false);
     ModeEffects toggle = hotkey_key_up(state, vk);
-    const bool was_passed = state.passed.remove(vk);
-    const bool was_swallowed = state.swallowed.remove(vk);
-    const bool was_deferred = state.deferred.remove(vk);
+    const bool was_passed = state.keys.passed.remove(vk);
+    const bool was_swallowed = state.keys.swallowed.remove(vk);
+    const bool was_deferred = state.keys.deferred.remove(vk);
     KeyVerdict verdict = pass_verdict();
     // A press sent again may still be on its way even when its record ended
     // (own input written off): the release goes behind it too.
     const bool press_may_wait =
-        was_deferred || state.releases_sent.contains(vk) || state.late_presses_watched.contains(vk);
+        was_deferred || state.keys.releases_sent.contains(vk) || state.keys.late_presses_watched.contains(vk);
     if (press_may_wait || (is_modifier_key(vk) && key.own_input_in_flight)) {
         verdict = release_sent_again(state, vk);
     } else if (!was_passed && was_swallowed) {
@@ -221,8 +220,8 @@ KeyVerdict behind_sent_releases(HookState& state, KeyVerdict verdict, std::uint1
         behind.toggle = std::move(verdict.toggle);
         return behind;
     }
-    state.passed.remove(vk);
-    state.deferred.insert(vk);
+    state.keys.passed.remove(vk);
+    state.keys.deferred.insert(vk);
     verdict.kind = KeyVerdict::Kind::reinject_down;
     return verdict;
 }
@@ -230,18 +229,18 @@ KeyVerdict behind_sent_releases(HookState& state, KeyVerdict verdict, std::uint1
 KeyVerdict decide_key_passing_through(HookState& state, std::uint16_t vk, bool key_down) {
     track_caps_lock(state, vk, key_down);
     if (key_down) {
-        state.releases_sent.remove(vk);
-        state.passed.insert(vk);
+        state.keys.releases_sent.remove(vk);
+        state.keys.passed.insert(vk);
         return pass_verdict();
     }
-    state.passed.remove(vk);
-    state.swallowed.remove(vk);
+    state.keys.passed.remove(vk);
+    state.keys.swallowed.remove(vk);
     // A modifier pressed before the application came to the front is up now;
     // kept down, it would join the next key into a hotkey.
     track_modifiers(state, vk, false);
     // A press injected again may still be on its way behind own input: its
     // release goes the same way, or it would overtake it.
-    return state.deferred.remove(vk) ? release_sent_again(state, vk) : pass_verdict();
+    return state.keys.deferred.remove(vk) ? release_sent_again(state, vk) : pass_verdict();
 }
 
 }  // namespace quillon

@@ -14,32 +14,33 @@ namespace {
 // way in written-off own input. Either way the hold is over for the hook;
 // the key is watched in case the press arrives late.
 void forget_released_held_back_keys(HookState& state, KeyStatePort& keys) {
-    state.deferred.for_each([&](std::uint16_t vk) {
+    state.keys.deferred.for_each([&](std::uint16_t vk) {
         if (async_down(keys, vk)) return;
-        state.deferred.remove(vk);
-        state.late_presses_watched.insert(vk);
+        state.keys.deferred.remove(vk);
+        state.keys.late_presses_watched.insert(vk);
     });
 }
 
 // The side of a modifier pair the key names; the unspecific code counts as
 // the left key.
 bool pair_key_held(const PairKeysDown& keys, bool right) {
-    return right ? keys.right : keys.left || keys.unknown_side;
+    return right ? keys.held(PairKeysDown::RIGHT)
+                 : keys.held(PairKeysDown::LEFT) || keys.held(PairKeysDown::UNKNOWN_SIDE);
 }
 
 // The hook saw the key's press and not yet its release. A modifier passing at
 // once is in no key set, only in the record of its pair.
 bool held_by_the_user(const HookState& state, std::uint16_t vk) {
-    if (is_shift_key(vk)) return pair_key_held(state.shift_keys, vk == vk::rshift);
-    if (is_ctrl_key(vk)) return pair_key_held(state.ctrl_keys, vk == vk::rcontrol);
-    if (is_alt_key(vk)) return pair_key_held(state.alt_keys, vk == vk::rmenu);
-    return state.passed.contains(vk) || state.deferred.contains(vk) || state.swallowed.contains(vk);
+    if (is_shift_key(vk)) return pair_key_held(state.modifiers.shift, vk == vk::rshift);
+    if (is_ctrl_key(vk)) return pair_key_held(state.modifiers.ctrl, vk == vk::rcontrol);
+    if (is_alt_key(vk)) return pair_key_held(state.modifiers.alt, vk == vk::rmenu);
+    return state.keys.passed.contains(vk) || state.keys.deferred.contains(vk) || state.keys.swallowed.contains(vk);
 }
 
 // A key passed on at once whose release went by unseen.
 void forget_released_passed_keys(HookState& state, KeyStatePort& keys) {
-    state.passed.for_each([&](std::uint16_t vk) {
-        if (!async_down(keys, vk)) state.passed.remove(vk);
+    state.keys.passed.for_each([&](std::uint16_t vk) {
+        if (!async_down(keys, vk)) state.keys.passed.remove(vk);
     });
 }
 
@@ -48,14 +49,14 @@ void forget_released_passed_keys(HookState& state, KeyStatePort& keys) {
 // released whenever it shows.
 KeySet releases_lost(HookState& state, KeyStatePort& keys) {
     KeySet lost;
-    state.releases_sent.for_each([&](std::uint16_t vk) {
+    state.keys.releases_sent.for_each([&](std::uint16_t vk) {
         if (async_down(keys, vk)) {
             lost.insert(vk);
         } else {
-            state.releases_sent.remove(vk);
+            state.keys.releases_sent.remove(vk);
         }
     });
-    state.late_presses_watched.for_each([&](std::uint16_t vk) {
+    state.keys.late_presses_watched.for_each([&](std::uint16_t vk) {
         if (!held_by_the_user(state, vk) && async_down(keys, vk)) lost.insert(vk);
     });
     return lost;
@@ -67,10 +68,10 @@ KeySet settle_key_records(HookState& state, KeyStatePort& keys, bool written_off
     // A release sent among written-off own input may never come, while the
     // press before it may still: the key is watched.
     if (written_off) {
-        state.releases_sent.for_each([&](std::uint16_t vk) { state.late_presses_watched.insert(vk); });
+        state.keys.releases_sent.for_each([&](std::uint16_t vk) { state.keys.late_presses_watched.insert(vk); });
     }
-    if (state.deferred.empty() && state.passed.empty() && state.releases_sent.empty() &&
-        state.late_presses_watched.empty()) {
+    if (state.keys.deferred.empty() && state.keys.passed.empty() && state.keys.releases_sent.empty() &&
+        state.keys.late_presses_watched.empty()) {
         return {};
     }
     forget_released_held_back_keys(state, keys);

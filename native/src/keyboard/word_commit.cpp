@@ -31,13 +31,13 @@ bool follows_non_prose(char32_t last_terminator) {
 void drop_word(HookState& state) {
     clear_current_word(state);
     forget_previous_word(state);
-    state.word_broken_by_backspace = true;
+    state.word_context.word_broken_by_backspace = true;
 }
 
 void drop_everything(HookState& state) {
     drop_word(state);
     state.capitals.capitalize_next = false;
-    state.capitals.sentence_end = false;
+    state.word_context.sentence_end = false;
 }
 
 // Raw keys rebuilt from the screen are kept only when the engine would
@@ -46,7 +46,7 @@ void drop_everything(HookState& state) {
 // is left holding their walk for the next key.
 bool rebuild_accepted(HookState& state, std::string_view raw, std::string_view shown) {
     std::string& out = state.scratch.rebuilt;
-    process_key_into(out, state.engine, raw, state.prev_word_language, state.word.walk);
+    process_key_into(out, state.engine, raw, state.word_context.prev_word_language, state.word.walk);
     // The same word byte for byte, the usual answer, needs no pass over its letters.
     if (out == shown) return true;
     return eq_ignoring_tone(out, shown) && count_toned_chars(out) == count_toned_chars(shown);
@@ -90,7 +90,7 @@ bool shorten_spelled_word(HookState& state) {
     word.on_screen_chars = chars;
     word.on_screen.resize(shortened.size());
     word.engine_output.resize(shortened.size());
-    state.word_rebuilt_by_backspace = true;
+    state.word_context.word_rebuilt_by_backspace = true;
     return true;
 }
 
@@ -111,7 +111,7 @@ void shorten_current_word(HookState& state) {
     state.word.on_screen.resize(shortened.size());
     state.word.engine_output.assign(*decoded);
     state.word.spelled.clear();
-    state.word_rebuilt_by_backspace = true;
+    state.word_context.word_rebuilt_by_backspace = true;
 }
 
 std::optional<std::string> raw_keys_for_previous(HookState& state, const std::string& text,
@@ -127,7 +127,7 @@ void step_back_over_terminator(HookState& state) {
     if (state.previous.terminators_since == 0 || state.previous.text.empty()) return drop_everything(state);
     state.previous.terminators_since -= 1;
     state.capitals.capitalize_next = false;
-    state.capitals.sentence_end = false;
+    state.word_context.sentence_end = false;
     if (state.previous.terminators_since > 0) return;
 
     // The caret stands right behind the previous word again.
@@ -143,18 +143,18 @@ void step_back_over_terminator(HookState& state) {
     state.word.on_screen_chars = count_scalar_values(state.word.on_screen);
     state.word.engine_output = std::move(text);
     state.word.spelled.clear();
-    state.last_terminator = U' ';
-    state.word_broken_by_backspace = false;
-    state.word_rebuilt_by_backspace = true;
+    state.word_context.last_terminator = U' ';
+    state.word_context.word_broken_by_backspace = false;
+    state.word_context.word_rebuilt_by_backspace = true;
 }
 
 }  // namespace
 
 std::optional<OutputAction> commit_word(HookState& state, Terminator terminator) {
-    const bool touched = state.word_broken_by_backspace || state.word_rebuilt_by_backspace;
-    const bool skip_expansion = touched || follows_non_prose(state.last_terminator);
-    state.word_broken_by_backspace = false;
-    state.word_rebuilt_by_backspace = false;
+    const bool touched = state.word_context.word_broken_by_backspace || state.word_context.word_rebuilt_by_backspace;
+    const bool skip_expansion = touched || follows_non_prose(state.word_context.last_terminator);
+    state.word_context.word_broken_by_backspace = false;
+    state.word_context.word_rebuilt_by_backspace = false;
 
     if (state.word.raw_keys.empty()) {
         clear_current_word(state);
@@ -171,10 +171,10 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
     if (!touched) {
         restored = english_restore(state.engine, raw, output);
         if (restored) {
-            state.prev_word_language = WORD_ENGLISH;
+            state.word_context.prev_word_language = WORD_ENGLISH;
         } else if (WordLanguage language = word_language(state.engine, raw, output);
                    language != WORD_UNDECIDED) {
-            state.prev_word_language = language;
+            state.word_context.prev_word_language = language;
         }
     }
 

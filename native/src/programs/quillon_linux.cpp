@@ -24,7 +24,6 @@
 #include "app_config/app_config.h"
 #include "app/program_context.h"
 #include "hook/keyboard_side.h"
-#include "keyboard/hook_state.h"
 #include "platform/posix/browser_window.h"
 #include "platform/posix/file_dialog.h"
 #include "platform/posix/file_system.h"
@@ -73,10 +72,7 @@ void print_address(const std::string& url) {
 
 // The language hotkey as now configured (the page may change it), for the
 // pad's Ctrl+Space.
-std::string configured_toggle_language() {
-    HookStateGuard guard = lock_hook_state();
-    return guard.exists() ? guard.state().settings.hotkey.toggleLanguage : default_toggle_language();
-}
+std::string configured_toggle_language() { return keyboard_toggle_language().value_or(default_toggle_language()); }
 
 // The settings window's own Chromium profile, beside the settings.
 std::string browser_profile() {

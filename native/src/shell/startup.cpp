@@ -6,7 +6,6 @@
 #include "commands/commands.h"
 #include "commands/user_wait.h"
 #include "hook/keyboard_side.h"
-#include "keyboard/hook_state.h"
 #include "app/program_context.h"
 #include "app/debug_log.h"
 #include "shell/osd_theme.h"
@@ -98,11 +97,7 @@ InstanceClaim claim_instance(SingleInstancePort& instance) {
     return instance.claim_within(RESTART_HANDOVER_WAIT);
 }
 
-bool keyboard_mode_for_tray(bool loaded_enabled) {
-    HookStateGuard guard = lock_hook_state();
-    if (!guard.exists() || guard.damaged()) return loaded_enabled;
-    return effective_vietnamese_mode(guard.state());
-}
+bool keyboard_mode_for_tray(bool loaded_enabled) { return effective_keyboard_mode().value_or(loaded_enabled); }
 
 int run_program(ProgramStart& start) {
     const InstanceClaim claimed = claim_instance(start.instance);

@@ -76,7 +76,7 @@ WordAfterBackspace read_back_after_backspace(const HookState& state) {
     if (!decoded || decoded->empty()) return after;
     const auto raw = to_raw_keys(state.settings.inputMethod, *decoded);
     if (!raw) return WordAfterBackspace{};
-    const std::string shown = process_key(state.engine, *raw, state.prev_word_language);
+    const std::string shown = process_key(state.engine, *raw, state.word_context.prev_word_language);
     if (!eq_ignoring_tone(shown, *decoded) || count_toned_chars(shown) != count_toned_chars(*decoded)) {
         return WordAfterBackspace{};
     }

@@ -23,7 +23,7 @@ TEST(QuickCalcStep, TypesTheResultAndChainsFromIt) {
     typist.type("12x3=+4=");
     EXPECT_EQ(typist.screen_utf8(), "12x3=36+4=40");
     EXPECT_EQ(ring_text(typist.state), "12x3=36+4=40");
-    EXPECT_TRUE(typist.state.swallowed.contains(vk::oem_plus));
+    EXPECT_TRUE(typist.state.keys.swallowed.contains(vk::oem_plus));
 }
 
 TEST(QuickCalcStep, WorksInEnglishMode) {
@@ -50,7 +50,7 @@ TEST(QuickCalcStep, RefusedOrDisabledLeavesTheKeyToTheApplication) {
     Typist disabled(settings);
     disabled.type("1+2=");
     EXPECT_EQ(disabled.screen_utf8(), "1+2=");
-    EXPECT_FALSE(disabled.state.swallowed.contains(vk::oem_plus));
+    EXPECT_FALSE(disabled.state.keys.swallowed.contains(vk::oem_plus));
 
     Typist refused(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
     refused.type("5/0=");

@@ -79,7 +79,7 @@ TEST(ComposeKey, NoCapitalInATerminalOrWhenSwitchedOff) {
 TEST(ComposeKey, ModifierHeldEndsWordAndForgetsThePreviousOne) {
     Typist typist = telex_typist();
     typist.type("xin chao");
-    typist.state.ctrl_down = true;
+    typist.state.modifiers.ctrl.set(PairKeysDown::LEFT, true);
     EXPECT_EQ(press_key(typist, U'f'), std::nullopt);
     EXPECT_EQ(typist.state.word.raw_keys, "");
     EXPECT_EQ(typist.state.previous.text, "");
@@ -107,7 +107,7 @@ TEST(ComposeKey, FunctionKeyKeepsTheWordNavigationDropsIt) {
 TEST(ComposeKey, EnterOnEmptyWordPassesButEndsTheLine) {
     Typist typist = telex_typist();
     EXPECT_EQ(press_key(typist, KEY_ENTER), std::nullopt);
-    EXPECT_EQ(typist.state.last_terminator, U'\n');
+    EXPECT_EQ(typist.state.word_context.last_terminator, U'\n');
     EXPECT_TRUE(typist.state.capitals.capitalize_next);
 }
 
@@ -141,7 +141,7 @@ TEST(ComposeKey, ForeignLetterEndsTheWordLikePunctuation) {
     EXPECT_EQ(press_key(typist, U'é'), std::nullopt);
     EXPECT_EQ(typist.state.word.raw_keys, "");
     EXPECT_EQ(typist.state.previous.text, "ca");
-    EXPECT_EQ(typist.state.last_terminator, U'é');
+    EXPECT_EQ(typist.state.word_context.last_terminator, U'é');
 }
 
 TEST(ComposeKey, VniDigitStaysInAWordButNeverStartsOne) {
@@ -182,7 +182,7 @@ TEST(CommitWord, RestoredEnglishWordSetsTheLanguage) {
     Typist typist = telex_typist();
     typist.type("fox ");
     EXPECT_EQ(typist.screen_utf8(), "fox ");
-    EXPECT_EQ(typist.state.prev_word_language, WORD_ENGLISH);
+    EXPECT_EQ(typist.state.word_context.prev_word_language, WORD_ENGLISH);
 }
 
 TEST(HandleBackspace, RebuildsTheWordFromTheScreen) {
@@ -192,7 +192,7 @@ TEST(HandleBackspace, RebuildsTheWordFromTheScreen) {
     EXPECT_EQ(typist.state.word.on_screen, "việ");
     EXPECT_EQ(typist.state.word.engine_output, "việ");
     EXPECT_EQ(typist.state.word.raw_keys, to_raw_keys(InputMethod::Telex, "việ"));
-    EXPECT_TRUE(typist.state.word_rebuilt_by_backspace);
+    EXPECT_TRUE(typist.state.word_context.word_rebuilt_by_backspace);
 }
 
 TEST(HandleBackspace, ViqrOnScreenCannotBeReadBack) {
@@ -201,7 +201,7 @@ TEST(HandleBackspace, ViqrOnScreenCannotBeReadBack) {
     typist.press(KEY_BACKSPACE);
     EXPECT_EQ(typist.state.word.raw_keys, "");
     EXPECT_EQ(typist.state.previous.text, "");
-    EXPECT_TRUE(typist.state.word_broken_by_backspace);
+    EXPECT_TRUE(typist.state.word_context.word_broken_by_backspace);
     typist.type("c");
     EXPECT_EQ(typist.screen_utf8(), "xin vie^.c");
 }
@@ -223,7 +223,7 @@ TEST(HandleBackspace, ReachesBackIntoThePreviousWord) {
     typist.press(KEY_BACKSPACE);
     EXPECT_EQ(typist.state.previous.terminators_since, 0u);
     EXPECT_EQ(typist.state.word.engine_output, "chào");
-    EXPECT_EQ(typist.state.last_terminator, U' ');
+    EXPECT_EQ(typist.state.word_context.last_terminator, U' ');
     typist.type("s");
     EXPECT_EQ(typist.screen_utf8(), "xin cháo");
 }
@@ -232,7 +232,7 @@ TEST(HandleBackspace, WithNothingRememberedTheNextWordIsNotExpanded) {
     Typist typist = telex_typist();
     typist.state.capitals.capitalize_next = true;
     typist.press(KEY_BACKSPACE);
-    EXPECT_TRUE(typist.state.word_broken_by_backspace);
+    EXPECT_TRUE(typist.state.word_context.word_broken_by_backspace);
     EXPECT_FALSE(typist.state.capitals.capitalize_next);
     typist.type("ko ");
     EXPECT_EQ(typist.screen_utf8(), "ko ");

@@ -48,9 +48,13 @@ KeyDown shift_key() {
 }
 
 void nothing(HookState&) {}
-void ctrl_seen_down(HookState& state) { state.ctrl_down = true; }
+void ctrl_seen_down(HookState& state) { state.modifiers.ctrl.set(PairKeysDown::LEFT, true); }
 void english_mode(HookState& state) { state.vietnamese_mode = false; }
-void shift_seen_down(HookState& state) { state.shift_down = true; }
+// Shift pressed behind own input: held back, so not yet in the keyboard state.
+void shift_seen_down(HookState& state) {
+    state.modifiers.shift.set(PairKeysDown::LEFT, true);
+    state.keys.deferred.insert(vk::lshift);
+}
 void one_of_two_ctrl_keys_released(HookState& state) {
     decide_key(state, KeyDown{.vk = vk::lcontrol});
     decide_key(state, KeyDown{.vk = vk::rcontrol});
@@ -59,7 +63,7 @@ void one_of_two_ctrl_keys_released(HookState& state) {
 
 void ctrl_space_hotkey(HookState& state) {
     state.hotkey_mode = HotkeyMode::CtrlSpace;
-    state.ctrl_down = true;
+    state.modifiers.ctrl.set(PairKeysDown::LEFT, true);
 }
 
 struct Row {
@@ -122,25 +126,25 @@ TEST(KeyDecision, AnswersEachKeyFromTheStateAndTheKeyAlone) {
 TEST(KeyDecision, ReleaseFollowsItsPress) {
     const struct {
         const char* what;
-        KeySet HookState::*sets[2];
+        KeySet KeyRecords::*sets[2];
         Kind kind;
     } rows[] = {
         {"never seen", {nullptr, nullptr}, Kind::pass},
-        {"passed", {&HookState::passed, nullptr}, Kind::pass},
-        {"swallowed", {&HookState::swallowed, nullptr}, Kind::swallow},
-        {"passed once, swallowed once", {&HookState::passed, &HookState::swallowed}, Kind::pass},
-        {"held back", {&HookState::deferred, nullptr}, Kind::reinject_up},
-        {"held back and swallowed", {&HookState::deferred, &HookState::swallowed}, Kind::reinject_up},
+        {"passed", {&KeyRecords::passed, nullptr}, Kind::pass},
+        {"swallowed", {&KeyRecords::swallowed, nullptr}, Kind::swallow},
+        {"passed once, swallowed once", {&KeyRecords::passed, &KeyRecords::swallowed}, Kind::pass},
+        {"held back", {&KeyRecords::deferred, nullptr}, Kind::reinject_up},
+        {"held back and swallowed", {&KeyRecords::deferred, &KeyRecords::swallowed}, Kind::reinject_up},
     };
     const std::uint16_t key = 'A';
     for (const auto& row : rows) {
         Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
-        for (KeySet HookState::*set : row.sets) {
-            if (set != nullptr) (typist.state.*set).insert(key);
+        for (KeySet KeyRecords::*set : row.sets) {
+            if (set != nullptr) (typist.state.keys.*set).insert(key);
         }
         EXPECT_EQ(decide_key_up(typist.state, KeyUp{key}).kind, row.kind) << row.what;
-        EXPECT_FALSE(typist.state.passed.contains(key) || typist.state.swallowed.contains(key) ||
-                     typist.state.deferred.contains(key))
+        EXPECT_FALSE(typist.state.keys.passed.contains(key) || typist.state.keys.swallowed.contains(key) ||
+                     typist.state.keys.deferred.contains(key))
             << row.what;
     }
 }
@@ -160,7 +164,7 @@ TEST(KeyDecision, ModifierReleaseWaitsBehindOwnInput) {
     };
     for (const auto& row : rows) {
         Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
-        typist.state.passed.insert('A');
+        typist.state.keys.passed.insert('A');
         EXPECT_EQ(decide_key_up(typist.state, row.key).kind, row.kind) << row.what;
     }
 }
@@ -172,24 +176,24 @@ TEST(KeyDecision, PassThroughReleaseEndsTheKeyRecord) {
     const struct {
         const char* what;
         std::uint16_t key;
-        KeySet HookState::*set;
+        KeySet KeyRecords::*set;
         Kind kind;
     } rows[] = {
-        {"a swallowed letter", 'A', &HookState::swallowed, Kind::pass},
-        {"a held-back letter", 'A', &HookState::deferred, Kind::reinject_up},
+        {"a swallowed letter", 'A', &KeyRecords::swallowed, Kind::pass},
+        {"a held-back letter", 'A', &KeyRecords::deferred, Kind::reinject_up},
         {"Shift pressed before", vk::lshift, nullptr, Kind::pass},
     };
     for (const auto& row : rows) {
         Typist typist(settings_for(InputMethod::Telex, OutputEncoding::Unicode));
         HookState& state = typist.state;
-        if (row.set != nullptr) (state.*row.set).insert(row.key);
+        if (row.set != nullptr) (state.keys.*row.set).insert(row.key);
         decide_key(state, shift_key());
         EXPECT_EQ(decide_key_passing_through(state, row.key, true).kind, Kind::pass) << row.what;
         EXPECT_EQ(decide_key_passing_through(state, row.key, false).kind, row.kind) << row.what;
-        EXPECT_FALSE(state.passed.contains(row.key) || state.swallowed.contains(row.key) ||
-                     state.deferred.contains(row.key))
+        EXPECT_FALSE(state.keys.passed.contains(row.key) || state.keys.swallowed.contains(row.key) ||
+                     state.keys.deferred.contains(row.key))
             << row.what;
-        EXPECT_EQ(state.shift_down, row.key != vk::lshift) << row.what;
+        EXPECT_EQ(state.modifiers.shift_down(), row.key != vk::lshift) << row.what;
     }
 }
 

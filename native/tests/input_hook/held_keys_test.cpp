@@ -118,7 +118,7 @@ TEST_F(KeyboardSideTest, HeldBackKeyReleasedUnseenLeavesNoRecord) {
     desk.hold_injected(false);
     desk.release_unseen(vk::escape);
     desk.tap(vk::lshift);
-    EXPECT_FALSE(state().deferred.contains(vk::escape));
+    EXPECT_FALSE(state().keys.deferred.contains(vk::escape));
     desk.tap(vk::escape);
     EXPECT_FALSE(desk.key_is_down(vk::escape));
     EXPECT_EQ(type("aa"), "ââ");

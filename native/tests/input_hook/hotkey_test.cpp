@@ -94,7 +94,7 @@ TEST_F(KeyboardSideTest, ModifierReleasedInAPassThroughApplicationIsUp) {
     desk.key_down(vk::lcontrol);
     desk.key_up(vk::lcontrol);
     EXPECT_TRUE(state().vietnamese_mode);
-    EXPECT_FALSE(state().shift_down);
+    EXPECT_FALSE(state().modifiers.shift_down());
     // The editor itself never got the release.
     desk.tap(vk::lshift);
 }

@@ -151,7 +151,7 @@ TEST_F(KeyboardSideTest, HeldBackKeyReleasedInAPassThroughApplicationIsReleasedA
     desk.key_up('T');
     desk.hold_injected(false);
     EXPECT_FALSE(desk.key_is_down('T'));
-    EXPECT_FALSE(state().deferred.contains('T'));
+    EXPECT_FALSE(state().keys.deferred.contains('T'));
 }
 
 // Refused sends: the key itself reaches the application and the word is
@@ -194,8 +194,8 @@ TEST_F(KeyboardSideTest, KeyArrivingDuringASendPassesUnrecorded) {
     desk.press_during_next_send('X');
     play("a");
     EXPECT_TRUE(desk.key_is_down('X'));
-    EXPECT_FALSE(state().passed.contains('X'));
-    EXPECT_FALSE(state().swallowed.contains('X'));
+    EXPECT_FALSE(state().keys.passed.contains('X'));
+    EXPECT_FALSE(state().keys.swallowed.contains('X'));
     desk.key_up('X');
 }
 

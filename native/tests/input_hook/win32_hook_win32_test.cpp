@@ -72,7 +72,7 @@ HookView hook_view(ProgramContext& context) {
     HookStateGuard guard(context.hook_state);
     if (!guard.exists()) return {};
     const HookState& state = guard.state();
-    return {state.word.on_screen, state.recent_chars.size(), state.last_foreground, state.shift_down};
+    return {state.word.on_screen, state.recent_chars.size(), state.last_foreground, state.modifiers.shift_down()};
 }
 
 // Holds Shift, which types nothing, until the hook has seen it, then lets it

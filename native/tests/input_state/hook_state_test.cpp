@@ -71,11 +71,11 @@ TEST_F(HookStateTest, CreationTakesModeHotkeyAndHeldModifiersFromItsInputs) {
     const HookState state = HookState::create(settings, ModifiersHeld{.ctrl = true, .shift = false, .alt = true});
     EXPECT_FALSE(state.vietnamese_mode);
     EXPECT_EQ(state.hotkey_mode, HotkeyMode::AltShift);
-    EXPECT_TRUE(state.ctrl_down);
-    EXPECT_FALSE(state.shift_down);
-    EXPECT_TRUE(state.alt_down);
+    EXPECT_TRUE(state.modifiers.ctrl_down());
+    EXPECT_FALSE(state.modifiers.shift_down());
+    EXPECT_TRUE(state.modifiers.alt_down());
     EXPECT_TRUE(state.capitals.capitalize_next);
-    EXPECT_EQ(state.last_terminator, U' ');
+    EXPECT_EQ(state.word_context.last_terminator, U' ');
     EXPECT_EQ(state.engine.settings, settings);
 }
 
@@ -88,49 +88,20 @@ void fill_word_and_flags(HookState& state) {
     state.previous.text = "xin";
     state.previous.raw = "xin";
     state.previous.terminators_since = 2;
-    state.last_terminator = U',';
-    state.capitals.sentence_end = true;
-    state.word_broken_by_backspace = true;
-    state.word_rebuilt_by_backspace = true;
-    state.prev_word_language = WORD_ENGLISH;
+    state.word_context = {.last_terminator = U',',
+                          .sentence_end = true,
+                          .word_broken_by_backspace = true,
+                          .word_rebuilt_by_backspace = true,
+                          .prev_word_language = WORD_ENGLISH};
     state.capitals.capitalize_next = true;
     state.capitals.auto_capitalized = true;
     state.game_override = true;
     state.app_class = AppClass{.browser = true};
     state.last_foreground = 42;
-    state.swallowed.insert(65);
-    state.ctrl_down = true;
+    state.keys.swallowed.insert(65);
+    state.modifiers.ctrl.set(PairKeysDown::LEFT, true);
     state.hotkey_hold.armed = true;
     state.recent_chars.push(U'x');
-}
-
-TEST_F(HookStateTest, ResetCompositionClearsTheWordAndThePreviousWordOnly) {
-    HookState& state = start_keyboard();
-    fill_word_and_flags(state);
-    reset_composition(state);
-
-    EXPECT_EQ(state.word.raw_keys, "");
-    EXPECT_EQ(state.word.engine_output, "");
-    EXPECT_EQ(state.word.on_screen, "");
-    EXPECT_EQ(state.word.on_screen_chars, 0U);
-    EXPECT_EQ(state.previous.text, "");
-    EXPECT_EQ(state.previous.raw, "");
-    EXPECT_EQ(state.previous.terminators_since, 0U);
-    EXPECT_EQ(state.last_terminator, U' ');
-    EXPECT_FALSE(state.capitals.sentence_end);
-    EXPECT_FALSE(state.word_broken_by_backspace);
-    EXPECT_FALSE(state.word_rebuilt_by_backspace);
-    EXPECT_EQ(state.prev_word_language, WORD_UNDECIDED);
-    // Kept:
-    EXPECT_TRUE(state.capitals.capitalize_next);
-    EXPECT_TRUE(state.capitals.auto_capitalized);
-    EXPECT_TRUE(state.game_override);
-    EXPECT_TRUE(state.app_class.browser);
-    EXPECT_EQ(state.last_foreground, 42U);
-    EXPECT_TRUE(state.swallowed.contains(65));
-    EXPECT_TRUE(state.ctrl_down);
-    EXPECT_TRUE(state.hotkey_hold.armed);
-    EXPECT_EQ(state.recent_chars.size(), 1U);
 }
 
 TEST_F(HookStateTest, ApplySettingsEmptiesTheWordAndForcesANewClassification) {
@@ -238,6 +209,23 @@ TEST_F(HookStateTest, CurrentModeIsThePlainModeNotTheEffectiveOne) {
     EXPECT_TRUE(current_vietnamese_mode());
     state().vietnamese_mode = false;
     EXPECT_FALSE(current_vietnamese_mode());
+}
+
+// What the rest of the program asks of the keyboard side rather than of its state.
+TEST_F(HookStateTest, TheEffectiveModeAndTheHotkeyTextComeFromTheKeyboardSide) {
+    EXPECT_EQ(effective_keyboard_mode(), std::nullopt);
+    EXPECT_EQ(keyboard_toggle_language(), std::nullopt);
+
+    QuillonSettings settings = default_settings();
+    settings.hotkey.toggleLanguage = "Alt+Shift";
+    start_keyboard(settings);
+    EXPECT_EQ(effective_keyboard_mode(), true);
+    enter_game();
+    EXPECT_EQ(effective_keyboard_mode(), false);
+    EXPECT_EQ(keyboard_toggle_language(), "Alt+Shift");
+
+    scope.context().hook_state.damaged = true;
+    EXPECT_EQ(effective_keyboard_mode(), std::nullopt);
 }
 
 TEST_F(HookStateTest, BeforeTheKeyboardSideStartsTheEntryPointsAnswerTrueAndChangeNothing) {
