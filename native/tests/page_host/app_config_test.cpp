@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_config/app_config.h"
+#include "app_config/version.h"
 #include "page_host/page_assets.h"
 #include "page_host_fixture.h"
 
@@ -13,7 +14,7 @@ TEST(AppConfig, IdentityAndTheTwoWindowsAsDeclared) {
     const auto context = build_app_context();
     EXPECT_EQ(context.identity.identifier, "com.quillon.app");
     EXPECT_EQ(context.identity.product_name, "Quillon");
-    EXPECT_EQ(context.identity.version, "0.1.3");
+    EXPECT_EQ(context.identity.version, QUILLON_VERSION_TEXT);
 
     const auto& main = context.windows[0];
     const auto& osd = context.windows[1];

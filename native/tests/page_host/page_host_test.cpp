@@ -126,7 +126,7 @@ TEST_F(PageHostTest, InvokeRepliesWithTheJsonOrTheBareErrorTextFromTheUiLoop) {
     EXPECT_EQ(ok->get_header_value("Content-Type"), "application/json");
 
     const auto version = post("/__bridge/invoke", bridge_headers(osd_page), R"({"command":"get_version"})");
-    EXPECT_EQ(version->body, "\"0.1.3\"");
+    EXPECT_EQ(version->body, VERSION_REPLY);
 
     const auto unknown = post("/__bridge/invoke", bridge_headers(osd_page), R"({"command":"no_such_command"})");
     EXPECT_EQ(unknown->status, 422);
