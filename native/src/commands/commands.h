@@ -62,7 +62,12 @@ Result<std::string> dispatch_command(CommandServices& services, std::string_view
 Result<std::string> reply_value(const nlohmann::json& value);
 Result<std::string> reply_error(std::string text);
 
-// Brings the autostart value "Quillon" under the current user's Run key in line
+// Where autostart lives: the value AUTOSTART_VALUE under the current user's
+// RUN_KEY (the test program's control channel reads it back from there).
+inline constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr std::u16string_view AUTOSTART_VALUE = u"Quillon";
+
+// Brings the autostart value under the current user's Run key in line
 // with `enabled` (the program's quoted path and " --background", or no value)
 // and removes the earlier product's value. Start-up calls it with startWithOs.
 // Turning it on fails with the process's no_autostart_text where it has one,

@@ -33,8 +33,6 @@ inline void PrintTo(const Result<std::string>& reply, std::ostream* out) {
 
 namespace quillon::testing {
 
-inline constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 // The reply to get_version: the program's version as a JSON string.
 inline constexpr const char* VERSION_REPLY = "\"" QUILLON_VERSION_TEXT "\"";
 

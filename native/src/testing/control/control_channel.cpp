@@ -425,12 +425,12 @@ Result<std::string> js_log(const Request&) {
 Result<std::string> autostart(const Request&) {
     RegistryPort& registry = *ports().registry;
     RegistryKey key = 0;
-    if (registry.open_user_key(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", false, key) != REGISTRY_OK) {
+    if (registry.open_user_key(RUN_KEY, false, key) != REGISTRY_OK) {
         return reply_value(nullptr);
     }
     std::u16string buffer(1024, u'\0');
     std::uint32_t size = static_cast<std::uint32_t>(buffer.size() * sizeof(char16_t));
-    const long read = registry.get_text_value(key, u"", u"Quillon", buffer, size);
+    const long read = registry.get_text_value(key, u"", AUTOSTART_VALUE, buffer, size);
     registry.close_key(key);
     if (read != REGISTRY_OK || size < sizeof(char16_t)) return reply_value(nullptr);
     buffer.resize(size / sizeof(char16_t) - 1);
