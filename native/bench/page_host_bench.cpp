@@ -146,7 +146,9 @@ BENCHMARK_CAPTURE(BM_WarmPageFile, index_html, std::string("/index.html"))->Unit
 // again and again; the ratio is the resident memory after to before.
 void BM_MemoryAfter500PageFetches(benchmark::State& state) {
     auto& host = shared_host();
-    const std::string paths[] = {"/index.html", "/main.js", "/styles.css", "/osd.html", "/logo.png"};
+    // Every packed page file, the favicon too, as a browser asks for them.
+    std::vector<std::string> paths;
+    for (const EmbeddedAsset& asset : host.context.assets) paths.emplace_back(asset.path);
     {
         RawClient warm(host.host->port(), READ_BOUND);
         for (const auto& path : paths) host.get(warm, path, true);
@@ -157,8 +159,8 @@ void BM_MemoryAfter500PageFetches(benchmark::State& state) {
         for (int c = 0; c < 8; ++c)
             clients.emplace_back([&, c] {
                 KeptConnection connection{host.host->port()};
-                for (int i = c; i < 500; i += 8)
-                    connection.exchange([&](RawClient& client) { return host.get(client, paths[i % 5], true).status; });
+                for (std::size_t i = c; i < 500; i += 8)
+                    connection.exchange([&](RawClient& client) { return host.get(client, paths[i % paths.size()], true).status; });
             });
         for (auto& client : clients) client.join();
         const auto after = resident_bytes();

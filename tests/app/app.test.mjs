@@ -5,7 +5,7 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
-import { startProgram, until, WAIT_MS } from './program.mjs';
+import { startProgram, until, VERSION, WAIT_MS } from './program.mjs';
 
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 
@@ -95,7 +95,7 @@ test('a second instance ends at once with code 0 and changes nothing', async () 
 test('every command answers through nativeBridge.invoke', async () => {
   const settings = (await invoke(main, 'get_settings')).ok;
   assert.equal(settings.inputMethod, 'telex');
-  assert.deepEqual(await invoke(osd, 'get_version'), { ok: '0.1.3' });
+  assert.deepEqual(await invoke(osd, 'get_version'), { ok: VERSION });
   assert.equal(typeof (await invoke(main, 'get_vietnamese_mode')).ok, 'boolean');
   assert.equal(typeof (await invoke(main, 'toggle_language')).ok, 'boolean');
   await invoke(main, 'toggle_language');

@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { QUILLON, startProgram, until, WAIT_MS } from './program.mjs';
+import { QUILLON, startProgram, until, VERSION, WAIT_MS } from './program.mjs';
 
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 const NOBODY = 65534;
@@ -182,7 +182,7 @@ test('as another user: no sandbox flag, and the admin button answers that Linux 
   await page.click('#admin-btn');
   await toastShown(page, NO_ELEVATED_RESTART);
   assert.equal(program.child.exitCode, null);
-  assert.equal(await page.evaluate(() => window.nativeBridge.invoke('get_version')), '0.1.3');
+  assert.equal(await page.evaluate(() => window.nativeBridge.invoke('get_version')), VERSION);
   await page.context().close();
 
   program.child.kill('SIGTERM');
@@ -232,7 +232,7 @@ test('a missing browser, a failing one and no display are told on the terminal w
     const program = await start({ control: false, lockDir: dir, browser: browserPath, env: { DISPLAY: ':99', ...env }, args: ['--settings', path.join(dir, 's.json')] });
     const line = await until(() => program.errors().split('\n').find((l) => told.test(l)), undefined, `the message for ${name}`);
     const page = await openPage(address.exec(line)[1]);
-    assert.equal(await page.textContent('#version-label'), '0.1.3');
+    assert.equal(await page.textContent('#version-label'), VERSION);
     await page.context().close();
     assert.equal(program.child.exitCode, null);
     await program.end();

@@ -13,6 +13,11 @@ import { fileURLToPath } from 'node:url';
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const QUILLON = process.env.QUILLON || path.resolve(HERE, '../../build/linux/src/quillon');
 export const WAIT_MS = 15000;
+// The program's version, as the build wrote it into its version header
+// beside the program (the project's version is set in CMake alone).
+export const VERSION = fs
+  .readFileSync(path.join(path.dirname(QUILLON), 'generated/app_config/version.h'), 'utf8')
+  .match(/^#define QUILLON_VERSION_TEXT "([^"]*)"$/m)[1];
 
 // `promise`, or a failure with the text `what()` gives once the bound has passed.
 function within(promise, what) {

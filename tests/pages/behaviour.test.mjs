@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHost, ERRORS } from './host.mjs';
+import { VERSION } from '../app/program.mjs';
 import { launchBrowser, openSettings, openOsd, openTab, expectToast, toasts, until, screenshot, MAIN_SIZE } from './browser.mjs';
 
 let browser;
@@ -586,8 +587,8 @@ test('without settings the page edits nothing, and autostart says so', async () 
 test('version, elevation, restart and exit', async () => {
   let s = await session();
   let { page, host } = s;
-  assert.equal(await page.textContent('#version-label'), '0.1.3');
-  assert.equal(await page.textContent('#about-version'), 'Phiên bản 0.1.3');
+  assert.equal(await page.textContent('#version-label'), VERSION);
+  assert.equal(await page.textContent('#about-version'), `Phiên bản ${VERSION}`);
   await openTab(page, 'advanced');
   await page.waitForFunction(() => document.getElementById('admin-status-text').textContent === 'Quyền User (Hạn chế)');
   assert.equal(await page.$eval('#admin-status-text', (e) => getComputedStyle(e).color), 'rgb(255, 149, 0)');

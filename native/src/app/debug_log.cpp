@@ -58,9 +58,7 @@ DebugLog::~DebugLog() {
 
 std::string bounded_log_line(std::string_view line) {
     if (line.size() <= LOG_LINE_LIMIT) return std::string(line);
-    std::size_t cut = LOG_LINE_LIMIT;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(line.substr(0, cut)) + " [cut: " + std::to_string(line.size()) + " bytes]";
+    return std::string(cut_utf8_at_boundary(line, LOG_LINE_LIMIT)) + " [cut: " + std::to_string(line.size()) + " bytes]";
 }
 
 void debug_log(std::string_view whole_line) {

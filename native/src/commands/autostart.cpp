@@ -10,8 +10,6 @@ namespace quillon {
 
 namespace {
 
-constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr std::u16string_view AUTOSTART_VALUE = u"Quillon";
 constexpr std::u16string_view EARLIER_AUTOSTART_VALUE = u"Tarrow";
 
 Outcome register_autostart(RegistryPort& registry, RegistryKey key, ProcessPort& process) {

@@ -13,18 +13,20 @@ constexpr std::string_view EXPECTED_UNSIGNED = "an unsigned integer";
 
 }  // namespace
 
+const nlohmann::json* ArgumentReader::member(std::string_view key) const {
+    if (!ok() || !args_.is_object()) return nullptr;
+    const auto found = args_.find(key);
+    return found != args_.end() ? &*found : nullptr;
+}
+
 const nlohmann::json* CommandArgs::find(std::string_view key) {
-    if (!ok()) return nullptr;
-    if (args_.is_object()) {
-        const auto member = args_.find(key);
-        if (member != args_.end()) return &*member;
-    }
-    fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
-    return nullptr;
+    const nlohmann::json* value = member(key);
+    if (value == nullptr && ok()) fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+    return value;
 }
 
 void CommandArgs::fail(std::string_view key, std::string reason) {
-    error_ = "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + reason;
+    refuse("invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + reason);
 }
 
 std::string CommandArgs::text(std::string_view key) {
@@ -60,8 +62,6 @@ std::uint64_t CommandArgs::index(std::string_view key) {
     }
     return 0;
 }
-
-Result<std::string> CommandArgs::failure() const { return reply_error(error_); }
 
 Result<std::string> reply_null() { return Result<std::string>::success("null"); }
 

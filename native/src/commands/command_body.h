@@ -16,29 +16,24 @@ namespace quillon {
 // Reads the arguments one key at a time. The first missing or ill-typed key
 // makes the argument error; the reads after it answer empty values and the
 // command must not run.
-class CommandArgs {
+class CommandArgs : public ArgumentReader {
 public:
-    CommandArgs(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
+    CommandArgs(std::string_view command, const nlohmann::json& args) : ArgumentReader(args), command_(command) {}
 
     std::string text(std::string_view key);
     bool boolean(std::string_view key);
     // A JSON integer of at least 0; negative and fractional numbers are refused.
     std::uint64_t index(std::string_view key);
 
-    const nlohmann::json& all() const { return args_; }
     std::string_view command() const { return command_; }
-    bool ok() const { return error_.empty(); }
-    // "invalid args `KEY` for command `NAME`: " and the reason.
-    Result<std::string> failure() const;
 
 private:
     // The key's value, or null after recording the error for an absent key.
     const nlohmann::json* find(std::string_view key);
+    // Refuses with "invalid args `KEY` for command `NAME`: " and the reason.
     void fail(std::string_view key, std::string reason);
 
     std::string_view command_;
-    const nlohmann::json& args_;
-    std::string error_;
 };
 
 Result<std::string> reply_null();

@@ -62,7 +62,39 @@ Result<std::string> dispatch_command(CommandServices& services, std::string_view
 Result<std::string> reply_value(const nlohmann::json& value);
 Result<std::string> reply_error(std::string text);
 
-// Brings the autostart value "Quillon" under the current user's Run key in line
+// A request's JSON arguments, read one key at a time by the commands and by
+// the test program's control channel. The first argument a reader cannot use
+// makes the refusal; the reads after it answer nothing, so a caller reads all
+// it needs and checks ok() once before acting.
+class ArgumentReader {
+public:
+    explicit ArgumentReader(const nlohmann::json& args) : args_(args) {}
+
+    const nlohmann::json& all() const { return args_; }
+    bool ok() const { return refusal_.empty(); }
+    // The refusal as a reply: its bare text.
+    Result<std::string> failure() const { return reply_error(refusal_); }
+
+protected:
+    // The member `key` of the arguments; null when there is none or when the
+    // arguments are refused already.
+    const nlohmann::json* member(std::string_view key) const;
+    // Records `text` as the refusal, unless an earlier one is recorded.
+    void refuse(std::string text) {
+        if (ok()) refusal_ = std::move(text);
+    }
+
+private:
+    const nlohmann::json& args_;
+    std::string refusal_;
+};
+
+// Where autostart lives: the value AUTOSTART_VALUE under the current user's
+// RUN_KEY (the test program's control channel reads it back from there).
+inline constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr std::u16string_view AUTOSTART_VALUE = u"Quillon";
+
+// Brings the autostart value under the current user's Run key in line
 // with `enabled` (the program's quoted path and " --background", or no value)
 // and removes the earlier product's value. Start-up calls it with startWithOs.
 // Turning it on fails with the process's no_autostart_text where it has one,

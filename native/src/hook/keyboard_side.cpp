@@ -7,6 +7,7 @@
 #include "hook/keyboard_side_parts.h"
 #include "keyboard/replacement_limit.h"
 #include "hook/foreground.h"
+#include "text/utf.h"
 
 namespace quillon {
 
@@ -30,9 +31,7 @@ namespace {
 std::string trigger_for_log(const std::string& trigger) {
     constexpr std::size_t SHOWN_BYTES = 64;
     if (trigger.size() <= SHOWN_BYTES) return trigger;
-    std::size_t end = SHOWN_BYTES;
-    while (end > 0 && (static_cast<unsigned char>(trigger[end]) & 0xC0) == 0x80) --end;
-    return trigger.substr(0, end) + "...";
+    return std::string(cut_utf8_at_boundary(trigger, SHOWN_BYTES)) + "...";
 }
 
 }  // namespace

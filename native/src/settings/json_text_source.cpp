@@ -386,7 +386,7 @@ void JsonTextSource::utf8_sequence_into(std::string& out) {
     }
     for (std::size_t i = 1; i < length; ++i) {
         auto c = static_cast<unsigned char>(text_[index_ + i]);
-        if ((c & 0xC0) != 0x80) {
+        if (!is_utf8_continuation(c)) {
             index_ += i + 1;
             error("invalid unicode code point");
         }

@@ -204,7 +204,7 @@ void sync_word_text(WalkState& state, const FinishedWord& finished) {
         for (std::size_t chars = state.text_chars; chars > from; --chars) {
             do {
                 --bytes;
-            } while ((static_cast<unsigned char>(state.text[bytes]) & 0xC0) == 0x80);
+            } while (is_utf8_continuation(static_cast<unsigned char>(state.text[bytes])));
         }
     }
     state.text.resize(bytes);
@@ -228,7 +228,7 @@ std::size_t text_offset(const WalkState& state, std::size_t index) {
         for (std::size_t chars = 0; chars < index; ++chars) {
             do {
                 ++bytes;
-            } while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80);
+            } while (bytes < text.size() && is_utf8_continuation(static_cast<unsigned char>(text[bytes])));
         }
         return bytes;
     }
@@ -236,7 +236,7 @@ std::size_t text_offset(const WalkState& state, std::size_t index) {
     for (std::size_t chars = state.text_chars; chars > index; --chars) {
         do {
             --bytes;
-        } while ((static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80);
+        } while (is_utf8_continuation(static_cast<unsigned char>(text[bytes])));
     }
     return bytes;
 }

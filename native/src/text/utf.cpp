@@ -175,6 +175,14 @@ std::size_t utf16_length(std::string_view utf8) {
     return units;
 }
 
+std::string_view cut_utf8_at_boundary(std::string_view utf8, std::size_t max_bytes) {
+    if (utf8.size() <= max_bytes) return utf8;
+    // A cut before a continuation byte would split its character.
+    std::size_t cut = max_bytes;
+    while (cut > 0 && is_utf8_continuation(static_cast<unsigned char>(utf8[cut]))) --cut;
+    return utf8.substr(0, cut);
+}
+
 std::string_view without_last_char(std::string_view utf8) {
     std::size_t end = utf8.size();
     while (end > 0 && is_utf8_continuation(static_cast<unsigned char>(utf8[end - 1]))) --end;

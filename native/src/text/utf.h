@@ -89,6 +89,9 @@ constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) =
 std::size_t count_scalar_values(std::string_view utf8);
 // UTF-16 units `utf8` becomes.
 std::size_t utf16_length(std::string_view utf8);
+// The longest start of `utf8` of at most `max_bytes` bytes that ends at a
+// character boundary: `utf8` itself when it is that short.
+std::string_view cut_utf8_at_boundary(std::string_view utf8, std::size_t max_bytes);
 // `utf8` without its last character; empty stays empty.
 std::string_view without_last_char(std::string_view utf8);
 // What an error text shows of a value it was given: the value itself when it

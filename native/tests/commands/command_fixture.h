@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/app_state_lock.h"
+#include "app_config/version.h"
 #include "commands/commands.h"
 #include "platform/file_path.h"
 #include "testing/standin/clipboard.h"
@@ -32,7 +33,8 @@ inline void PrintTo(const Result<std::string>& reply, std::ostream* out) {
 
 namespace quillon::testing {
 
-inline constexpr std::u16string_view RUN_KEY = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The reply to get_version: the program's version as a JSON string.
+inline constexpr const char* VERSION_REPLY = "\"" QUILLON_VERSION_TEXT "\"";
 
 inline Result<std::string> ok(std::string body) { return Result<std::string>::success(std::move(body)); }
 inline Result<std::string> error(std::string body) { return Result<std::string>::failure(std::move(body)); }

@@ -155,8 +155,8 @@ TEST_F(DispatcherTest, BadArgumentsAreRefusedAndChangeNothing) {
 
 // Commands without arguments take whatever object the page sends.
 TEST_F(DispatcherTest, CommandsWithoutArgumentsIgnoreThem) {
-    EXPECT_EQ(call("get_version", R"({"unused":[1,2]})"), ok("\"0.1.3\""));
-    EXPECT_EQ(call("get_version", "null"), ok("\"0.1.3\""));
+    EXPECT_EQ(call("get_version", R"({"unused":[1,2]})"), ok(VERSION_REPLY));
+    EXPECT_EQ(call("get_version", "null"), ok(VERSION_REPLY));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST_F(ToolCommandsTest, LogJsAddsThePagesLineUnchangedAndGetDebugLogsDrainsThem
     EXPECT_EQ(call("get_debug_logs"), ok("[]"));
 }
 
-TEST_F(ToolCommandsTest, GetVersionRepliesTheProgramsVersion) { EXPECT_EQ(call("get_version"), ok("\"0.1.3\"")); }
+TEST_F(ToolCommandsTest, GetVersionRepliesTheProgramsVersion) { EXPECT_EQ(call("get_version"), ok(VERSION_REPLY)); }
 
 TEST_F(ToolCommandsTest, DialogsPickTheirFilterAndReplyThePathOrNull) {
     dialogs.answer_path("C:\\Users\\standin\\Tài liệu\\list");  // a typed name keeps no extension

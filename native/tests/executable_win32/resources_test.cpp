@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app_config/version.h"
+
 namespace {
 
 // Resource types by number (the RT_ names are narrow-text only).
@@ -58,8 +60,8 @@ TEST_F(ProgramResources, VersionNamesTheProgram) {
         const wchar_t* text;
     };
     for (const Expected& expected : {Expected{L"CompanyName", L"quillon"}, Expected{L"FileDescription", L"Quillon"},
-                                     Expected{L"ProductName", L"Quillon"}, Expected{L"FileVersion", L"0.1.3"},
-                                     Expected{L"ProductVersion", L"0.1.3"}}) {
+                                     Expected{L"ProductName", L"Quillon"}, Expected{L"FileVersion", L"" QUILLON_VERSION_TEXT},
+                                     Expected{L"ProductVersion", L"" QUILLON_VERSION_TEXT}}) {
         void* value = nullptr;
         UINT length = 0;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + expected.key;
@@ -69,10 +71,13 @@ TEST_F(ProgramResources, VersionNamesTheProgram) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000001u);  // 0.1
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00030000u);  // .3.0
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00000001u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00030000u);
+    // Major and minor in the high word, patch and 0 in the low one.
+    constexpr DWORD high = (QUILLON_VERSION_MAJOR << 16) | QUILLON_VERSION_MINOR;
+    constexpr DWORD low = QUILLON_VERSION_PATCH << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_config/app_config.h"
+#include "app_config/version.h"
 #include "page_host/page_assets.h"
 #include "page_host_fixture.h"
 
@@ -13,7 +14,7 @@ TEST(AppConfig, IdentityAndTheTwoWindowsAsDeclared) {
     const auto context = build_app_context();
     EXPECT_EQ(context.identity.identifier, "com.quillon.app");
     EXPECT_EQ(context.identity.product_name, "Quillon");
-    EXPECT_EQ(context.identity.version, "0.1.3");
+    EXPECT_EQ(context.identity.version, QUILLON_VERSION_TEXT);
 
     const auto& main = context.windows[0];
     const auto& osd = context.windows[1];
@@ -75,16 +76,15 @@ TEST(AppConfig, DefaultWindowIconIsA16By16RgbaPicture) {
 TEST(AppConfig, ThePagesAndTheFaviconDecompressToTheirFiles) {
     const auto context = build_app_context();
     const auto files = testing::page_files();
-    ASSERT_EQ(context.assets.size(), 6u);
-    ASSERT_EQ(files.size(), 6u);
-    const char* paths[] = {"/index.html", "/main.js", "/styles.css", "/osd.html", "/logo.png", "/favicon.ico"};
-    for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(context.assets[i].path, paths[i]);
-        EXPECT_EQ(files[i].first, paths[i]);
-        const auto content = testing::read_file(files[i].second);
-        ASSERT_FALSE(content.empty()) << files[i].second;
-        EXPECT_EQ(brotli_decompress(context.assets[i].brotli), content) << paths[i];
-        EXPECT_LT(context.assets[i].brotli.size(), content.size() + 16) << paths[i];
+    ASSERT_FALSE(files.empty());
+    ASSERT_EQ(context.assets.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& [path, file] = files[i];
+        EXPECT_EQ(context.assets[i].path, path);
+        const auto content = testing::read_file(file);
+        ASSERT_FALSE(content.empty()) << file;
+        EXPECT_EQ(brotli_decompress(context.assets[i].brotli), content) << path;
+        EXPECT_LT(context.assets[i].brotli.size(), content.size() + 16) << path;
     }
 }
 

@@ -21,12 +21,15 @@
 #include <vector>
 
 #include "app_config/app_config.h"
+#include "app_config/version.h"
 #include "page_host/page_host.h"
 #include "support/fake_ui_loop.h"
 
 namespace quillon::testing {
 
 inline constexpr auto WAIT_BOUND = std::chrono::seconds(60);
+// The reply to get_version: the program's version as a JSON string.
+inline constexpr const char* VERSION_REPLY = "\"" QUILLON_VERSION_TEXT "\"";
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -170,7 +173,7 @@ protected:
             record(window, command, args);
             if (command == "log_js") return Result<std::string>::success("null");
             if (command == "echo") return Result<std::string>::success(std::string(args));
-            if (command == "get_version") return Result<std::string>::success("\"0.1.3\"");
+            if (command == "get_version") return Result<std::string>::success(VERSION_REPLY);
             return Result<std::string>::failure("Command " + std::string(command) + " not found");
         };
         h.own_window = [this](std::string_view window, std::string_view operation) {

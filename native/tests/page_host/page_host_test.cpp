@@ -98,14 +98,15 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
 TEST_F(PageHostTest, OnlyThePagesAndTheFaviconAreServedAndOnlyWithTheCookie) {
     const auto page = open_page("main");
     const httplib::Headers cookie{{"Cookie", page.cookie}};
-    const std::pair<std::string, int> rows[] = {
-        {"/index.html", 200}, {"/main.js", 200}, {"/styles.css", 200}, {"/osd.html", 200}, {"/logo.png", 200},
-        {"/favicon.ico", 200}, {"/favicon.png", 404},
+    std::vector<std::pair<std::string, int>> rows;
+    for (const auto& [path, file] : page_files()) rows.emplace_back(path, 200);
+    rows.insert(rows.end(), {
+        {"/favicon.png", 404},
         {"/styles.css?v=2", 200}, {"/", 404}, {"/Index.html", 404}, {"/INDEX.HTML", 404}, {"/index.htm", 404},
         {"/index.html/", 404}, {"//index.html", 404}, {"/./index.html", 404}, {"/../index.html", 404},
         {"/%2e%2e/index.html", 404}, {"/%69ndex.html", 404}, {"/%2Findex.html", 404}, {"/..%2Findex.html", 404},
         {"/..%5cindex.html", 404}, {"/index.html%00", 404}, {"/src/index.html", 404}, {"/__launch/x", 404},
-    };
+    });
     for (const auto& [path, status] : rows) {
         const auto result = client().Get(path, cookie);
         ASSERT_TRUE(result) << path;
@@ -126,7 +127,7 @@ TEST_F(PageHostTest, InvokeRepliesWithTheJsonOrTheBareErrorTextFromTheUiLoop) {
     EXPECT_EQ(ok->get_header_value("Content-Type"), "application/json");
 
     const auto version = post("/__bridge/invoke", bridge_headers(osd_page), R"({"command":"get_version"})");
-    EXPECT_EQ(version->body, "\"0.1.3\"");
+    EXPECT_EQ(version->body, VERSION_REPLY);
 
     const auto unknown = post("/__bridge/invoke", bridge_headers(osd_page), R"({"command":"no_such_command"})");
     EXPECT_EQ(unknown->status, 422);

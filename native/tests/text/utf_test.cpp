@@ -117,6 +117,29 @@ TEST(Utf, ShortensAnEchoedValueBetweenCharacters) {
     EXPECT_EQ(shortened_for_echo("vi\xE1\xBB\x87t", 3), "vi\xE1\xBB\x87…") << "a limit of its own";
 }
 
+// A text shortened for a log line keeps whole characters only.
+TEST(Utf, CutsAtACharacterBoundaryWithinTheBound) {
+    struct Case {
+        std::string_view utf8;
+        std::size_t max_bytes;
+        std::string_view kept;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"abc", 3, "abc"},       // short enough: whole
+        {"abcd", 3, "abc"},
+        {"Việt", 2, "Vi"},
+        {"Việt", 3, "Vi"},       // "ệ" is three bytes: not split
+        {"Việt", 4, "Vi"},
+        {"Việt", 5, "Việ"},
+        {"ệệ", 1, ""},
+        {"ab\x80\x80" "c", 3, "a"},  // stray continuation bytes go back to the lead before them
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cut_utf8_at_boundary(c.utf8, c.max_bytes), c.kept) << c.utf8 << " at " << c.max_bytes;
+    }
+}
+
 // How much of a text is UTF-8: a file must be UTF-8 all through to be read as text.
 TEST(Utf, FindsTheFirstByteThatIsNotUtf8) {
     struct Case {

@@ -31,44 +31,41 @@ using Json = nlohmann::json;
 
 constexpr const char* NOT_ON_THIS_DESKTOP = "not on this desktop: the request scripts the stand-in desktop";
 
-// A request and what its handler made of the arguments so far. The first
-// argument it cannot use makes the refusal; the reads after it answer empty
-// values, so a handler reads all it needs and checks ok() once before acting.
-struct Request {
+// A request and what its handler made of the arguments so far (the first
+// argument it cannot use makes the refusal, "NAME: why").
+struct Request : ArgumentReader {
     ControlTargets& targets;
     std::string_view name;
-    const Json& args;
-    std::string error{};  // "NAME: why", or empty while the arguments are usable
+
+    Request(ControlTargets& targets, std::string_view name, const Json& args)
+        : ArgumentReader(args), targets(targets), name(name) {}
 
     DesktopPorts desktop() const { return targets.desktop; }
     const ControlDesk& desk() const { return targets.desk; }
 
-    bool ok() const { return error.empty(); }
-    Result<std::string> failure() const { return reply_error(error); }
     // Records the refusal of arguments this request cannot use, unless an
     // earlier one is recorded already.
     void fail(std::string_view why) {
-        if (ok()) error = std::string(name) + ": " + std::string(why);
+        if (ok()) refuse(std::string(name) + ": " + std::string(why));
     }
 
     // The text argument; empty after recording the refusal of its absence.
     std::string text(const char* key) {
-        if (!ok()) return {};
-        const auto found = args.find(key);
-        if (found == args.end() || !found->is_string()) {
+        const Json* value = member(key);
+        if (value == nullptr || !value->is_string()) {
             fail(std::string("needs the text ") + key);
             return {};
         }
-        return found->get<std::string>();
+        return value->get<std::string>();
     }
     // The text argument, or `otherwise` when the key is absent.
     std::string text_or(const char* key, const char* otherwise) {
         if (!ok()) return {};
-        return args.contains(key) ? text(key) : std::string(otherwise);
+        return all().contains(key) ? text(key) : std::string(otherwise);
     }
     bool flag(const char* key, bool otherwise) const {
-        const auto found = args.find(key);
-        return found != args.end() && found->is_boolean() ? found->get<bool>() : otherwise;
+        const auto found = all().find(key);
+        return found != all().end() && found->is_boolean() ? found->get<bool>() : otherwise;
     }
 };
 
@@ -301,8 +298,8 @@ Result<std::string> fail_clipboard(const Request& request) {
 // Every later registry call fails with the error code ({error: 0} heals it).
 Result<std::string> fail_registry(Request& request) {
     if (request.desk().registry == nullptr) return reply_error(NOT_ON_THIS_DESKTOP);
-    const auto error = request.args.find("error");
-    if (error == request.args.end() || !error->is_number_integer()) {
+    const auto error = request.all().find("error");
+    if (error == request.all().end() || !error->is_number_integer()) {
         request.fail("needs the error code");
         return request.failure();
     }
@@ -314,9 +311,9 @@ Result<std::string> fail_registry(Request& request) {
 // the start failed with that code).
 Result<std::string> elevation(Request& request) {
     if (request.desk().process == nullptr) return reply_error(NOT_ON_THIS_DESKTOP);
-    if (request.args.contains("elevated")) request.desk().process->set_elevated(request.flag("elevated", false));
-    const auto answer = request.args.find("startAnswer");
-    if (answer != request.args.end()) {
+    if (request.all().contains("elevated")) request.desk().process->set_elevated(request.flag("elevated", false));
+    const auto answer = request.all().find("startAnswer");
+    if (answer != request.all().end()) {
         if (!answer->is_number_unsigned()) {
             request.fail("startAnswer must be a number");
             return request.failure();
@@ -384,13 +381,13 @@ Result<std::string> read_file(Request& request) {
 Result<std::string> queue_dialog(Request& request) {
     StandinFileDialogs* dialogs = request.desk().dialogs;
     if (dialogs == nullptr) return reply_error(NOT_ON_THIS_DESKTOP);
-    const auto path = request.args.find("path");
-    const auto fail = request.args.find("fail");
-    if (fail != request.args.end() && fail->is_number_unsigned()) {
+    const auto path = request.all().find("path");
+    const auto fail = request.all().find("fail");
+    if (fail != request.all().end() && fail->is_number_unsigned()) {
         dialogs->answer_failure(fail->get<std::uint32_t>());
-    } else if (path != request.args.end() && path->is_string()) {
+    } else if (path != request.all().end() && path->is_string()) {
         dialogs->answer_path(path->get<std::string>());
-    } else if (path == request.args.end() || path->is_null()) {
+    } else if (path == request.all().end() || path->is_null()) {
         dialogs->answer_cancel();
     } else {
         request.fail("needs a path (text, or null to cancel) or fail (an error code)");
@@ -425,12 +422,12 @@ Result<std::string> js_log(const Request&) {
 Result<std::string> autostart(const Request&) {
     RegistryPort& registry = *ports().registry;
     RegistryKey key = 0;
-    if (registry.open_user_key(u"Software\\Microsoft\\Windows\\CurrentVersion\\Run", false, key) != REGISTRY_OK) {
+    if (registry.open_user_key(RUN_KEY, false, key) != REGISTRY_OK) {
         return reply_value(nullptr);
     }
     std::u16string buffer(1024, u'\0');
     std::uint32_t size = static_cast<std::uint32_t>(buffer.size() * sizeof(char16_t));
-    const long read = registry.get_text_value(key, u"", u"Quillon", buffer, size);
+    const long read = registry.get_text_value(key, u"", AUTOSTART_VALUE, buffer, size);
     registry.close_key(key);
     if (read != REGISTRY_OK || size < sizeof(char16_t)) return reply_value(nullptr);
     buffer.resize(size / sizeof(char16_t) - 1);
