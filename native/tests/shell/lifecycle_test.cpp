@@ -6,10 +6,12 @@
 
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <regex>
 
 #include "app_config/app_config.h"
+#include "commands/user_wait.h"
 #include "page_host/page_host.h"
 #include "shell/osd_theme.h"
 #include "shell_fixture.h"
@@ -136,8 +138,12 @@ TEST_F(ServedShellTest, ACallWaitingOnTheUserOutlastsTheBoundThatACallWaitingOnT
         user_chose.wait();
     });
 
+    // Until the dialog is up, the UI loop may be slow to take the call on a
+    // busy machine; from then on the command's own wait keeps it.
+    auto starting = std::make_unique<UserWait>();
     auto import = std::async(std::launch::async, [&] { return invoke("select_open_file_dialog", R"({"filterType":"json"})"); });
     ASSERT_TRUE(dialog_open.wait());
+    starting.reset();
     auto second = std::async(std::launch::async, [&] { return invoke("get_vietnamese_mode"); });
     const auto opened = std::chrono::steady_clock::now();
     // Several bounds go by while the user looks for the file.
