@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { QUILLON, startProgram, until, VERSION, WAIT_MS } from './program.mjs';
+import { QUILLON, startProgram, until, VERSION, WAIT_MS, sharedFolder } from './program.mjs';
 
 const EXECUTABLE = process.env.CHROMIUM || '/usr/bin/chromium';
 const NOBODY = 65534;
@@ -36,12 +36,7 @@ async function start(options) {
   return program;
 }
 
-// A folder that the program may use as any user.
-function folder() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-linux-'));
-  fs.chmodSync(dir, 0o777);
-  return dir;
-}
+const folder = () => sharedFolder('quillon-linux-');
 
 // A stand-in browser: each start adds a line to `launches` (its process id and
 // its arguments, tab-separated), then it stays until ended, or fails at once.

@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { QUILLON, startProgram, until } from './program.mjs';
+import { QUILLON, startProgram, until, sharedFolder } from './program.mjs';
 
 const NOBODY = 65534;
 const running = new Set();
@@ -25,12 +25,7 @@ async function start(options) {
   return program;
 }
 
-// A folder that the program may use as any user.
-function folder() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-start-'));
-  fs.chmodSync(dir, 0o777);
-  return dir;
-}
+const folder = () => sharedFolder('quillon-start-');
 
 // Running, and not a zombie that nobody has reaped yet.
 const runs = (pid) => { try { return fs.readFileSync(`/proc/${pid}/cmdline`).length > 0; } catch { return false; } };

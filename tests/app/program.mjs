@@ -91,6 +91,14 @@ export async function startProgram({ args = [], lockDir, port = 0, control = tru
 }
 
 // Waits until `probe` gives a truthy value (or a value equal to `expected`).
+// A new folder that the program may use as any user (the tests start it as
+// another user too).
+export function sharedFolder(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  fs.chmodSync(dir, 0o777);
+  return dir;
+}
+
 export async function until(probe, expected, what = 'condition') {
   const end = Date.now() + WAIT_MS;
   let last;

@@ -18,6 +18,7 @@
 #include "platform/posix/browser_window.h"
 #include "platform/posix/child_process.h"
 #include "support/eventually.h"
+#include "support/temp_folder.h"
 
 namespace quillon {
 namespace {
@@ -25,9 +26,8 @@ namespace {
 class BrowserProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string made = (std::filesystem::temp_directory_path() / "quillon-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        dir = made;
+        dir = make_temp_folder("quillon-profile");
+        ASSERT_FALSE(std::filesystem::path(dir).empty());
     }
     void TearDown() override {
         for (const pid_t pid : started) {

@@ -25,6 +25,7 @@
 #include "platform/posix/file_dialog.h"
 #include "platform/posix/file_system.h"
 #include "support/eventually.h"
+#include "support/temp_folder.h"
 
 namespace quillon {
 namespace {
@@ -35,9 +36,8 @@ using ::testing::Not;
 class PosixFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string made = (std::filesystem::temp_directory_path() / "quillon-posix-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        dir = made;
+        dir = make_temp_folder("quillon-posix");
+        ASSERT_FALSE(std::filesystem::path(dir).empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string at(const std::string& name) const { return dir + "/" + name; }

@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "platform/posix/file_system.h"
+#include "support/temp_folder.h"
 #endif
 
 namespace quillon {
@@ -98,9 +99,8 @@ TEST(SettingsPlace, AMissingFileGivesTheDefaultsAndABrokenOneSaysWhereItBreaks) 
 class SettingsOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string made = (std::filesystem::temp_directory_path() / "quillon-place-XXXXXX").string();
-        ASSERT_NE(mkdtemp(made.data()), nullptr);
-        dir = made;
+        dir = make_temp_folder("quillon-place");
+        ASSERT_FALSE(std::filesystem::path(dir).empty());
         place = SettingsPlace{(dir / "quillon").string(), (dir / "quillon" / "settings.json").string()};
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
