@@ -4,7 +4,8 @@
 #   setup.sh [--windows] [--pages]
 #   (no option)  the Linux build, its tests and the program (scripts/run.sh):
 #                Chromium for its settings window, zenity for its file dialogs,
-#                xclip for the desktop's clipboard
+#                xclip for the desktop's clipboard; clang-format for the house
+#                format of the native sources (scripts/format.sh)
 #   --windows    also the cross compiler, Wine, the virtual X display, and the
 #                sources of the C libraries the Windows build compiles itself
 #   --pages      also Node.js and npm, for the browser tests of the pages
@@ -25,7 +26,7 @@ packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libpng-dev zlib1g-dev
   libbrotli-dev libmicrohttpd-dev libcpp-httplib-dev
-  chromium fonts-dejavu-core curl zenity xclip)
+  chromium fonts-dejavu-core curl zenity xclip clang-format)
 if [ $windows = 1 ]; then
   packages+=(dpkg-dev g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth x11-apps imagemagick)
 fi

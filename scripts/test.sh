@@ -11,6 +11,8 @@ bash scripts/setup.sh --windows --pages
 jobs=$(nproc)
 echo "== Layout: includes go one way"
 bash scripts/check_layout.sh
+echo "== Format: native sources in the house format"
+bash scripts/format.sh --check
 
 echo "== Linux build"
 cmake -S native -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -37,6 +37,8 @@ struct VowelBytes {
     std::uint8_t cp1258_capital, cp1258_small;
 };
 
+// Kept as laid out by hand: one vowel per two lines, its fields in the order of VowelBytes.
+// clang-format off
 constexpr std::array<VowelBytes, VOWEL_KINDS> VOWELS = {{
     {'A', 0, 0x41, 0x61, {0xB8, 0xB5, 0xB6, 0xB7, 0xB9},
      {"A", "A\xD9", "A\xD8", "A\xDB", "A\xD5", "A\xCF"}, 0x41, 0x61},
@@ -63,6 +65,7 @@ constexpr std::array<VowelBytes, VOWEL_KINDS> VOWELS = {{
     {'Y', 0, 0x59, 0x79, {0xFD, 0xFA, 0xFB, 0xFC, 0xFE},
      {"Y", "Y\xD9", "Y\xD8", "Y\xDB", "Y\xD5", "\xCE"}, 0x59, 0x79},
 }};
+// clang-format on
 
 constexpr std::array<std::uint8_t, 5> CP1258_TONE_BYTES = {0xEC, 0xCC, 0xD2, 0xDE, 0xF2};
 constexpr std::array<char, 5> VIQR_TONE_MARKS = {'\'', '`', '?', '~', '.'};

@@ -8,6 +8,8 @@
 namespace quillon {
 namespace {
 
+// Kept as laid out by hand: one group of words per doubled letter, filled like prose.
+// clang-format off
 constexpr std::array<std::string_view, 278> WORDS_IN_STORED_ORDER = {
     // ss
     "access", "across", "address", "admission", "aggression", "assemble", "assembly",
@@ -53,6 +55,7 @@ constexpr std::array<std::string_view, 278> WORDS_IN_STORED_ORDER = {
     // xx, jj
     "exxon", "hajj",
 };
+// clang-format on
 
 constexpr std::array<std::string_view, 15> SUFFIXES_IN_ORDER = {
     "s", "es", "ed", "d", "ing", "ly", "er", "ers", "or", "ors", "al", "ally", "y", "ies", "ied",

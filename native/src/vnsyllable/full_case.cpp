@@ -15,6 +15,8 @@ struct FullUpper {
 // The letters whose full upper-case form is more than one character (ß -> SS),
 // from SpecialCasing.txt of Unicode 14 (unconditional mappings), sorted by
 // letter. utf8proc knows only the single-character mappings.
+// Kept as laid out by hand: one letter and its capitals per line.
+// clang-format off
 constexpr FullUpper FULL_UPPER[] = {
     {0x00DF, {0x0053, 0x0053}},
     {0x0149, {0x02BC, 0x004E}},
@@ -119,6 +121,7 @@ constexpr FullUpper FULL_UPPER[] = {
     {0xFB16, {0x054E, 0x0546}},
     {0xFB17, {0x0544, 0x053D}},
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(FULL_UPPER), std::end(FULL_UPPER),
                              [](const FullUpper& a, const FullUpper& b) { return a.letter < b.letter; }));
