@@ -67,12 +67,8 @@ quillon_embed_files(quillon_app_config
   FILES "${PAGES_DIR}/bridge.js"
   FUNCTIONS native_bridge_script_bytes)
 
-# The host replaces the bridge's window-token placeholder; it takes the
-# placeholder from the script, so the script alone spells it.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PAGES_DIR}/bridge.js")
-file(READ "${PAGES_DIR}/bridge.js" bridge_script)
-if(NOT bridge_script MATCHES "const windowToken = \"([^\"]+)\";")
-  message(FATAL_ERROR "src/bridge.js has no line `const windowToken = \"...\";` naming its placeholder")
-endif()
-set(BRIDGE_WINDOW_TOKEN "${CMAKE_MATCH_1}")
+# The host replaces the bridge's window-token placeholder, which the pages'
+# shared facts name and the script carries.
+include("${PROJECT_SOURCE_DIR}/cmake/page_facts.cmake")
+quillon_bridge_window_token("${PAGES_DIR}/page_facts.json" "${PAGES_DIR}/bridge.js" BRIDGE_WINDOW_TOKEN)
 configure_file(app_config/bridge_token.h.in "${CMAKE_CURRENT_BINARY_DIR}/generated/app_config/bridge_token.h" @ONLY)
