@@ -14,9 +14,9 @@ namespace quillon {
 namespace {
 
 constexpr std::array<std::string_view, 32> WORDS = {
-    "Tiếng", "Việt", "người", "đường", "những", "được", "trong", "không", "nước", "thương",
-    "nghiêng", "khuỷu", "Hà", "Nội", "Sài", "Gòn", "yêu", "quý", "chữ", "ngữ",
-    "điều", "huyền", "sắc", "hỏi", "ngã", "nặng", "Đồng", "Ước", "xa", "gần", "và", "một"};
+    "Tiếng", "Việt", "người", "đường", "những", "được", "trong", "không", "nước", "thương", "nghiêng",
+    "khuỷu", "Hà",   "Nội",   "Sài",   "Gòn",   "yêu",  "quý",   "chữ",   "ngữ",  "điều",   "huyền",
+    "sắc",   "hỏi",  "ngã",   "nặng",  "Đồng",  "Ước",  "xa",    "gần",   "và",   "một"};
 
 // A text of about `bytes` bytes: words from the list in a fixed pseudo-random
 // order, with commas, full stops and line breaks.

@@ -18,10 +18,10 @@ namespace {
 
 const std::vector<std::string>& syllables() {
     static const std::vector<std::string> words = {
-        "người", "Việt", "Nam", "không", "được", "thương", "nghiêng", "khuya", "quyết", "giường",
-        "hòa", "thủy", "chuyện", "tiếng", "đường", "ngoài", "trước", "những", "mình", "của",
-        "với", "này", "là", "có", "một", "cũng", "đã", "nhưng", "nước", "yêu",
-        "xoè", "huệ", "quê", "thích", "khoảng", "oanh", "gì", "giữ", "bạn", "rồi",
+        "người", "Việt", "Nam",    "không", "được",   "thương", "nghiêng", "khuya", "quyết", "giường",
+        "hòa",   "thủy", "chuyện", "tiếng", "đường",  "ngoài",  "trước",   "những", "mình",  "của",
+        "với",   "này",  "là",     "có",    "một",    "cũng",   "đã",      "nhưng", "nước",  "yêu",
+        "xoè",   "huệ",  "quê",    "thích", "khoảng", "oanh",   "gì",      "giữ",   "bạn",   "rồi",
     };
     return words;
 }

@@ -160,7 +160,8 @@ void BM_MemoryAfter500PageFetches(benchmark::State& state) {
             clients.emplace_back([&, c] {
                 KeptConnection connection{host.host->port()};
                 for (std::size_t i = c; i < 500; i += 8)
-                    connection.exchange([&](RawClient& client) { return host.get(client, paths[i % paths.size()], true).status; });
+                    connection.exchange(
+                        [&](RawClient& client) { return host.get(client, paths[i % paths.size()], true).status; });
             });
         for (auto& client : clients) client.join();
         const auto after = resident_bytes();

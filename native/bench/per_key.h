@@ -10,8 +10,8 @@ namespace quillon {
 
 // The time each of the `keys` keys took.
 inline void report_per_key(benchmark::State& state, std::int64_t keys) {
-    state.counters["per_key"] = benchmark::Counter(static_cast<double>(keys),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_key"] =
+        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace quillon

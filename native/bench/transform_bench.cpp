@@ -17,11 +17,11 @@ namespace {
 
 // Common words of running Vietnamese text, with every mark and tone.
 constexpr std::string_view WORDS[] = {
-    "người", "không", "được", "những", "trong", "với", "của", "một", "các", "cho",
-    "này", "đã", "và", "là", "có", "khi", "nhiều", "chúng", "tôi", "việt",
-    "nam", "thương", "trường", "nguyễn", "quyết", "định", "giữa", "thế", "giới", "đường",
-    "hoà", "thuỷ", "khoảng", "nghiêng", "chuyện", "tiếng", "ướt", "quả", "gì", "yêu",
-    "Hà", "Nội", "Sài", "Gòn", "điều", "luật", "bước", "xuống", "phải", "hiểu",
+    "người", "không",  "được",   "những",   "trong",  "với",   "của",   "một",   "các",  "cho",
+    "này",   "đã",     "và",     "là",      "có",     "khi",   "nhiều", "chúng", "tôi",  "việt",
+    "nam",   "thương", "trường", "nguyễn",  "quyết",  "định",  "giữa",  "thế",   "giới", "đường",
+    "hoà",   "thuỷ",   "khoảng", "nghiêng", "chuyện", "tiếng", "ướt",   "quả",   "gì",   "yêu",
+    "Hà",    "Nội",    "Sài",    "Gòn",     "điều",   "luật",  "bước",  "xuống", "phải", "hiểu",
 };
 
 // The raw keys of the words, in the method, as the keyboard side holds them.
@@ -47,8 +47,7 @@ void per_key(benchmark::State& state, InputMethod method) {
         }
     }
     state.counters["per_key"] =
-        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate |
-                                                          benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(per_key, telex, InputMethod::Telex);
 BENCHMARK_CAPTURE(per_key, telex2, InputMethod::Telex2);
@@ -58,7 +57,10 @@ BENCHMARK_CAPTURE(per_key, viqr, InputMethod::Viqr);
 // English words longer than a string's inline bytes: a fresh answer per key
 // goes to the heap for them.
 constexpr std::string_view LONG_ENGLISH_WORDS[] = {
-    "internationalisation", "responsibilities", "straightforwardly", "acknowledgements",
+    "internationalisation",
+    "responsibilities",
+    "straightforwardly",
+    "acknowledgements",
 };
 
 // The raw keys the keyboard side passes, as UTF-8.
@@ -96,8 +98,7 @@ void process_key_per_key(benchmark::State& state, InputMethod method, bool long_
         }
     }
     state.counters["per_key"] =
-        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate |
-                                                          benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(process_key_per_key, telex, InputMethod::Telex, false, false);
 BENCHMARK_CAPTURE(process_key_per_key, telex2, InputMethod::Telex2, false, false);
@@ -111,8 +112,7 @@ BENCHMARK_CAPTURE(process_key_per_key, viqr_into, InputMethod::Viqr, false, true
 BENCHMARK_CAPTURE(process_key_per_key, telex_long_english_into, InputMethod::Telex, true, true);
 
 // A held key: the next key of a word that is already state.range(0) long.
-void held_key(benchmark::State& state, InputMethod method, std::u32string_view lead,
-              char32_t key) {
+void held_key(benchmark::State& state, InputMethod method, std::u32string_view lead, char32_t key) {
     std::u32string raw(lead);
     raw.append(static_cast<std::size_t>(state.range(0)) - lead.size(), key);
     Word word;
@@ -122,18 +122,14 @@ void held_key(benchmark::State& state, InputMethod method, std::u32string_view l
     }
 }
 BENCHMARK_CAPTURE(held_key, telex_a, InputMethod::Telex, U"", U'a')->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK_CAPTURE(held_key, telex_tone_s, InputMethod::Telex, U"ba", U's')
-    ->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(held_key, telex_tone_s, InputMethod::Telex, U"ba", U's')->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(held_key, telex_w, InputMethod::Telex, U"", U'w')->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(held_key, telex_d, InputMethod::Telex, U"da", U'd')->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK_CAPTURE(held_key, telex_s_no_vowel, InputMethod::Telex, U"", U's')
-    ->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK_CAPTURE(held_key, telex2_bracket, InputMethod::Telex2, U"", U']')
-    ->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(held_key, telex_s_no_vowel, InputMethod::Telex, U"", U's')->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(held_key, telex2_bracket, InputMethod::Telex2, U"", U']')->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(held_key, vni_6, InputMethod::Vni, U"a", U'6')->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK_CAPTURE(held_key, viqr_dot, InputMethod::Viqr, U"ba", U'.')->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK_CAPTURE(held_key, telex_n_tilde, InputMethod::Telex, U"", U'ñ')
-    ->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(held_key, telex_n_tilde, InputMethod::Telex, U"", U'ñ')->Arg(64)->Arg(256)->Arg(1024);
 
 // A held key through the keyboard side's entry, which decodes the raw keys
 // and builds its answer afresh on every key.

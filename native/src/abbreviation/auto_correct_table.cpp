@@ -3,26 +3,10 @@
 namespace quillon {
 
 const std::array<AutoCorrectPair, 21> AUTO_CORRECT_TABLE = {{
-    {"bt", "bình thường"},
-    {"dc", "được"},
-    {"dk", "được"},
-    {"dg", "đang"},
-    {"duoc", "được"},
-    {"hok", "không"},
-    {"kb", "không biết"},
-    {"khong", "không"},
-    {"ko", "không"},
-    {"mk", "mình"},
-    {"mik", "mình"},
-    {"ms", "mới"},
-    {"ntn", "như thế nào"},
-    {"ng", "người"},
-    {"nguoi", "người"},
-    {"ns", "nói"},
-    {"oy", "rồi"},
-    {"tieng", "tiếng"},
-    {"trc", "trước"},
-    {"viet", "việt"},
+    {"bt", "bình thường"}, {"dc", "được"},       {"dk", "được"},         {"dg", "đang"},   {"duoc", "được"},
+    {"hok", "không"},      {"kb", "không biết"}, {"khong", "không"},     {"ko", "không"},  {"mk", "mình"},
+    {"mik", "mình"},       {"ms", "mới"},        {"ntn", "như thế nào"}, {"ng", "người"},  {"nguoi", "người"},
+    {"ns", "nói"},         {"oy", "rồi"},        {"tieng", "tiếng"},     {"trc", "trước"}, {"viet", "việt"},
     {"vs", "với"},
 }};
 

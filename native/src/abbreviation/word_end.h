@@ -25,7 +25,6 @@ struct TypingEngine;
 
 std::optional<std::string> lookup_abbreviation(const AbbreviationMap& map, std::string_view raw);
 std::optional<std::string> auto_correct(const AutoCorrectMap& map, std::string_view word);
-std::optional<std::string> expand_at_word_end(const TypingEngine& engine, std::string_view raw,
-                                              std::string_view shown);
+std::optional<std::string> expand_at_word_end(const TypingEngine& engine, std::string_view raw, std::string_view shown);
 
 }  // namespace quillon

@@ -6,8 +6,7 @@ namespace quillon {
 
 bool set_app_handle(AppHandle handle) {
     DesktopApp* empty = nullptr;
-    return program_context().app_handle.app.compare_exchange_strong(empty, handle.app,
-                                                                     std::memory_order_acq_rel);
+    return program_context().app_handle.app.compare_exchange_strong(empty, handle.app, std::memory_order_acq_rel);
 }
 
 std::optional<AppHandle> app_handle() {

@@ -58,7 +58,8 @@ DebugLog::~DebugLog() {
 
 std::string bounded_log_line(std::string_view line) {
     if (line.size() <= LOG_LINE_LIMIT) return std::string(line);
-    return std::string(cut_utf8_at_boundary(line, LOG_LINE_LIMIT)) + " [cut: " + std::to_string(line.size()) + " bytes]";
+    return std::string(cut_utf8_at_boundary(line, LOG_LINE_LIMIT)) + " [cut: " + std::to_string(line.size()) +
+           " bytes]";
 }
 
 void debug_log(std::string_view whole_line) {
@@ -67,8 +68,7 @@ void debug_log(std::string_view whole_line) {
     {
         std::lock_guard hold(log.buffer_mutex);
         if (log.buffer.size() >= LOG_BUFFER_LIMIT) {
-            log.buffer.erase(log.buffer.begin(),
-                             log.buffer.begin() + static_cast<std::ptrdiff_t>(LOG_BUFFER_DROP));
+            log.buffer.erase(log.buffer.begin(), log.buffer.begin() + static_cast<std::ptrdiff_t>(LOG_BUFFER_DROP));
         }
         log.buffer.emplace_back(line);
     }
@@ -100,8 +100,8 @@ void init_file_logger() {
     if (!log.sender.compare_exchange_strong(empty, channel.get(), std::memory_order_acq_rel)) return;
     log.channel = channel;
     try {
-        log.writer = std::thread(log_writer_main, channel, std::ref(*context.ports.environment),
-                                 std::ref(*context.ports.files));
+        log.writer =
+            std::thread(log_writer_main, channel, std::ref(*context.ports.environment), std::ref(*context.ports.files));
     } catch (const std::system_error& error) {
         stop_on_thread_start_failure(error);
     }

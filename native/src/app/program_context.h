@@ -39,9 +39,9 @@ struct ProgramContext : KeyboardSideParts {
 
     DebugLog log;  // LOG_BUFFER, LOG_SENDER, LOG_INIT and the writer
 
-    AppHandleSlot app_handle;        // APP_HANDLE
-    ModeListenerSlot mode_listener;  // MODE_LISTENER
-    TrayIcons tray_icons;            // TRAY_ICONS and the tray stamps
+    AppHandleSlot app_handle;            // APP_HANDLE
+    ModeListenerSlot mode_listener;      // MODE_LISTENER
+    TrayIcons tray_icons;                // TRAY_ICONS and the tray stamps
     LanguageEventOrder language_events;  // the stamp of the last "language-toggled"
 };
 

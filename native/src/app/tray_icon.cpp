@@ -81,9 +81,7 @@ std::optional<Picture> decode_png_rgba(std::span<const std::uint8_t> png_bytes) 
 }
 
 // Nearest integer, halves away from zero, kept within one byte.
-std::uint8_t to_channel(float value) {
-    return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0F, 255.0F));
-}
+std::uint8_t to_channel(float value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0F, 255.0F)); }
 
 std::uint32_t reduced_length(std::uint32_t length, float scale) {
     const float reduced = std::round(static_cast<float>(length) / scale);

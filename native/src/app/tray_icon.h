@@ -36,7 +36,6 @@ struct TrayPictures {
     Picture english;
 };
 
-
 // TRAY_ICONS and the stamps of one program context.
 struct TrayIcons {
     std::once_flag loaded;
@@ -45,10 +44,10 @@ struct TrayIcons {
     // Guards the fields below; held only to read or change them, never during
     // a framework call. Taken after HOOK_STATE; no lock is taken while held.
     std::mutex apply_mutex;
-    TrayStamp newest = 0;        // the newest stamp asked for
+    TrayStamp newest = 0;  // the newest stamp asked for
     bool newest_vietnamese = true;
     DesktopApp* newest_app = nullptr;
-    bool applying = false;       // a thread is setting pictures
+    bool applying = false;  // a thread is setting pictures
 };
 
 // The PNG files embedded in the program (native/windows/tray_*.png).

@@ -32,8 +32,7 @@ void tray_refresh_task(const TrayRefreshTask& task) {
 
 void start_language_toggled_task(AppHandle app, std::string osd_position, bool vietnamese, TrayStamp stamp) {
     LanguageToggledTask task{app, std::move(osd_position), vietnamese, stamp};
-    const Outcome started =
-        app.app->start_task([task = std::move(task)] { language_toggled_task(task); });
+    const Outcome started = app.app->start_task([task = std::move(task)] { language_toggled_task(task); });
     if (!started.ok()) debug_log("Failed to start UI task: " + started.error);
 }
 

@@ -45,7 +45,8 @@ const EmbeddedAsset* find_asset(const AppConfig& context, std::string_view path)
 
 bool is_operation_granted(const AppConfig& context, std::string_view label, std::string_view operation) {
     const auto grant = std::ranges::find(context.permissions, label, &PagePermissions::label);
-    return grant != context.permissions.end() && std::ranges::find(grant->operations, operation) != grant->operations.end();
+    return grant != context.permissions.end() &&
+           std::ranges::find(grant->operations, operation) != grant->operations.end();
 }
 
 std::string refusal_text(std::string_view label, std::string_view operation) {

@@ -20,9 +20,9 @@ inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 inline constexpr std::string_view OSD_WINDOW_LABEL = "osd";
 
 struct AppIdentity {
-    std::string_view identifier;    // reverse-domain form
+    std::string_view identifier;  // reverse-domain form
     std::string_view product_name;
-    std::string_view version;       // the text that get_version replies
+    std::string_view version;  // the text that get_version replies
 };
 
 struct LogicalSize {
@@ -38,26 +38,26 @@ struct LogicalPosition {
 // One window as declared; a setting not named here is off or not set.
 struct WindowConfig {
     std::string_view label;
-    std::string_view page;           // request path without the leading slash
+    std::string_view page;  // request path without the leading slash
     std::string_view title;
-    LogicalSize size;                // logical (device-independent) pixels
-    bool created_at_ready = true;    // created when the application becomes ready
-    bool visible = false;            // when created
-    bool centered = false;           // when created
-    bool focused = false;            // when created
+    LogicalSize size;              // logical (device-independent) pixels
+    bool created_at_ready = true;  // created when the application becomes ready
+    bool visible = false;          // when created
+    bool centered = false;         // when created
+    bool focused = false;          // when created
     bool focusable = true;
-    bool decorations = true;         // title bar and frame
+    bool decorations = true;  // title bar and frame
     bool shadow = true;
-    bool transparent = false;        // window and page background
+    bool transparent = false;  // window and page background
     bool always_on_top = false;
     bool shown_in_taskbar = true;
     bool resizable = false;
     bool maximizable = true;
     bool minimizable = true;
     bool closable = true;
-    bool maximized = false;          // when created
-    bool fullscreen = false;         // when created
-    bool private_browsing = false;   // web storage discarded at exit
+    bool maximized = false;         // when created
+    bool fullscreen = false;        // when created
+    bool private_browsing = false;  // web storage discarded at exit
     std::optional<LogicalPosition> position = std::nullopt;
     std::optional<LogicalSize> min_size = std::nullopt;
     std::optional<LogicalSize> max_size = std::nullopt;

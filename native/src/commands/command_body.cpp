@@ -21,7 +21,8 @@ const nlohmann::json* ArgumentReader::member(std::string_view key) const {
 
 const nlohmann::json* CommandArgs::find(std::string_view key) {
     const nlohmann::json* value = member(key);
-    if (value == nullptr && ok()) fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
+    if (value == nullptr && ok())
+        fail(key, "command " + std::string(command_) + " missing required key " + std::string(key));
     return value;
 }
 

@@ -68,7 +68,6 @@ bool was_chosen(const std::set<std::string, std::less<>>& chosen, std::string_vi
 Result<std::string> read_utf8_file(FileSystem& files, std::string_view path);
 
 // The refusal of a path that none of this run's dialogs of that kind returned.
-inline constexpr std::string_view UNCHOSEN_FILE_TEXT =
-    "Refused: the file was not chosen in this program's file dialog";
+inline constexpr std::string_view UNCHOSEN_FILE_TEXT = "Refused: the file was not chosen in this program's file dialog";
 
 }  // namespace quillon

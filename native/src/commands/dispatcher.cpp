@@ -60,8 +60,7 @@ Result<std::string> dispatch_command(CommandServices& services, std::string_view
     // No exception leaves the parse: a text that is not JSON is an argument error.
     nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
     if (args.is_discarded()) {
-        return reply_error("invalid args for command `" + std::string(name) +
-                           "`: the arguments are not a JSON text");
+        return reply_error("invalid args for command `" + std::string(name) + "`: the arguments are not a JSON text");
     }
 
     const std::lock_guard<std::mutex> one_at_a_time(dispatch_mutex());

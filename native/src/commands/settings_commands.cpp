@@ -39,7 +39,7 @@ const AbbreviationEntry* first_too_long(const std::vector<AbbreviationEntry>& en
 SettingsWrite write_stored(CommandServices& services, const QuillonSettings& settings) {
     FileSystem& files = *services.ports.files;
     SettingsWrite write = services.settings_place ? write_settings(settings, files, *services.settings_place)
-                                                 : write_settings(settings, files);
+                                                  : write_settings(settings, files);
     if (!write.backup_note.empty()) debug_log(write.backup_note);
     return write;
 }
@@ -48,7 +48,7 @@ SettingsWrite write_stored(CommandServices& services, const QuillonSettings& set
 // hand the record to the keyboard side and reply it. A failed write puts the
 // previous list back, so that AppState keeps what the page still shows.
 Result<std::string> store_abbreviations(CommandServices& services, AppStateGuard& guard,
-                                 std::vector<AbbreviationEntry> previous) {
+                                        std::vector<AbbreviationEntry> previous) {
     SettingsWrite write = write_stored(services, guard.settings());
     if (!write.file.ok()) {
         guard.settings().abbreviations = std::move(previous);

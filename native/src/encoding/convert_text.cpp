@@ -83,9 +83,8 @@ public:
     LegacyReader(const auto& table, LegacyTable keyboard) {
         slot_.fill(-1);
         for (const ConversionPair& pair : table) add(pair.legacy, pair.unicode);
-        for_each_typed_letter(keyboard, [this](char32_t letter, std::string_view typed) {
-            add(utf8_to_u32(typed), letter);
-        });
+        for_each_typed_letter(keyboard,
+                              [this](char32_t letter, std::string_view typed) { add(utf8_to_u32(typed), letter); });
     }
 
     std::string read(std::string_view text) const {
@@ -165,9 +164,9 @@ private:
         return -1;
     }
 
-    Bytes stops_{};                            // UTF-8 bytes that can begin a pair
-    std::array<Utf8Piece, 256> single_{};      // first character -> its one-character pair's letter
-    std::array<std::int16_t, 256> slot_{};     // first character -> row of `second_`; -1: none
+    Bytes stops_{};                         // UTF-8 bytes that can begin a pair
+    std::array<Utf8Piece, 256> single_{};   // first character -> its one-character pair's letter
+    std::array<std::int16_t, 256> slot_{};  // first character -> row of `second_`; -1: none
     std::vector<std::array<Utf8Piece, 256>> second_;
 };
 
@@ -178,9 +177,8 @@ public:
     // toned capitals, with their small letter's byte.
     LegacyWriter(const auto& table, LegacyTable keyboard) {
         for (const ConversionPair& pair : table) add(pair.unicode, Utf8Piece::of(pair.legacy));
-        for_each_typed_letter(keyboard, [this](char32_t letter, std::string_view typed) {
-            add(letter, Utf8Piece::of_utf8(typed));
-        });
+        for_each_typed_letter(
+            keyboard, [this](char32_t letter, std::string_view typed) { add(letter, Utf8Piece::of_utf8(typed)); });
     }
 
     std::string write(std::string_view text) const {
@@ -201,7 +199,8 @@ public:
             if (lead < 0xE0 && pos + 1 < n && is_utf8_continuation(src[pos + 1])) {
                 c = static_cast<char32_t>(((lead & 0x1F) << 6) | (src[pos + 1] & 0x3F));
                 length = 2;
-            } else if (lead >= 0xE0 && pos + 2 < n && is_utf8_continuation(src[pos + 1]) && is_utf8_continuation(src[pos + 2])) {
+            } else if (lead >= 0xE0 && pos + 2 < n && is_utf8_continuation(src[pos + 1]) &&
+                       is_utf8_continuation(src[pos + 2])) {
                 c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((src[pos + 1] & 0x3F) << 6) | (src[pos + 2] & 0x3F));
                 length = 3;
             }

@@ -94,7 +94,8 @@ constexpr int vowel_index(char32_t c) {
 // 1 to 8 for a Vietnamese vowel mark at the front of `utf8`, 0 for anything else.
 int vowel_mark_at(std::string_view utf8) {
     if (utf8.size() < 2 || static_cast<unsigned char>(utf8[0]) != 0xCC) return 0;
-    const auto* found = std::find(VOWEL_MARK_BYTES.begin(), VOWEL_MARK_BYTES.end(), static_cast<unsigned char>(utf8[1]));
+    const auto* found =
+        std::find(VOWEL_MARK_BYTES.begin(), VOWEL_MARK_BYTES.end(), static_cast<unsigned char>(utf8[1]));
     return found == VOWEL_MARK_BYTES.end() ? 0 : static_cast<int>(found - VOWEL_MARK_BYTES.begin()) + 1;
 }
 
@@ -126,8 +127,10 @@ public:
     // The form of `c` standing alone; empty when not kept.
     std::string_view find(char32_t c) const {
         const Form* form = nullptr;
-        if (c < LATIN_END) form = &latin_[c];
-        else if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END) form = &vietnamese_[c - VIETNAMESE_BEGIN];
+        if (c < LATIN_END)
+            form = &latin_[c];
+        else if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END)
+            form = &vietnamese_[c - VIETNAMESE_BEGIN];
         return form == nullptr ? std::string_view() : form->view();
     }
 
@@ -139,7 +142,9 @@ public:
         const int first = vowel_mark_at(marks);
         const int second = marks.size() == 4 ? vowel_mark_at(marks.substr(2)) : 0;
         if (first == 0 || (marks.size() == 4 && second == 0)) return {};
-        return marked_[static_cast<std::size_t>(vowel)][static_cast<std::size_t>(first - 1)][static_cast<std::size_t>(second)].view();
+        return marked_[static_cast<std::size_t>(vowel)][static_cast<std::size_t>(first - 1)]
+                      [static_cast<std::size_t>(second)]
+                          .view();
     }
 
 private:
@@ -239,13 +244,9 @@ void append_normalized(std::string& out, std::string_view text, bool compose) {
 
 }  // namespace
 
-void append_canonical_decomposition(std::string& out, std::string_view text) {
-    append_normalized(out, text, false);
-}
+void append_canonical_decomposition(std::string& out, std::string_view text) { append_normalized(out, text, false); }
 
-void append_canonical_composition(std::string& out, std::string_view text) {
-    append_normalized(out, text, true);
-}
+void append_canonical_composition(std::string& out, std::string_view text) { append_normalized(out, text, true); }
 
 std::string canonical_decomposition(std::string_view text) {
     std::string out;

@@ -19,16 +19,27 @@ constexpr std::u32string_view LETTER_ROWS =
 static_assert(LETTER_ROWS.size() == OUTPUT_LETTER_ROWS);
 
 enum VowelKind : std::uint8_t {
-    VOWEL_A, VOWEL_A_CIRCUMFLEX, VOWEL_A_BREVE, VOWEL_E, VOWEL_E_CIRCUMFLEX, VOWEL_I,
-    VOWEL_O, VOWEL_O_CIRCUMFLEX, VOWEL_O_HORN, VOWEL_U, VOWEL_U_HORN, VOWEL_Y, VOWEL_KINDS,
+    VOWEL_A,
+    VOWEL_A_CIRCUMFLEX,
+    VOWEL_A_BREVE,
+    VOWEL_E,
+    VOWEL_E_CIRCUMFLEX,
+    VOWEL_I,
+    VOWEL_O,
+    VOWEL_O_CIRCUMFLEX,
+    VOWEL_O_HORN,
+    VOWEL_U,
+    VOWEL_U_HORN,
+    VOWEL_Y,
+    VOWEL_KINDS,
 };
 
 // Columns: 0 plain, then the tones sắc, huyền, hỏi, ngã, nặng.
 constexpr int TONE_COLUMNS = 6;
 
 struct VowelBytes {
-    char latin;            // the capital Latin letter it is built on
-    char viqr_mark;        // '^', '(' or '+'; 0 for a plain vowel
+    char latin;      // the capital Latin letter it is built on
+    char viqr_mark;  // '^', '(' or '+'; 0 for a plain vowel
     std::uint8_t tcvn3_capital, tcvn3_small;
     std::array<std::uint8_t, 5> tcvn3_toned;  // one byte for both cases
     // The capital's bytes per column; every VNI small letter is its capital's
@@ -83,7 +94,7 @@ struct RowShape {
     std::uint8_t vowel = 0;   // VowelKind, for vowel rows
     std::uint8_t column = 0;  // 0 plain, 1..5 the tones
     bool capital = false;
-    std::uint8_t byte = 0;    // the ASCII letter, or the Windows-1252 byte 0x80..0x9F
+    std::uint8_t byte = 0;  // the ASCII letter, or the Windows-1252 byte 0x80..0x9F
 };
 
 using RowShapes = std::array<RowShape, OUTPUT_TABLE_ROWS>;
@@ -104,8 +115,11 @@ constexpr RowShapes build_row_shapes() {
     RowShapes rows{};
     std::size_t n = 0;
     auto add = [&](RowKind kind, int vowel, int column, bool capital, char latin) {
-        rows[n] = {LETTER_ROWS[n], kind, static_cast<std::uint8_t>(vowel < 0 ? 0 : vowel),
-                   static_cast<std::uint8_t>(column), capital,
+        rows[n] = {LETTER_ROWS[n],
+                   kind,
+                   static_cast<std::uint8_t>(vowel < 0 ? 0 : vowel),
+                   static_cast<std::uint8_t>(column),
+                   capital,
                    static_cast<std::uint8_t>(capital ? latin : latin + 0x20)};
         ++n;
     };
@@ -157,8 +171,10 @@ constexpr OutputRow vowel_row(LegacyTable table, const RowShape& shape) {
     ByteSink sink{{shape.character, {}, 0}};
     switch (table) {
         case LegacyTable::Tcvn3:
-            if (shape.column > 0) sink.push(vowel.tcvn3_toned[shape.column - 1]);
-            else sink.push(shape.capital ? vowel.tcvn3_capital : vowel.tcvn3_small);
+            if (shape.column > 0)
+                sink.push(vowel.tcvn3_toned[shape.column - 1]);
+            else
+                sink.push(shape.capital ? vowel.tcvn3_capital : vowel.tcvn3_small);
             break;
         case LegacyTable::VniWindows:
             for (char byte : vowel.vni_capital[shape.column]) {
@@ -224,8 +240,10 @@ constexpr RowLookup build_row_lookup() {
     for (std::size_t i = OUTPUT_TABLE_ROWS; i-- > 0;) {
         const char32_t c = ROW_SHAPES[i].character;
         const auto row = static_cast<std::uint8_t>(i);
-        if (c < LATIN_END) lookup.latin[c] = row;
-        else if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END) lookup.vietnamese[c - VIETNAMESE_BEGIN] = row;
+        if (c < LATIN_END)
+            lookup.latin[c] = row;
+        else if (c >= VIETNAMESE_BEGIN && c < VIETNAMESE_END)
+            lookup.vietnamese[c - VIETNAMESE_BEGIN] = row;
         lookup.sorted[i] = {c, row};
     }
     std::sort(lookup.sorted.begin(), lookup.sorted.end(), [](const CharRow& a, const CharRow& b) {
@@ -288,9 +306,8 @@ constexpr ReadingIndex build_reading_index(const OutputTable& rows) {
         index.sorted[i] = {bytes_key(rows[i].byte_string()), static_cast<std::uint8_t>(i)};
         index.longest = std::max(index.longest, rows[i].length);
     }
-    std::sort(index.sorted.begin(), index.sorted.end(), [](const BytesRow& a, const BytesRow& b) {
-        return a.key != b.key ? a.key < b.key : a.row < b.row;
-    });
+    std::sort(index.sorted.begin(), index.sorted.end(),
+              [](const BytesRow& a, const BytesRow& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; });
     return index;
 }
 

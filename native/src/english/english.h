@@ -45,15 +45,12 @@ ShortEnglishClass short_english_class_of_letters(std::uint64_t letters);
 
 // At word end with autoEnglish on: the raw keys, when the shown word is no
 // complete Vietnamese syllable; nothing when the shown word should stay.
-std::optional<std::string> english_restore(const TypingEngine& engine, std::string_view raw,
-                                           std::string_view shown);
+std::optional<std::string> english_restore(const TypingEngine& engine, std::string_view raw, std::string_view shown);
 // The same decision with the setting passed in directly.
-std::optional<std::string> english_restore(bool auto_english, std::string_view raw,
-                                           std::string_view shown);
+std::optional<std::string> english_restore(bool auto_english, std::string_view raw, std::string_view shown);
 
 // The language of a finished word. Reads nothing of the engine.
-WordLanguage word_language(const TypingEngine& engine, std::string_view raw,
-                           std::string_view shown);
+WordLanguage word_language(const TypingEngine& engine, std::string_view raw, std::string_view shown);
 WordLanguage word_language(std::string_view raw, std::string_view shown);
 
 }  // namespace quillon

@@ -78,9 +78,7 @@ constexpr std::size_t longest(auto const& list) {
 // No longer word can be a listed word with a suffix.
 constexpr std::size_t MAX_ENGLISH_LENGTH = longest(WORDS_IN_STORED_ORDER) + longest(SUFFIXES_IN_ORDER);
 
-bool is_listed(std::string_view word) {
-    return std::binary_search(SORTED_WORDS.begin(), SORTED_WORDS.end(), word);
-}
+bool is_listed(std::string_view word) { return std::binary_search(SORTED_WORDS.begin(), SORTED_WORDS.end(), word); }
 
 // The stem with one letter after it, in a buffer of the caller.
 bool is_listed_with(std::string_view stem, char letter) {

@@ -11,25 +11,23 @@ namespace {
 
 // The short lists, kept sorted for the reader; lookups go through HASHED_WORDS.
 constexpr std::array<std::string_view, 43> ALWAYS_LIST = {
-    "ax", "baa", "bias", "boom", "born", "busy", "corn", "deem", "doom", "door", "doors",
-    "dust", "ex", "gee", "here", "horn", "keen", "lore", "major", "mere", "nix", "ox",
-    "pair", "par", "per", "pest", "poor", "post", "pox", "soon", "toes", "tore", "torn",
-    "ux", "war", "was", "wax", "won", "worm", "worn", "wow", "wrong", "www",
+    "ax",   "baa", "bias", "boom", "born", "busy", "corn", "deem",  "doom",  "door", "doors",
+    "dust", "ex",  "gee",  "here", "horn", "keen", "lore", "major", "mere",  "nix",  "ox",
+    "pair", "par", "per",  "pest", "poor", "post", "pox",  "soon",  "toes",  "tore", "torn",
+    "ux",   "war", "was",  "wax",  "won",  "worm", "worn", "wow",   "wrong", "www",
 };
 
 constexpr std::array<std::string_view, 39> UNLESS_VIETNAMESE_LIST = {
-    "air", "arm", "best", "box", "burn", "bus", "cost", "gas", "gust", "has", "her", "his",
-    "how", "if", "is", "loaf", "lose", "low", "mix", "most", "must", "nor", "now", "of",
-    "or", "os", "reef", "roof", "room", "row", "see", "sir", "tax", "test", "this", "tree",
-    "turn", "us", "vest",
+    "air",  "arm",  "best", "box",  "burn", "bus", "cost", "gas",  "gust", "has",  "her",  "his", "how",
+    "if",   "is",   "loaf", "lose", "low",  "mix", "most", "must", "nor",  "now",  "of",   "or",  "os",
+    "reef", "roof", "room", "row",  "see",  "sir", "tax",  "test", "this", "tree", "turn", "us",  "vest",
 };
 
 constexpr std::array<std::string_view, 46> AFTER_ENGLISH_LIST = {
-    "as", "bar", "barn", "bee", "beef", "been", "bow", "bust", "car", "chair", "chaos",
-    "chef", "cow", "cur", "deed", "did", "hair", "host", "its", "list", "lost", "lux",
-    "mar", "max", "mist", "moon", "mow", "nest", "noon", "own", "rest", "rex", "rust",
-    "seen", "sex", "six", "sow", "tar", "tee", "teen", "there", "these", "thus", "tow",
-    "vex", "vow",
+    "as",   "bar",  "barn", "bee",  "beef",  "been",  "bow",  "bust", "car",  "chair", "chaos", "chef",
+    "cow",  "cur",  "deed", "did",  "hair",  "host",  "its",  "list", "lost", "lux",   "mar",   "max",
+    "mist", "moon", "mow",  "nest", "noon",  "own",   "rest", "rex",  "rust", "seen",  "sex",   "six",
+    "sow",  "tar",  "tee",  "teen", "there", "these", "thus", "tow",  "vex",  "vow",
 };
 
 static_assert(std::is_sorted(ALWAYS_LIST.begin(), ALWAYS_LIST.end()));

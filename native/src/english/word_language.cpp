@@ -10,16 +10,13 @@
 namespace quillon {
 namespace {
 
-bool is_ascii_letters(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), is_ascii_letter);
-}
+bool is_ascii_letters(std::string_view text) { return std::all_of(text.begin(), text.end(), is_ascii_letter); }
 
 bool holds_vowel(const Word& word) { return std::any_of(word.begin(), word.end(), is_vowel); }
 
 }  // namespace
 
-std::optional<std::string> english_restore(bool auto_english, std::string_view raw,
-                                           std::string_view shown) {
+std::optional<std::string> english_restore(bool auto_english, std::string_view raw, std::string_view shown) {
     if (!auto_english || raw == shown || is_ascii(shown)) return std::nullopt;
     // Digits and brackets belong to VNI, VIQR and Telex 2: such keys were
     // meant as marks, never as English.
@@ -29,8 +26,7 @@ std::optional<std::string> english_restore(bool auto_english, std::string_view r
     return std::string(raw);
 }
 
-std::optional<std::string> english_restore(const TypingEngine& engine, std::string_view raw,
-                                           std::string_view shown) {
+std::optional<std::string> english_restore(const TypingEngine& engine, std::string_view raw, std::string_view shown) {
     return english_restore(engine.settings.autoEnglish, raw, shown);
 }
 

@@ -16,13 +16,37 @@ using namespace std::string_view_literals;
 
 // Sorted, so that a look-up is a binary search.
 constexpr std::array GAME_EXES{
-    "aow_exe.exe"sv, "crossfire.exe"sv, "cs2.exe"sv, "csgo.exe"sv, "cyberpunk2077.exe"sv,
-    "dnplayer.exe"sv, "dota2.exe"sv, "eldenring.exe"sv, "fc24.exe"sv, "fc25.exe"sv,
-    "fc26.exe"sv, "genshinimpact.exe"sv, "gta5.exe"sv, "gtav.exe"sv, "hd-player.exe"sv,
-    "league of legends.exe"sv, "memu.exe"sv, "minecraft.windows.exe"sv, "nox.exe"sv,
-    "overwatch.exe"sv, "pubg.exe"sv, "r5apex.exe"sv, "rdr2.exe"sv, "robloxplayerbeta.exe"sv,
-    "rocketleague.exe"sv, "starrail.exe"sv, "tslgame.exe"sv, "valorant.exe"sv,
-    "witcher3.exe"sv, "yuanshen.exe"sv, "zenlesszonezero.exe"sv,
+    "aow_exe.exe"sv,
+    "crossfire.exe"sv,
+    "cs2.exe"sv,
+    "csgo.exe"sv,
+    "cyberpunk2077.exe"sv,
+    "dnplayer.exe"sv,
+    "dota2.exe"sv,
+    "eldenring.exe"sv,
+    "fc24.exe"sv,
+    "fc25.exe"sv,
+    "fc26.exe"sv,
+    "genshinimpact.exe"sv,
+    "gta5.exe"sv,
+    "gtav.exe"sv,
+    "hd-player.exe"sv,
+    "league of legends.exe"sv,
+    "memu.exe"sv,
+    "minecraft.windows.exe"sv,
+    "nox.exe"sv,
+    "overwatch.exe"sv,
+    "pubg.exe"sv,
+    "r5apex.exe"sv,
+    "rdr2.exe"sv,
+    "robloxplayerbeta.exe"sv,
+    "rocketleague.exe"sv,
+    "starrail.exe"sv,
+    "tslgame.exe"sv,
+    "valorant.exe"sv,
+    "witcher3.exe"sv,
+    "yuanshen.exe"sv,
+    "zenlesszonezero.exe"sv,
 };
 static_assert(GAME_EXES.size() == 31 && std::ranges::is_sorted(GAME_EXES));
 
@@ -34,30 +58,41 @@ constexpr std::array VM_HOST_EXES{
 static_assert(std::ranges::is_sorted(VM_HOST_EXES));
 
 constexpr std::array BROWSER_EXES{
-    "arc.exe"sv, "brave.exe"sv, "browser.exe"sv, "chrome.exe"sv, "coccoc.exe"sv, "excel.exe"sv,
-    "firefox.exe"sv, "iexplore.exe"sv, "msedge.exe"sv, "opera.exe"sv, "quillon browser.exe"sv,
-    "quillon-browser.exe"sv, "quillonbrowser.exe"sv, "vivaldi.exe"sv,
+    "arc.exe"sv,
+    "brave.exe"sv,
+    "browser.exe"sv,
+    "chrome.exe"sv,
+    "coccoc.exe"sv,
+    "excel.exe"sv,
+    "firefox.exe"sv,
+    "iexplore.exe"sv,
+    "msedge.exe"sv,
+    "opera.exe"sv,
+    "quillon browser.exe"sv,
+    "quillon-browser.exe"sv,
+    "quillonbrowser.exe"sv,
+    "vivaldi.exe"sv,
 };
 static_assert(BROWSER_EXES.size() == 14 && std::ranges::is_sorted(BROWSER_EXES));
 
 constexpr std::array TERMINAL_EXES{
-    "alacritty.exe"sv, "clion64.exe"sv, "cmd.exe"sv, "code.exe"sv, "conhost.exe"sv,
-    "cursor.exe"sv, "devenv.exe"sv, "excel.exe"sv, "goland64.exe"sv, "idea64.exe"sv,
-    "mintty.exe"sv, "notepad++.exe"sv, "openconsole.exe"sv, "phpstorm64.exe"sv,
-    "powershell.exe"sv, "putty.exe"sv, "pwsh.exe"sv, "pycharm64.exe"sv, "rider64.exe"sv,
-    "rustrover64.exe"sv, "studio64.exe"sv, "sublime_text.exe"sv, "webstorm64.exe"sv,
-    "wezterm-gui.exe"sv, "windowsterminal.exe"sv, "windsurf.exe"sv, "wt.exe"sv, "zed.exe"sv,
+    "alacritty.exe"sv, "clion64.exe"sv,      "cmd.exe"sv,         "code.exe"sv,        "conhost.exe"sv,
+    "cursor.exe"sv,    "devenv.exe"sv,       "excel.exe"sv,       "goland64.exe"sv,    "idea64.exe"sv,
+    "mintty.exe"sv,    "notepad++.exe"sv,    "openconsole.exe"sv, "phpstorm64.exe"sv,  "powershell.exe"sv,
+    "putty.exe"sv,     "pwsh.exe"sv,         "pycharm64.exe"sv,   "rider64.exe"sv,     "rustrover64.exe"sv,
+    "studio64.exe"sv,  "sublime_text.exe"sv, "webstorm64.exe"sv,  "wezterm-gui.exe"sv, "windowsterminal.exe"sv,
+    "windsurf.exe"sv,  "wt.exe"sv,           "zed.exe"sv,
 };
 static_assert(TERMINAL_EXES.size() == 28 && std::ranges::is_sorted(TERMINAL_EXES));
 
 // Searched anywhere in the path; the last four have no closing backslash so
 // that they also match folders whose names only begin with them.
 constexpr std::array GAME_FOLDERS{
-    "\\steamapps\\common\\"sv, "\\epic games\\"sv, "\\riot games\\"sv, "\\gog galaxy\\games\\"sv,
-    "\\gog games\\"sv, "\\origin games\\"sv, "\\ea games\\"sv, "\\ubisoft game launcher\\games\\"sv,
-    "\\xboxgames\\"sv, "\\rockstar games\\"sv, "\\garena\\"sv, "\\vnggames\\"sv,
-    "\\hoyoplay\\games\\"sv, "\\genshin impact"sv, "\\star rail"sv, "\\zenlesszonezero"sv,
-    "\\wuthering waves"sv, "\\games\\"sv,
+    "\\steamapps\\common\\"sv, "\\epic games\\"sv,     "\\riot games\\"sv, "\\gog galaxy\\games\\"sv,
+    "\\gog games\\"sv,         "\\origin games\\"sv,   "\\ea games\\"sv,   "\\ubisoft game launcher\\games\\"sv,
+    "\\xboxgames\\"sv,         "\\rockstar games\\"sv, "\\garena\\"sv,     "\\vnggames\\"sv,
+    "\\hoyoplay\\games\\"sv,   "\\genshin impact"sv,   "\\star rail"sv,    "\\zenlesszonezero"sv,
+    "\\wuthering waves"sv,     "\\games\\"sv,
 };
 static_assert(GAME_FOLDERS.size() == 18);
 
@@ -88,9 +123,8 @@ bool is_launcher_path(std::string_view lower_path) {
 
 bool is_game_by_folder(std::string_view lower_path) {
     if (is_launcher_path(lower_path)) return false;
-    return std::ranges::any_of(GAME_FOLDERS, [&](std::string_view fragment) {
-        return lower_path.find(fragment) != std::string_view::npos;
-    });
+    return std::ranges::any_of(
+        GAME_FOLDERS, [&](std::string_view fragment) { return lower_path.find(fragment) != std::string_view::npos; });
 }
 
 AppClass classify_process(const std::optional<std::string>& path, const QuillonSettings& settings) {

@@ -174,29 +174,26 @@ void send_lost_releases(const KeySet& lost, const KeySet& extended) {
 std::intptr_t carry_out(const KeyVerdict& verdict, int code, std::uintptr_t message, const KeyHookEvent& event) {
     const auto vk = static_cast<std::uint16_t>(event.vk_code);
     switch (verdict.kind) {
-    case KeyVerdict::Kind::pass:
-        return pass_on(code, message, event);
-    case KeyVerdict::Kind::swallow:
-        return SWALLOW;
-    case KeyVerdict::Kind::type_action: {
-        const OutputAction& action = verdict.action;
-        const SendResult sent =
-            send_output(action.backspaces, action.text, action.resend_key, action.vk, verdict.browser);
-        if (sent.nothing_inserted() || sent.partly_inserted()) {
-            if (recover_from_refused_send(vk, sent.nothing_inserted(), verdict.result_chars)) {
+        case KeyVerdict::Kind::pass: return pass_on(code, message, event);
+        case KeyVerdict::Kind::swallow: return SWALLOW;
+        case KeyVerdict::Kind::type_action: {
+            const OutputAction& action = verdict.action;
+            const SendResult sent =
+                send_output(action.backspaces, action.text, action.resend_key, action.vk, verdict.browser);
+            if (sent.nothing_inserted() || sent.partly_inserted()) {
+                if (recover_from_refused_send(vk, sent.nothing_inserted(), verdict.result_chars)) {
+                    return pass_on(code, message, event);
+                }
+            }
+            return SWALLOW;
+        }
+        case KeyVerdict::Kind::reinject_down:
+            if (!reinject_key(event, false)) {
+                recover_from_refused_reinjection(vk);
                 return pass_on(code, message, event);
             }
-        }
-        return SWALLOW;
-    }
-    case KeyVerdict::Kind::reinject_down:
-        if (!reinject_key(event, false)) {
-            recover_from_refused_reinjection(vk);
-            return pass_on(code, message, event);
-        }
-        return SWALLOW;
-    case KeyVerdict::Kind::reinject_up:
-        return reinject_key(event, true) ? SWALLOW : pass_on(code, message, event);
+            return SWALLOW;
+        case KeyVerdict::Kind::reinject_up: return reinject_key(event, true) ? SWALLOW : pass_on(code, message, event);
     }
     return pass_on(code, message, event);
 }

@@ -38,8 +38,9 @@ std::string trigger_for_log(const std::string& trigger) {
 
 void log_replacements_not_expanded(const QuillonSettings& settings) {
     for (const std::string& trigger : triggers_too_long_to_expand(settings)) {
-        log_keyboard_side("Abbreviation \"" + trigger_for_log(trigger) + "\" is not expanded: its replacement is longer than " +
-                  std::to_string(MAX_REPLACEMENT_UNITS) + " UTF-16 units");
+        log_keyboard_side("Abbreviation \"" + trigger_for_log(trigger) +
+                          "\" is not expanded: its replacement is longer than " +
+                          std::to_string(MAX_REPLACEMENT_UNITS) + " UTF-16 units");
     }
 }
 

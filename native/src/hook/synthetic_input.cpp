@@ -43,8 +43,8 @@ std::uint32_t send_counted(std::span<const KeyInputRecord> records) {
 
 }  // namespace
 
-void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backspaces,
-                        std::string_view text, std::uint16_t resend_key, std::uint16_t vk, bool browser) {
+void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backspaces, std::string_view text,
+                        std::uint16_t resend_key, std::uint16_t vk, bool browser) {
     batch.clear();
     batch.reserve((backspaces + utf16_length(text)) * 2 + 6);
     if (backspaces > 0 && browser) {
@@ -63,8 +63,8 @@ void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backsp
     }
 }
 
-SendResult send_output(std::uint64_t backspaces, std::string_view text, std::uint16_t resend_key,
-                       std::uint16_t vk, bool browser) {
+SendResult send_output(std::uint64_t backspaces, std::string_view text, std::uint16_t resend_key, std::uint16_t vk,
+                       bool browser) {
     // Only the hook thread sends; the batch keeps its room between sends.
     thread_local std::vector<KeyInputRecord> batch;
     build_output_batch(batch, backspaces, text, resend_key, vk, browser);
@@ -79,8 +79,8 @@ bool reinject_key(const KeyHookEvent& event, bool up) {
     KeyInputRecord record;
     record.vk = static_cast<std::uint16_t>(event.vk_code);
     record.scan = static_cast<std::uint16_t>(event.scan_code);
-    record.flags = ((event.flags & key_flag::extended) ? input_flag::extended_key : 0u) |
-                   (up ? input_flag::key_up : 0u);
+    record.flags =
+        ((event.flags & key_flag::extended) ? input_flag::extended_key : 0u) | (up ? input_flag::key_up : 0u);
     record.extra_info = INJECTED_TAG;
     return send_counted(std::span<const KeyInputRecord>(&record, 1)) == 1;
 }

@@ -35,14 +35,14 @@ struct SendResult {
 // (only with backspaces), the backspaces (one more after a pre-character), one
 // pair per UTF-16 unit of the text, and the key sent again when `resend_key`
 // is exactly 1. `batch` is emptied first; its storage is reused.
-void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backspaces,
-                        std::string_view text, std::uint16_t resend_key, std::uint16_t vk, bool browser);
+void build_output_batch(std::vector<KeyInputRecord>& batch, std::uint64_t backspaces, std::string_view text,
+                        std::uint16_t resend_key, std::uint16_t vk, bool browser);
 
 // Types an output action as one batch. An empty batch sends nothing and
 // changes no counter; records the system did not insert are taken off the
 // in-flight count.
-SendResult send_output(std::uint64_t backspaces, std::string_view text, std::uint16_t resend_key,
-                       std::uint16_t vk, bool browser);
+SendResult send_output(std::uint64_t backspaces, std::string_view text, std::uint16_t resend_key, std::uint16_t vk,
+                       bool browser);
 
 // Injects one held-back key event again (its extended flag kept); true when
 // the system inserted it.

@@ -41,16 +41,18 @@ bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 bool is_operator_char(char32_t c) {
     switch (c) {
-        case U'+': case U'-': case U'*': case U'/': case U'x': case U'X': case U'^':
-            return true;
-        default:
-            return false;
+        case U'+':
+        case U'-':
+        case U'*':
+        case U'/':
+        case U'x':
+        case U'X':
+        case U'^': return true;
+        default: return false;
     }
 }
 
-bool is_neutral_char(char32_t c) {
-    return c == U' ' || c == U'(' || c == U')' || c == U',' || c == U'.';
-}
+bool is_neutral_char(char32_t c) { return c == U' ' || c == U'(' || c == U')' || c == U',' || c == U'.'; }
 
 bool is_product_operator(char c) { return c == '*' || c == '/' || c == 'x' || c == 'X'; }
 
@@ -84,8 +86,7 @@ std::optional<double> decimal_value(std::string_view s) {
     // only ever holds digits and points here, so one sign check suffices.
     if (body.empty() || body.front() == '-' || body.front() == '+') return std::nullopt;
     double value = 0;
-    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value,
-                                        std::chars_format::fixed);
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
     if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
     return value;
 }

@@ -18,14 +18,21 @@ namespace {
 // being typed is no longer under the caret.
 bool is_navigation_key(std::uint16_t key) {
     switch (key) {
-        case vk::tab: case vk::escape:
-        case vk::prior: case vk::next: case vk::end: case vk::home:
-        case vk::left: case vk::up: case vk::right: case vk::down:
-        case vk::insert: case vk::del:
-        case vk::lwin: case vk::rwin:
-            return true;
-        default:
-            return false;
+        case vk::tab:
+        case vk::escape:
+        case vk::prior:
+        case vk::next:
+        case vk::end:
+        case vk::home:
+        case vk::left:
+        case vk::up:
+        case vk::right:
+        case vk::down:
+        case vk::insert:
+        case vk::del:
+        case vk::lwin:
+        case vk::rwin: return true;
+        default: return false;
     }
 }
 
@@ -33,13 +40,12 @@ bool is_navigation_key(std::uint16_t key) {
 // sorted for binary search.
 constexpr auto SENTENCE_ENDS = std::to_array<char32_t>({U'!', U'.', U'?'});
 // Quotes and brackets neither end a sentence nor take its end away.
-constexpr auto QUOTES_AND_BRACKETS = std::to_array<char32_t>({
-    U'"', U'\'', U'(', U')', U'[', U']', U'`', U'{', U'}',
-    0x00AB, 0x00BB, 0x2018, 0x2019, 0x201C, 0x201D});
+constexpr auto QUOTES_AND_BRACKETS = std::to_array<char32_t>(
+    {U'"', U'\'', U'(', U')', U'[', U']', U'`', U'{', U'}', 0x00AB, 0x00BB, 0x2018, 0x2019, 0x201C, 0x201D});
 // White space and opening quotes or brackets may stand between a sentence
 // end and the next word's capital.
-constexpr auto KEEPS_CAPITAL_PENDING = std::to_array<char32_t>({
-    0x0009, 0x000A, 0x000D, U' ', U'"', U'\'', U'(', U'[', U'`', U'{', 0x00AB, 0x2018, 0x201C});
+constexpr auto KEEPS_CAPITAL_PENDING = std::to_array<char32_t>(
+    {0x0009, 0x000A, 0x000D, U' ', U'"', U'\'', U'(', U'[', U'`', U'{', 0x00AB, 0x2018, 0x201C});
 static_assert(std::ranges::is_sorted(SENTENCE_ENDS));
 static_assert(std::ranges::is_sorted(QUOTES_AND_BRACKETS));
 static_assert(std::ranges::is_sorted(KEEPS_CAPITAL_PENDING));
@@ -50,7 +56,8 @@ bool holds(const std::array<char32_t, N>& sorted, char32_t c) {
 }
 
 bool driver_active(const HookState& state) {
-    return effective_vietnamese_mode(state) && !state.modifiers.ctrl_down() && !state.modifiers.alt_down() && !state.modifiers.win_down;
+    return effective_vietnamese_mode(state) && !state.modifiers.ctrl_down() && !state.modifiers.alt_down() &&
+           !state.modifiers.win_down;
 }
 
 // `text` is `prefix` with the character `c` appended, byte for byte.
@@ -141,8 +148,7 @@ std::optional<OutputAction> compose_terminator(HookState& state, char32_t ch) {
     } else if (!holds(QUOTES_AND_BRACKETS, ch)) {
         state.word_context.sentence_end = false;
     }
-    if (auto_capitalisation_applies(state) && !holds(KEEPS_CAPITAL_PENDING, ch))
-        state.capitals.capitalize_next = false;
+    if (auto_capitalisation_applies(state) && !holds(KEEPS_CAPITAL_PENDING, ch)) state.capitals.capitalize_next = false;
     return result;
 }
 

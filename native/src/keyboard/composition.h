@@ -40,7 +40,7 @@ ScreenDiff screen_diff(std::string_view old_text, std::uint64_t old_chars, std::
 // `old_text`. The two texts are compared by bytes up to where
 // they part, so that the work beyond that comparison goes with what changes
 // on screen, not with the word's length.
-std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
-                                    std::string_view new_text, std::string& text);
+std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text,
+                                    std::string& text);
 
 }  // namespace quillon

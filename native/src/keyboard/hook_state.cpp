@@ -5,7 +5,6 @@
 
 #include "keyboard/replacement_limit.h"
 
-
 namespace quillon {
 
 namespace {
@@ -24,9 +23,7 @@ HotkeyMode parse_hotkey_mode(std::string_view toggle_language) {
     return HotkeyMode::CtrlShift;
 }
 
-bool KeySet::contains(std::uint16_t vk) const {
-    return vk < 256 && (words[vk / 64] >> (vk % 64) & 1U) != 0;
-}
+bool KeySet::contains(std::uint16_t vk) const { return vk < 256 && (words[vk / 64] >> (vk % 64) & 1U) != 0; }
 
 void KeySet::insert(std::uint16_t vk) {
     if (vk < 256) words[vk / 64] |= std::uint64_t{1} << (vk % 64);
@@ -38,9 +35,7 @@ bool KeySet::remove(std::uint16_t vk) {
     return was_there;
 }
 
-bool KeySet::empty() const {
-    return words[0] == 0 && words[1] == 0 && words[2] == 0 && words[3] == 0;
-}
+bool KeySet::empty() const { return words[0] == 0 && words[1] == 0 && words[2] == 0 && words[3] == 0; }
 
 void RecentChars::push(char32_t c) {
     if (count == RECENT_CHARS_CAPACITY) {

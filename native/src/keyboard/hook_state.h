@@ -113,9 +113,7 @@ struct PairKeysDown {
     std::uint8_t sides = 0;
 
     bool held(Side side) const { return (sides & side) != 0; }
-    void set(Side side, bool down) {
-        sides = static_cast<std::uint8_t>(down ? sides | side : sides & ~side);
-    }
+    void set(Side side, bool down) { sides = static_cast<std::uint8_t>(down ? sides | side : sides & ~side); }
     bool any() const { return sides != 0; }
 };
 
@@ -157,10 +155,10 @@ inline constexpr std::size_t WORD_CAPACITY = 64;
 // The word being typed, three ways. Whatever belongs to the current word
 // joins this group, and clear() forgets all of it.
 struct CurrentWord {
-    std::string raw_keys;       // keys typed for the word (UTF-8)
-    std::string engine_output;  // the engine's Unicode word for raw_keys
-    WordWalk walk;              // the engine's walk of raw_keys, so a key costs one step
-    std::string on_screen;      // the word as shown, in the output encoding
+    std::string raw_keys;               // keys typed for the word (UTF-8)
+    std::string engine_output;          // the engine's Unicode word for raw_keys
+    WordWalk walk;                      // the engine's walk of raw_keys, so a key costs one step
+    std::string on_screen;              // the word as shown, in the output encoding
     std::uint64_t on_screen_chars = 0;  // the characters (scalar values) of on_screen
     // The keys that spell on_screen, character by character, while the output
     // is Unicode (the screen's word is then the engine's): a Backspace reads
@@ -195,8 +193,8 @@ struct Capitals {
 // and the previous word's language. Forgotten whole, with the previous word,
 // whenever the word's place on screen is no longer known.
 struct WordContext {
-    char32_t last_terminator = U' ';  // the character that ended the previous word
-    bool sentence_end = false;        // ... and whether it ended a sentence
+    char32_t last_terminator = U' ';         // the character that ended the previous word
+    bool sentence_end = false;               // ... and whether it ended a sentence
     bool word_broken_by_backspace = false;   // no word-end expansion for this word
     bool word_rebuilt_by_backspace = false;  // no word-end expansion for this word
     WordLanguage prev_word_language = WORD_UNDECIDED;
@@ -233,11 +231,11 @@ struct KeyRecords {
 // Buffers the decision under HOOK_STATE fills and reads within one key: they
 // keep their room from key to key, so that the usual key allocates nothing.
 struct ScratchBuffers {
-    std::string word;       // the engine's answer for the word with the new key
-    std::string encoded;    // that answer in the output encoding
-    std::string rebuilt;    // the engine's answer for keys rebuilt from the screen
+    std::string word;          // the engine's answer for the word with the new key
+    std::string encoded;       // that answer in the output encoding
+    std::string rebuilt;       // the engine's answer for keys rebuilt from the screen
     std::string rebuilt_keys;  // those keys, until they take the word's place
-    std::string committed;  // a committed word in the output encoding
+    std::string committed;     // a committed word in the output encoding
 
     void reserve();
 };

@@ -20,9 +20,15 @@ bool releases_combo(HotkeyMode mode, std::uint16_t key) {
 // that the usual key, none of the nine, costs two range tests.
 PairKeysDown* pair_of(Modifiers& modifiers, std::uint16_t key) {
     switch (key) {
-        case vk::shift: case vk::lshift: case vk::rshift: return &modifiers.shift;
-        case vk::control: case vk::lcontrol: case vk::rcontrol: return &modifiers.ctrl;
-        case vk::menu: case vk::lmenu: case vk::rmenu: return &modifiers.alt;
+        case vk::shift:
+        case vk::lshift:
+        case vk::rshift: return &modifiers.shift;
+        case vk::control:
+        case vk::lcontrol:
+        case vk::rcontrol: return &modifiers.ctrl;
+        case vk::menu:
+        case vk::lmenu:
+        case vk::rmenu: return &modifiers.alt;
         default: return nullptr;
     }
 }
@@ -35,9 +41,8 @@ void follow_key(PairKeysDown& keys, bool right, bool down) {
 
 void follow_hotkey_hold(HookState& state) {
     const Modifiers& held = state.modifiers;
-    const bool pair_held =
-        (state.hotkey_mode == HotkeyMode::CtrlShift && held.ctrl_down() && held.shift_down()) ||
-        (state.hotkey_mode == HotkeyMode::AltShift && held.alt_down() && held.shift_down());
+    const bool pair_held = (state.hotkey_mode == HotkeyMode::CtrlShift && held.ctrl_down() && held.shift_down()) ||
+                           (state.hotkey_mode == HotkeyMode::AltShift && held.alt_down() && held.shift_down());
     if (pair_held) {
         state.hotkey_hold.armed = true;
         return;

@@ -1,6 +1,5 @@
 #include "keyboard/mode_effects.h"
 
-
 #include <atomic>
 
 namespace quillon {

@@ -71,8 +71,8 @@ DiffStart diff_start(std::string_view old_text, std::uint64_t old_chars, std::st
 
 }  // namespace
 
-std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars,
-                                    std::string_view new_text, std::string& text) {
+std::uint64_t word_screen_diff_into(std::string_view old_text, std::uint64_t old_chars, std::string_view new_text,
+                                    std::string& text) {
     const DiffStart from = diff_start(old_text, old_chars, new_text);
     std::size_t kept_bytes = 0;
     const std::uint64_t prefix = same_chars_from(old_text, old_chars, new_text, from.byte, from.chars, kept_bytes);

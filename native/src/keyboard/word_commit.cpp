@@ -17,8 +17,7 @@ namespace {
 
 // A word typed straight after one of these is part of an address, a path,
 // a number or an identifier, not prose: it is never expanded. Sorted.
-constexpr auto NO_EXPANSION_AFTER = std::to_array<char32_t>({
-    U'#', U'$', U'-', U'.', U'/', U':', U'@', U'\\', U'_'});
+constexpr auto NO_EXPANSION_AFTER = std::to_array<char32_t>({U'#', U'$', U'-', U'.', U'/', U':', U'@', U'\\', U'_'});
 static_assert(std::ranges::is_sorted(NO_EXPANSION_AFTER));
 
 bool follows_non_prose(char32_t last_terminator) {
@@ -72,7 +71,8 @@ bool shorten_spelled_word(HookState& state) {
     SpelledWord& spelled = word.spelled;
     keep_spelled_chars(spelled, chars);
     spell_rest(spelled, state.settings.inputMethod, shortened);
-    const bool in_step = spelled.chars.size() == chars && (chars == 0 || spelled.chars.back().text_end == shortened.size());
+    const bool in_step =
+        spelled.chars.size() == chars && (chars == 0 || spelled.chars.back().text_end == shortened.size());
     if (!in_step) {
         spelled.clear();
         return false;
@@ -114,8 +114,7 @@ void shorten_current_word(HookState& state) {
     state.word_context.word_rebuilt_by_backspace = true;
 }
 
-std::optional<std::string> raw_keys_for_previous(HookState& state, const std::string& text,
-                                           const std::string& raw) {
+std::optional<std::string> raw_keys_for_previous(HookState& state, const std::string& text, const std::string& raw) {
     if (!raw.empty() && raw == text) return raw;
     if (!raw.empty() && rebuild_accepted(state, raw, text)) return raw;
     auto rebuilt = to_raw_keys(state.settings.inputMethod, text);
@@ -172,8 +171,7 @@ std::optional<OutputAction> commit_word(HookState& state, Terminator terminator)
         restored = english_restore(state.engine, raw, output);
         if (restored) {
             state.word_context.prev_word_language = WORD_ENGLISH;
-        } else if (WordLanguage language = word_language(state.engine, raw, output);
-                   language != WORD_UNDECIDED) {
+        } else if (WordLanguage language = word_language(state.engine, raw, output); language != WORD_UNDECIDED) {
             state.word_context.prev_word_language = language;
         }
     }

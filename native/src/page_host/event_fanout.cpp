@@ -27,8 +27,7 @@ bool is_event_name(std::string_view name) {
            std::ranges::none_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-EventFanout::EventFanout(std::chrono::milliseconds heartbeat)
-    : heartbeat_(heartbeat), beater_([this] { beat(); }) {}
+EventFanout::EventFanout(std::chrono::milliseconds heartbeat) : heartbeat_(heartbeat), beater_([this] { beat(); }) {}
 
 EventFanout::~EventFanout() {
     close();

@@ -57,8 +57,7 @@ public:
     // A new stream with its first message queued, or null over the cap or
     // once closed.
     std::shared_ptr<EventStream> open(std::string_view window_label);
-    Subscription subscribe(std::uint64_t stream_id, std::string_view window_label, std::string_view event,
-                           bool listen);
+    Subscription subscribe(std::uint64_t stream_id, std::string_view window_label, std::string_view event, bool listen);
     void emit(std::string_view event, std::string_view payload);
     // What is queued. When nothing is, `park` runs under the lock and the
     // stream's wake is armed with `wake`.

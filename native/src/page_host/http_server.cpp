@@ -73,9 +73,9 @@ struct Exchange {
     bool head_read = false;
     RequestHead head;
     std::string body;
-    std::size_t reserved = 0;      // of the bodies' budget
-    std::optional<Answer> ready;   // set while parked, by the UI loop's reply
-    bool discarding = false;       // reading a body over the cap only to answer after it
+    std::size_t reserved = 0;               // of the bodies' budget
+    std::optional<Answer> ready;            // set while parked, by the UI loop's reply
+    bool discarding = false;                // reading a body over the cap only to answer after it
     std::optional<Refusal> target_refusal;  // the request line itself is refused
 };
 
@@ -123,7 +123,8 @@ WatchedSocket socket_of(MHD_Connection* connection) {
 // watch keeps however the client trickles; an idle one also meets the
 // library's own timeout of the same length.
 void await_head(HttpServer::State& server, MHD_Connection* connection) {
-    const auto seconds = std::max<long long>(std::chrono::ceil<std::chrono::seconds>(server.limits.head_deadline).count(), 1);
+    const auto seconds =
+        std::max<long long>(std::chrono::ceil<std::chrono::seconds>(server.limits.head_deadline).count(), 1);
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, static_cast<unsigned>(seconds));
     server.watch.await_head(connection, socket_of(connection),
                             ConnectionWatch::Clock::now() + server.limits.head_deadline);
@@ -144,7 +145,8 @@ MHD_Result queue_answer(MHD_Connection* connection, const Answer& answer) {
             : MHD_create_response_from_buffer(answer.body.size(), const_cast<char*>(answer.body.data()),
                                               MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
-    for (const auto& [name, value] : EVERY_ANSWER_HEADERS) MHD_add_response_header(response, name.c_str(), value.c_str());
+    for (const auto& [name, value] : EVERY_ANSWER_HEADERS)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
     if (!answer.content_type.empty()) MHD_add_response_header(response, "Content-Type", answer.content_type.c_str());
     for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
     if (answer.close) MHD_add_response_header(response, "Connection", "close");
@@ -177,11 +179,13 @@ std::optional<Answer> refuse_body(const RequestHead& head, HttpServer::State& se
     if (lengths.empty()) return std::nullopt;
     std::size_t length = 0;
     const std::string text(lengths.front());
-    if (lengths.size() != 1 || text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (lengths.size() != 1 || text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return refusal_answer({400, "The request's Content-Length is not a number"});
     length = std::stoull(text);
     if (length > server.limits.max_body_bytes) {
-        auto too_large = refusal_answer({413, "The request is larger than the limit of " + size_text(server.limits.max_body_bytes)});
+        auto too_large =
+            refusal_answer({413, "The request is larger than the limit of " + size_text(server.limits.max_body_bytes)});
         // A page's own request over the cap (a settings record too large to
         // save) is read to its end and dropped, so that the page surely gets
         // the text; anything larger ends the connection at once.
@@ -234,12 +238,14 @@ void end_stream(void* cls) {
 
 MHD_Result start_stream(MHD_Connection* connection, HttpServer::State& server, std::shared_ptr<EventStream> stream) {
     auto* feed = new StreamFeed{&server, connection, std::move(stream), {}};
-    MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 << 10, read_stream, feed, end_stream);
+    MHD_Response* response =
+        MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 << 10, read_stream, feed, end_stream);
     if (!response) {
         end_stream(feed);
         return MHD_NO;
     }
-    for (const auto& [name, value] : EVERY_ANSWER_HEADERS) MHD_add_response_header(response, name.c_str(), value.c_str());
+    for (const auto& [name, value] : EVERY_ANSWER_HEADERS)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
     MHD_add_response_header(response, "Content-Type", "text/event-stream");
     const auto result = MHD_queue_response(connection, 200, response);
     MHD_destroy_response(response);
@@ -302,7 +308,8 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char* url, co
     exchange->body = std::string();
     server.release(*exchange);
     if (auto* answer = std::get_if<Answer>(&outcome)) return queue_answer(connection, *answer);
-    if (auto* start = std::get_if<StreamStart>(&outcome)) return start_stream(connection, server, std::move(start->stream));
+    if (auto* start = std::get_if<StreamStart>(&outcome))
+        return start_stream(connection, server, std::move(start->stream));
     return hand_to_ui(connection, server, *exchange, std::move(std::get<UiCall>(outcome)));
 }
 
@@ -314,7 +321,8 @@ void* on_request_line(void* cls, const char* uri, MHD_Connection*) {
     exchange->raw_target = uri ? uri : "";
     const auto query = exchange->raw_target.find('?');
     const auto limit = server.limits.max_query_parameters;
-    if (query != std::string::npos && parameter_count(std::string_view(exchange->raw_target).substr(query + 1)) > limit) {
+    if (query != std::string::npos &&
+        parameter_count(std::string_view(exchange->raw_target).substr(query + 1)) > limit) {
         // The library parses the query into the connection's memory right
         // after this call, and a query that does not fit there leaves the
         // connection without any answer. The target it hands us lies in its
@@ -380,23 +388,23 @@ Result<std::unique_ptr<HttpServer>> start_http_server(std::uint16_t port, HttpLi
         return Result<std::unique_ptr<HttpServer>>::failure("The page host cannot watch its connections");
     const auto socket = listen_on_loopback(port, state->port);
     if (socket == NO_SOCKET)
-        return Result<std::unique_ptr<HttpServer>>::failure("The page host cannot listen on 127.0.0.1:" +
-                                                           std::to_string(port) +
-                                                           " (is another program using that port?)");
+        return Result<std::unique_ptr<HttpServer>>::failure(
+            "The page host cannot listen on 127.0.0.1:" + std::to_string(port) +
+            " (is another program using that port?)");
     auto* raw = state.get();
-    state->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0, accept_connection, raw,
-        on_request, raw, MHD_OPTION_LISTEN_SOCKET, socket,
-        // At its own limit the library stops accepting and leaves new
-        // connections waiting; below it, accept_connection refuses them.
-        MHD_OPTION_CONNECTION_LIMIT, limits.max_connections + 16, MHD_OPTION_NOTIFY_CONNECTION, on_connection, raw,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connection_memory, MHD_OPTION_CONNECTION_TIMEOUT,
-        limits.idle_timeout_seconds, MHD_OPTION_URI_LOG_CALLBACK, on_request_line, raw, MHD_OPTION_NOTIFY_COMPLETED,
-        on_completed, raw, MHD_OPTION_END);
+    state->daemon =
+        MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, 0,
+                         accept_connection, raw, on_request, raw, MHD_OPTION_LISTEN_SOCKET, socket,
+                         // At its own limit the library stops accepting and leaves new
+                         // connections waiting; below it, accept_connection refuses them.
+                         MHD_OPTION_CONNECTION_LIMIT, limits.max_connections + 16, MHD_OPTION_NOTIFY_CONNECTION,
+                         on_connection, raw, MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connection_memory,
+                         MHD_OPTION_CONNECTION_TIMEOUT, limits.idle_timeout_seconds, MHD_OPTION_URI_LOG_CALLBACK,
+                         on_request_line, raw, MHD_OPTION_NOTIFY_COMPLETED, on_completed, raw, MHD_OPTION_END);
     if (!state->daemon) {
         close_socket(socket);
         return Result<std::unique_ptr<HttpServer>>::failure("The page host could not start on 127.0.0.1:" +
-                                                           std::to_string(state->port));
+                                                            std::to_string(state->port));
     }
     return Result<std::unique_ptr<HttpServer>>::success(std::make_unique<HttpServer>(std::move(state)));
 }

@@ -11,9 +11,9 @@ namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::size_t at, std::string_view prefix) {
     if (text.size() - at < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin() + at,
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(prefix.begin(), prefix.end(), text.begin() + at, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 // Where an opening tag named `name` starts, at or after `from`: the name must
@@ -22,7 +22,8 @@ std::size_t find_tag(std::string_view html, std::string_view name, std::size_t f
     for (std::size_t at = html.find('<', from); at != std::string_view::npos; at = html.find('<', at + 1)) {
         if (!starts_with_ignoring_case(html, at + 1, name)) continue;
         const std::size_t end = at + 1 + name.size();
-        if (end < html.size() && (html[end] == '>' || html[end] == '/' || std::isspace(static_cast<unsigned char>(html[end]))))
+        if (end < html.size() &&
+            (html[end] == '>' || html[end] == '/' || std::isspace(static_cast<unsigned char>(html[end]))))
             return at;
     }
     return std::string_view::npos;

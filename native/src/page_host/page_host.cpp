@@ -27,8 +27,12 @@ struct PageHost::State {
     std::atomic<std::uint16_t> port{0};  // read by the server's thread
 
     State(const AppConfig& c, PageHostOptions o, PageHostHandlers h)
-        : context(c), options(std::move(o)), handlers(std::move(h)), files(prepare_page_files(context)),
-          handoff(handlers.post_to_ui, options.ui_reply_bound, handlers.waiting_on_user), events(options.stream_heartbeat) {
+        : context(c),
+          options(std::move(o)),
+          handlers(std::move(h)),
+          files(prepare_page_files(context)),
+          handoff(handlers.post_to_ui, options.ui_reply_bound, handlers.waiting_on_user),
+          events(options.stream_heartbeat) {
         for (const auto& window : context.windows) window_tokens.emplace(window.label, random_token());
     }
 
@@ -79,8 +83,8 @@ Result<std::unique_ptr<PageHost>> start_page_host(const AppConfig& context, Page
     // The server's thread ends in stop(), before the state can go.
     auto* raw = state.get();
     routes.check = [raw](const RequestHead& head) {
-        return refuse_request(head, TrustFacts{raw->port.load(), raw->options.control_secret, &raw->sessions,
-                                               raw->options.way_back});
+        return refuse_request(
+            head, TrustFacts{raw->port.load(), raw->options.control_secret, &raw->sessions, raw->options.way_back});
     };
     routes.route = [raw](const RequestHead& head, std::string_view body) {
         return route_request(head, body, raw->tables());

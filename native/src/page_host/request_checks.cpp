@@ -213,8 +213,7 @@ std::optional<Refusal> refuse_request(const RequestHead& head, const TrustFacts&
     }
     // Held on the decoded path whatever its spelling: a bridge route spelled
     // with escapes is refused by routing too, but never gets past this first.
-    if (head.path.starts_with(BRIDGE_PREFIX) && !is_bridge_caller(head, trust.port))
-        return Refusal{403, "Forbidden"};
+    if (head.path.starts_with(BRIDGE_PREFIX) && !is_bridge_caller(head, trust.port)) return Refusal{403, "Forbidden"};
     return std::nullopt;
 }
 

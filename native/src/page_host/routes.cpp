@@ -27,8 +27,7 @@ std::variant<BridgeCall, Answer> bridge_call(const RequestHead& head, std::strin
     return BridgeCall{std::move(window), std::move(json)};
 }
 
-std::optional<Answer> refuse_ungranted(const RouteTables& tables, std::string_view label,
-                                       std::string_view operation) {
+std::optional<Answer> refuse_ungranted(const RouteTables& tables, std::string_view label, std::string_view operation) {
     if (is_operation_granted(tables.context, label, operation)) return std::nullopt;
     return text_answer(403, refusal_text(label, shortened_for_echo(operation)));
 }
@@ -53,7 +52,7 @@ RouteOutcome serve_page_file(const RequestHead& head, const RouteTables& tables)
         const auto nonce = random_token();
         const auto window = std::ranges::find(tables.context.windows, head.path.substr(1), &WindowConfig::page);
         const auto token = window == tables.context.windows.end() ? std::string()
-                                                                   : tables.window_tokens.at(std::string(window->label));
+                                                                  : tables.window_tokens.at(std::string(window->label));
         std::string script(tables.context.bridge_script);
         if (const auto at = script.find(NATIVE_BRIDGE_WINDOW_TOKEN); at != std::string::npos)
             script.replace(at, NATIVE_BRIDGE_WINDOW_TOKEN.size(), token);
@@ -78,15 +77,14 @@ RouteOutcome serve_invoke(const RequestHead& head, std::string_view body, const 
     auto& call = std::get<BridgeCall>(parsed);
     const auto command = call.body.find("command");
     const auto args = call.body.find("args");
-    if (command == call.body.end() || !command->is_string())
-        return text_answer(400, "The request names no command");
+    if (command == call.body.end() || !command->is_string()) return text_answer(400, "The request names no command");
     if (args != call.body.end() && !args->is_object())
         return text_answer(400, "The arguments of a command are an object");
     auto args_json = args == call.body.end() ? std::string("{}") : args->dump();
     // The call holds its own copy of the handler: it may still run after the
     // host is gone.
-    return UiCall{[invoke = tables.handlers.invoke, label = std::move(call.window),
-                   name = command->get<std::string>(), args_json = std::move(args_json)] {
+    return UiCall{[invoke = tables.handlers.invoke, label = std::move(call.window), name = command->get<std::string>(),
+                   args_json = std::move(args_json)] {
         if (!invoke) return Result<std::string>::failure("Command " + shortened_for_echo(name) + " not found");
         return invoke(label, name, args_json);
     }};

@@ -50,7 +50,9 @@ struct UiHandoff::Book {
 };
 
 UiHandoff::UiHandoff(Post post_to_ui, std::chrono::milliseconds reply_bound, std::function<bool()> waiting_on_user)
-    : post_(std::move(post_to_ui)), bound_(reply_bound), book_([&] {
+    : post_(std::move(post_to_ui)),
+      bound_(reply_bound),
+      book_([&] {
           auto book = std::make_shared<Book>();
           book->bound = reply_bound;
           book->waiting_on_user = std::move(waiting_on_user);

@@ -13,8 +13,8 @@ std::u16string file_dialog_filter_text(FileDialogKind kind, FileDialogFilter fil
     const FileTypeFilter type = file_dialog_file_type(kind, filter);
     std::u16string text;
     // The descriptions and patterns are ASCII.
-    for (std::string_view part : {type.description, type.patterns, std::string_view("All Files (*.*)"),
-                                  std::string_view("*.*")}) {
+    for (std::string_view part :
+         {type.description, type.patterns, std::string_view("All Files (*.*)"), std::string_view("*.*")}) {
         for (char c : part) text.push_back(static_cast<char16_t>(c));
         text.push_back(u'\0');
     }

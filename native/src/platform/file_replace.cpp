@@ -12,7 +12,8 @@ Outcome replace_file_content(FileSystem& files, std::string_view path, std::stri
     // A link kept in a dotfiles folder must stay a link: the new file is made
     // beside what it leads to and takes that file's place.
     const Result<std::string> resolved = files.resolve_links(path);
-    if (!resolved.ok()) return Outcome::failure("Could not follow the link " + std::string(path) + ": " + resolved.error);
+    if (!resolved.ok())
+        return Outcome::failure("Could not follow the link " + std::string(path) + ": " + resolved.error);
     const std::string& target = *resolved.value;
     const std::string temporary = target + ".tmp";
     Outcome written = files.write_file(temporary, bytes);

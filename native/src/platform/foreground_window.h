@@ -23,8 +23,7 @@ public:
     // Opens the process for a limited query, reads its executable's full path
     // and closes it again; nothing when it cannot be opened or read. At most
     // `capacity` UTF-16 units are read.
-    virtual std::optional<std::u16string> process_image_path(std::uint32_t process_id,
-                                                            std::size_t capacity) = 0;
+    virtual std::optional<std::u16string> process_image_path(std::uint32_t process_id, std::size_t capacity) = 0;
     // Nothing when the query fails.
     virtual std::optional<int> user_notification_state() = 0;
 };

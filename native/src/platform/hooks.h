@@ -30,10 +30,8 @@ using HookHandle = std::uintptr_t;  // 0: no hook
 
 // A procedure returns non-zero to swallow the event, or what passing it on
 // returned. It must not throw.
-using KeyboardHookProc = std::intptr_t (*)(int code, std::uintptr_t message,
-                                           const KeyHookEvent& event) noexcept;
-using MouseHookProc = std::intptr_t (*)(int code, std::uintptr_t message,
-                                        const MouseHookEvent& event) noexcept;
+using KeyboardHookProc = std::intptr_t (*)(int code, std::uintptr_t message, const KeyHookEvent& event) noexcept;
+using MouseHookProc = std::intptr_t (*)(int code, std::uintptr_t message, const MouseHookEvent& event) noexcept;
 
 class HookPort {
 public:

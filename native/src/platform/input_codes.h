@@ -14,7 +14,7 @@ inline constexpr std::uint16_t tab = 0x09;
 inline constexpr std::uint16_t enter = 0x0D;
 inline constexpr std::uint16_t shift = 0x10;
 inline constexpr std::uint16_t control = 0x11;
-inline constexpr std::uint16_t menu = 0x12;  // Alt
+inline constexpr std::uint16_t menu = 0x12;     // Alt
 inline constexpr std::uint16_t capital = 0x14;  // Caps Lock
 inline constexpr std::uint16_t escape = 0x1B;
 inline constexpr std::uint16_t space = 0x20;
@@ -39,7 +39,7 @@ inline constexpr std::uint16_t rcontrol = 0xA3;
 inline constexpr std::uint16_t lmenu = 0xA4;
 inline constexpr std::uint16_t rmenu = 0xA5;
 inline constexpr std::uint16_t oem_plus = 0xBB;  // "=" and "+" on a US keyboard
-inline constexpr std::uint16_t packet = 0xE7;  // a Unicode unit typed as input
+inline constexpr std::uint16_t packet = 0xE7;    // a Unicode unit typed as input
 }  // namespace vk
 
 // Shift, Ctrl and Alt (either side); the Windows keys are no modifiers here.

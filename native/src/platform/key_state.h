@@ -24,8 +24,8 @@ public:
     // The key's state as the calling thread's queue knows it (GetKeyState).
     virtual std::uint16_t key_state(int vk) = 0;
     // ToUnicode: the number of UTF-16 units written, 0 for no text, negative for a dead key.
-    virtual int to_unicode(std::uint32_t vk, std::uint32_t scan, const KeyboardState& keys,
-                           std::span<char16_t> buffer, std::uint32_t flags) = 0;
+    virtual int to_unicode(std::uint32_t vk, std::uint32_t scan, const KeyboardState& keys, std::span<char16_t> buffer,
+                           std::uint32_t flags) = 0;
     // MapVirtualKeyW(vk, MAPVK_VK_TO_VSC).
     virtual std::uint32_t scan_code_of(std::uint32_t vk) = 0;
 };

@@ -12,8 +12,7 @@ class SteadyClock final : public Clock {
 public:
     std::uint64_t monotonic_ns() const override {
         const auto since_epoch = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
     }
 };
 

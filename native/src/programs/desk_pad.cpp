@@ -84,9 +84,7 @@ PadTerminal& pad_terminal() {
 
 // The bytes that clear the pad from the terminal, leaving the cursor where
 // its first row was; the caller holds the mutex.
-std::string clear_pad(const PadTerminal& terminal) {
-    return redraw_pad({}, static_cast<int>(terminal.rows.size()));
-}
+std::string clear_pad(const PadTerminal& terminal) { return redraw_pad({}, static_cast<int>(terminal.rows.size())); }
 
 // What wakes the pad besides a key: a pipe the pad polls, written by the
 // resize signal's handler (hence the plain atomics), by the keyboard side's
@@ -206,7 +204,7 @@ private:
         drain(wake_read_);
         resized.store(false);
 
-        struct sigaction resize{};
+        struct sigaction resize {};
         resize.sa_handler = on_resize;
         resize.sa_flags = SA_RESTART;
         sigemptyset(&resize.sa_mask);
@@ -264,7 +262,8 @@ private:
         for (;;) {
             int timeout = -1;
             if (!pending.empty()) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(rest_due - std::chrono::steady_clock::now());
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(rest_due - std::chrono::steady_clock::now());
                 timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
             }
             pollfd ready[2] = {{options_.input, POLLIN, 0}, {wake_read_, POLLIN, 0}};
@@ -307,7 +306,8 @@ private:
         }
         note_.clear();
         // Asked before taking the desktop: the settings may change between keys.
-        const std::string hotkey = key.kind == PadKey::Kind::ctrl_space ? hotkey_script(toggle_language()) : std::string();
+        const std::string hotkey =
+            key.kind == PadKey::Kind::ctrl_space ? hotkey_script(toggle_language()) : std::string();
         auto hold = hold_desktop();
         type_key(*options_.desktop, key, hotkey);
         return Step::go_on;
@@ -364,7 +364,7 @@ private:
     }
 
     const DeskPadOptions& options_;
-    struct sigaction saved_resize_{};
+    struct sigaction saved_resize_ {};
     int wake_read_ = -1;
     std::string note_;
     std::string banner_drawn_;  // as last printed: the hotkey it names may change

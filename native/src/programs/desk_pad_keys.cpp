@@ -41,10 +41,12 @@ std::string escape_key_name(std::string_view parameters, char final) {
         number = number * 10 + (c - '0');
     }
     switch (number) {
-        case 1: case 7: return "Home";
+        case 1:
+        case 7: return "Home";
         case 2: return "Insert";
         case 3: return "Delete";
-        case 4: case 8: return "End";
+        case 4:
+        case 8: return "End";
         case 5: return "Page Up";
         case 6: return "Page Down";
         default: break;

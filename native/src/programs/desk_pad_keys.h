@@ -16,14 +16,14 @@ namespace quillon {
 
 struct PadKey {
     enum class Kind {
-        character,   // `character` typed as text
+        character,  // `character` typed as text
         enter,
         tab,
         backspace,
         escape,
-        ctrl_space,  // a terminal's Ctrl+Space (NUL): the pad plays the language hotkey
-        ctrl_letter, // `character` is the letter, 'A' to 'Z'
-        other,       // a key the pad cannot type into the field: `name` says which
+        ctrl_space,   // a terminal's Ctrl+Space (NUL): the pad plays the language hotkey
+        ctrl_letter,  // `character` is the letter, 'A' to 'Z'
+        other,        // a key the pad cannot type into the field: `name` says which
     };
     Kind kind = Kind::character;
     char32_t character = 0;

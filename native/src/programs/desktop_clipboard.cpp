@@ -20,8 +20,9 @@ void DesktopClipboard::tell_once(const std::string& line) {
 // without text too; without a display the stand-in keeps what it has.
 void DesktopClipboard::take_desktop_text() {
     if (!has_display()) {
-        tell_once("quillon: there is no display (DISPLAY is not set), so the clipboard converter works on a "
-                  "clipboard of the program's own");
+        tell_once(
+            "quillon: there is no display (DISPLAY is not set), so the clipboard converter works on a "
+            "clipboard of the program's own");
         return;
     }
     const ChildRun run = run_child({"xclip", "-out", "-selection", "clipboard", "-target", "UTF8_STRING"}, {}, true);

@@ -62,9 +62,8 @@ int run(const DeskOptions& options) {
 
     Desktop& desktop = standin_desktop();
     if (options.trace) {
-        desktop.set_trace([](std::string_view line) {
-            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        });
+        desktop.set_trace(
+            [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); });
     }
     // The desktop's clock, so that {Wait:MS} moves the time the hook sees; the
     // debug log still goes where the program's own would.

@@ -209,7 +209,9 @@ int run_quillon(const std::vector<std::string>& arguments) {
     std::shared_ptr<PageHost> pages;
     const auto fresh_url = [&pages] { return pages ? pages->launch_url(MAIN_WINDOW_LABEL) : std::string(); };
     BrowserWindow browser(BrowserWindow::Needs{
-        browser_launch(options), tell, fresh_url,
+        browser_launch(options),
+        tell,
+        fresh_url,
         // Closed by the user, or failed: the settings window is hidden, as
         // its close box would, so that "Cấu hình" opens it again.
         [&app] { app.request_close(std::string(MAIN_WINDOW_LABEL)); },
@@ -232,8 +234,9 @@ int run_quillon(const std::vector<std::string>& arguments) {
             if (use_browser && has_display()) {
                 browser.open(fresh_url());
             } else if (use_browser) {
-                tell("quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
-                     "the address above in a browser");
+                tell(
+                    "quillon: there is no display (DISPLAY is not set), so no Chromium window opens: open "
+                    "the address above in a browser");
             }
             shown_before = true;
             pad_gate.open();
@@ -262,12 +265,10 @@ int run_quillon(const std::vector<std::string>& arguments) {
     };
 
     ProgramStart start{instance, DesktopPorts{app, app}, serve_app_pages(std::move(serving)),
-                       scripted ? control_channel(ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(),
-                                                              &desk.files(), &standins.dialogs, &standins.process,
-                                                              &desk.registry()})
+                       scripted ? control_channel(ControlDesk{&app, &desk, &desk_lock, &desk.clipboard(), &desk.files(),
+                                                              &standins.dialogs, &standins.process, &desk.registry()})
                                 : ControlChannel{},
-                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); },
-                       settings_place,
+                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }, settings_place,
                        isatty(STDERR_FILENO) == 1 ? std::function<void(std::string_view)>(tell)
                                                   : std::function<void(std::string_view)>(),
                        tell,

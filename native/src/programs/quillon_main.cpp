@@ -6,6 +6,4 @@
 
 #include "programs/quillon_program.h"
 
-int main(int argc, char** argv) {
-    return quillon::run_quillon(std::vector<std::string>(argv, argv + argc));
-}
+int main(int argc, char** argv) { return quillon::run_quillon(std::vector<std::string>(argv, argv + argc)); }

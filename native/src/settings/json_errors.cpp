@@ -65,9 +65,7 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 
 std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 
-std::string duplicate_field(std::string_view key) {
-    return "duplicate field `" + std::string(key) + "`";
-}
+std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 std::string unknown_variant(std::string_view name, std::span<const char* const> names) {
     std::string out = "unknown variant `" + shortened_for_echo(name) + "`, expected one of ";

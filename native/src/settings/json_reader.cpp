@@ -294,14 +294,12 @@ Result<InputMethod> deserialize_input_method(const Value& value) {
 template Result<InputMethod> deserialize_input_method(const nlohmann::json&);
 
 Result<OutputEncoding> deserialize_output_encoding(std::string_view json_text) {
-    return read_whole_text<OutputEncoding>(json_text,
-                                           [](auto& s) { return read_enum(s, output_encoding_from_name); });
+    return read_whole_text<OutputEncoding>(json_text, [](auto& s) { return read_enum(s, output_encoding_from_name); });
 }
 
 template <std::same_as<nlohmann::json> Value>
 Result<OutputEncoding> deserialize_output_encoding(const Value& value) {
-    return read_parsed_value<OutputEncoding>(value,
-                                             [](auto& s) { return read_enum(s, output_encoding_from_name); });
+    return read_parsed_value<OutputEncoding>(value, [](auto& s) { return read_enum(s, output_encoding_from_name); });
 }
 template Result<OutputEncoding> deserialize_output_encoding(const nlohmann::json&);
 
@@ -323,7 +321,7 @@ Result<QuillonSettings> settings_from_command_arg(const nlohmann::json& args) {
     static constexpr std::string_view prefix = "invalid args `newSettings` for command `save_settings`: ";
     if (!args.is_object() || !args.contains("newSettings")) {
         return Result<QuillonSettings>::failure(std::string(prefix) +
-                                                  "command save_settings missing required key newSettings");
+                                                "command save_settings missing required key newSettings");
     }
     Result<QuillonSettings> read = QuillonSettings::deserialize(args.at("newSettings"));
     if (!read.ok()) return Result<QuillonSettings>::failure(std::string(prefix) + read.error);

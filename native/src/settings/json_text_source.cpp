@@ -96,16 +96,31 @@ void JsonTextSource::invalid_type_here(std::string_view expected) {
     if (!c) peek_error("EOF while parsing a value");
     std::string found;
     switch (*c) {
-        case 'n': eat(); expect_ident("ull"); found = FOUND_NULL; break;
-        case 't': eat(); expect_ident("rue"); found = found_boolean(true); break;
-        case 'f': eat(); expect_ident("alse"); found = found_boolean(false); break;
+        case 'n':
+            eat();
+            expect_ident("ull");
+            found = FOUND_NULL;
+            break;
+        case 't':
+            eat();
+            expect_ident("rue");
+            found = found_boolean(true);
+            break;
+        case 'f':
+            eat();
+            expect_ident("alse");
+            found = found_boolean(false);
+            break;
         case '-': {
             std::size_t start = index_;
             eat();
             found = number(true, start).found();
             break;
         }
-        case '"': eat(); found = found_string(string_body()); break;
+        case '"':
+            eat();
+            found = found_string(string_body());
+            break;
         // Brackets are not read; the error points at them.
         case '[': error_at(index_ + 1, invalid_type(FOUND_SEQUENCE, expected));
         case '{': error_at(index_ + 1, invalid_type(FOUND_MAP, expected));
@@ -255,13 +270,28 @@ void JsonTextSource::skip_value() {
     auto c = peek_past_whitespace();
     if (!c) peek_error("EOF while parsing a value");
     switch (*c) {
-        case 'n': eat(); expect_ident("ull"); return;
-        case 't': eat(); expect_ident("rue"); return;
-        case 'f': eat(); expect_ident("alse"); return;
-        case '"': eat(); string_body(); return;
+        case 'n':
+            eat();
+            expect_ident("ull");
+            return;
+        case 't':
+            eat();
+            expect_ident("rue");
+            return;
+        case 'f':
+            eat();
+            expect_ident("alse");
+            return;
+        case '"':
+            eat();
+            string_body();
+            return;
         // A number that is only skipped needs no value, so one beyond the
         // range of a double is no fault here.
-        case '-': eat(); number_text(); return;
+        case '-':
+            eat();
+            number_text();
+            return;
         case '[': {
             Frame frame = begin_list("a sequence");
             while (next_element(frame)) skip_value();
@@ -457,9 +487,8 @@ JsonTextSource::Number JsonTextSource::number(bool negative, std::size_t start) 
             }
             if (magnitude != 0 && magnitude <= most_negative) {
                 result.kind = Number::Kind::Signed;
-                result.signed_value = magnitude == most_negative
-                                          ? std::numeric_limits<std::int64_t>::min()
-                                          : -static_cast<std::int64_t>(magnitude);
+                result.signed_value = magnitude == most_negative ? std::numeric_limits<std::int64_t>::min()
+                                                                 : -static_cast<std::int64_t>(magnitude);
                 return result;
             }
         }

@@ -17,8 +17,7 @@ bool is_relative(std::string_view path) {
 
 // roaming\<vendor>\<product>\config, or nothing when either application-data
 // folder cannot be resolved (the local one is asked only for that reason).
-std::optional<std::string> product_config_dir(FileSystem& files, std::string_view vendor,
-                                              std::string_view product) {
+std::optional<std::string> product_config_dir(FileSystem& files, std::string_view vendor, std::string_view product) {
     Result<std::string> local = files.known_folder(KnownFolder::LocalAppData);
     Result<std::string> roaming = files.known_folder(KnownFolder::RoamingAppData);
     if (!local.ok() || !roaming.ok()) return std::nullopt;

@@ -39,7 +39,7 @@ using ServePages = std::function<ServedPages(PageHostHandlers handlers)>;
 // A control request with the desktop it acts on and the pages served (for
 // fresh launch URLs; none while the pages start).
 using ControlChannel = std::function<Result<std::string>(const DesktopPorts& desktop, PageHost* pages,
-                                               std::string_view request, std::string_view args_json)>;
+                                                         std::string_view request, std::string_view args_json)>;
 
 struct ProgramStart {
     SingleInstancePort& instance;

@@ -371,8 +371,8 @@ void process_key_into(std::string& out, const TypingEngine& engine, std::string_
                       WordLanguage prev_word_language, WordWalk& walk) {
     const QuillonSettings& settings = engine.settings;
     if (!walk_extends_to(walk, raw, settings)) {
-        const bool same_settings = walk.extendable && walk.method == settings.inputMethod &&
-                                   walk.auto_english == settings.autoEnglish;
+        const bool same_settings =
+            walk.extendable && walk.method == settings.inputMethod && walk.auto_english == settings.autoEnglish;
         if (!same_settings || !step_back(walk, raw)) restart_walk(walk, settings);
     }
     walk_new_keys(walk, raw);

@@ -94,9 +94,9 @@ private:
 // word).
 struct WalkCheckpoint {
     WalkFacts facts;
-    std::size_t length = 0;                                   // of the word
-    std::array<char32_t, MAX_MARK_WORD_LENGTH> head{};       // its first characters
-    std::array<char32_t, 2> tail{};                           // its last two
+    std::size_t length = 0;                             // of the word
+    std::array<char32_t, MAX_MARK_WORD_LENGTH> head{};  // its first characters
+    std::array<char32_t, 2> tail{};                     // its last two
 };
 
 // A checkpoint is taken after every CHECKPOINT_KEYS keys; the latest

@@ -22,24 +22,24 @@
 namespace quillon {
 
 // The engine actions, by what they do in the word walk.
-inline constexpr char32_t NO_ACTION = 0;              // an ordinary character, added as typed
-inline constexpr char32_t ACTION_HUYEN = U'f';        // tone huyền
-inline constexpr char32_t ACTION_SAC = U's';          // tone sắc
-inline constexpr char32_t ACTION_HOI = U'r';          // tone hỏi
-inline constexpr char32_t ACTION_NGA = U'x';          // tone ngã
-inline constexpr char32_t ACTION_NANG = U'j';         // tone nặng
-inline constexpr char32_t ACTION_CLEAR_TONE = U'z';   // drops the pending tone
-inline constexpr char32_t ACTION_CIRCUMFLEX = U'^';   // â ê ô
-inline constexpr char32_t ACTION_BREVE = U'(';        // ă
-inline constexpr char32_t ACTION_HORN = U'+';         // ơ ư
-inline constexpr char32_t ACTION_STROKE = U'-';       // đ (VNI 9)
-inline constexpr char32_t ACTION_A = U'a';            // a; doubled, â
-inline constexpr char32_t ACTION_E = U'e';            // e; doubled, ê
-inline constexpr char32_t ACTION_O = U'o';            // o; doubled, ô
-inline constexpr char32_t ACTION_W = U'w';            // w: breve or horn; in Telex alone, ư
-inline constexpr char32_t ACTION_D = U'd';            // d; doubled or later in the word, đ
-inline constexpr char32_t ACTION_INSERT_O_HORN = U'['; // Telex 2: inserts ơ
-inline constexpr char32_t ACTION_INSERT_U_HORN = U']'; // Telex 2: inserts ư
+inline constexpr char32_t NO_ACTION = 0;                // an ordinary character, added as typed
+inline constexpr char32_t ACTION_HUYEN = U'f';          // tone huyền
+inline constexpr char32_t ACTION_SAC = U's';            // tone sắc
+inline constexpr char32_t ACTION_HOI = U'r';            // tone hỏi
+inline constexpr char32_t ACTION_NGA = U'x';            // tone ngã
+inline constexpr char32_t ACTION_NANG = U'j';           // tone nặng
+inline constexpr char32_t ACTION_CLEAR_TONE = U'z';     // drops the pending tone
+inline constexpr char32_t ACTION_CIRCUMFLEX = U'^';     // â ê ô
+inline constexpr char32_t ACTION_BREVE = U'(';          // ă
+inline constexpr char32_t ACTION_HORN = U'+';           // ơ ư
+inline constexpr char32_t ACTION_STROKE = U'-';         // đ (VNI 9)
+inline constexpr char32_t ACTION_A = U'a';              // a; doubled, â
+inline constexpr char32_t ACTION_E = U'e';              // e; doubled, ê
+inline constexpr char32_t ACTION_O = U'o';              // o; doubled, ô
+inline constexpr char32_t ACTION_W = U'w';              // w: breve or horn; in Telex alone, ư
+inline constexpr char32_t ACTION_D = U'd';              // d; doubled or later in the word, đ
+inline constexpr char32_t ACTION_INSERT_O_HORN = U'[';  // Telex 2: inserts ơ
+inline constexpr char32_t ACTION_INSERT_U_HORN = U']';  // Telex 2: inserts ư
 
 std::optional<char32_t> key_action(InputMethod method, char32_t key);
 
@@ -66,8 +66,8 @@ inline constexpr AsciiActions ASCII_ACTIONS = [] {
     table[TELEX2]['{'] = ACTION_INSERT_O_HORN;
     table[TELEX2]['}'] = ACTION_INSERT_U_HORN;
     constexpr char32_t VNI_DIGITS[] = {
-        ACTION_CLEAR_TONE, ACTION_SAC, ACTION_HUYEN, ACTION_HOI, ACTION_NGA,
-        ACTION_NANG, ACTION_CIRCUMFLEX, ACTION_HORN, ACTION_BREVE, ACTION_STROKE,
+        ACTION_CLEAR_TONE, ACTION_SAC,        ACTION_HUYEN, ACTION_HOI,   ACTION_NGA,
+        ACTION_NANG,       ACTION_CIRCUMFLEX, ACTION_HORN,  ACTION_BREVE, ACTION_STROKE,
     };
     for (std::size_t digit = 0; digit < 10; ++digit) table[VNI]['0' + digit] = VNI_DIGITS[digit];
     table[VIQR]['\''] = ACTION_SAC;

@@ -14,8 +14,14 @@ namespace {
 constexpr std::array<std::string_view, TONE_COUNT> TONE_KEYS = {"ff2`", "ss1'", "rr3?", "xx4~", "jj5."};
 constexpr std::string_view BREVE_KEYS = "ww8(";
 constexpr std::string_view HORN_KEYS = "ww7+";
-constexpr std::string_view CIRCUMFLEX_KEYS{"\0\0" "6^", 4};
-constexpr std::string_view D_KEYS{"\0\0" "9\0", 4};
+constexpr std::string_view CIRCUMFLEX_KEYS{
+    "\0\0"
+    "6^",
+    4};
+constexpr std::string_view D_KEYS{
+    "\0\0"
+    "9\0",
+    4};
 
 struct Spelling {
     char base;

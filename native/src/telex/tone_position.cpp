@@ -74,8 +74,8 @@ std::optional<std::size_t> tone_position_of_codes(std::span<const LetterCode> co
     constexpr LetterCode Q = letter_code(U'q');
     const std::size_t size = codes.size();
     // The i of gi and the u of qu belong to the onset when a vowel follows them.
-    const bool second_is_onset = size > 2 && ((codes[0] == G && codes[1] == I) || (codes[0] == Q && codes[1] == U)) &&
-                                 (vowels >> 2) != 0;
+    const bool second_is_onset =
+        size > 2 && ((codes[0] == G && codes[1] == I) || (codes[0] == Q && codes[1] == U)) && (vowels >> 2) != 0;
     std::uint32_t runs = second_is_onset ? vowels & ~std::uint32_t{2} : vowels;
     if (runs == 0) return std::nullopt;
     // The longest run of vowels; the first of equally long runs. A syllable

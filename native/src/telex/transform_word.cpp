@@ -4,8 +4,7 @@
 
 namespace quillon {
 
-std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
-                           bool auto_english) {
+std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style, bool auto_english) {
     WalkState walk;
     for (char32_t key : raw) walk_key(walk, method, auto_english, key);
     const std::size_t literal_from = walk.literal_tail_from;

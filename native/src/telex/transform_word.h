@@ -20,7 +20,6 @@ namespace quillon {
 // typed after a finished word (VIQR "." and "?" behind a consonant, a Telex 2
 // bracket that fits no syllable) is appended as typed behind the word that
 // those keys make, and is not counted.
-std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style,
-                           bool auto_english);
+std::size_t transform_word(InputMethod method, std::u32string_view raw, Word& word, bool old_style, bool auto_english);
 
 }  // namespace quillon

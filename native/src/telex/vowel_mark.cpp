@@ -12,11 +12,14 @@ bool is_valid(std::span<char32_t> word) { return is_valid_syllable({word.data(),
 
 bool is_mark_action(char32_t action) {
     switch (action) {
-        case ACTION_A: case ACTION_E: case ACTION_O:
-        case ACTION_CIRCUMFLEX: case ACTION_BREVE: case ACTION_HORN: case ACTION_W:
-            return true;
-        default:
-            return false;
+        case ACTION_A:
+        case ACTION_E:
+        case ACTION_O:
+        case ACTION_CIRCUMFLEX:
+        case ACTION_BREVE:
+        case ACTION_HORN:
+        case ACTION_W: return true;
+        default: return false;
     }
 }
 

@@ -44,8 +44,7 @@ constexpr std::optional<char32_t> marked_letter(char32_t action, char32_t folded
             if (folded == U'o') return U'ơ';
             if (folded == U'a' && action == ACTION_W) return U'ă';
             return std::nullopt;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

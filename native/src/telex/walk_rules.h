@@ -51,12 +51,18 @@ constexpr bool is_insert_action(char32_t action) {
 // The actions that the default rule does more with than typing the key.
 constexpr bool marks_or_inserts(char32_t action) {
     switch (action) {
-        case ACTION_A: case ACTION_E: case ACTION_O: case ACTION_W: case ACTION_D:
-        case ACTION_CIRCUMFLEX: case ACTION_BREVE: case ACTION_HORN: case ACTION_STROKE:
-        case ACTION_INSERT_O_HORN: case ACTION_INSERT_U_HORN:
-            return true;
-        default:
-            return false;
+        case ACTION_A:
+        case ACTION_E:
+        case ACTION_O:
+        case ACTION_W:
+        case ACTION_D:
+        case ACTION_CIRCUMFLEX:
+        case ACTION_BREVE:
+        case ACTION_HORN:
+        case ACTION_STROKE:
+        case ACTION_INSERT_O_HORN:
+        case ACTION_INSERT_U_HORN: return true;
+        default: return false;
     }
 }
 
@@ -94,8 +100,7 @@ inline bool is_viqr_punctuation(const WalkState& state, InputMethod method, char
 
 inline bool is_loose_vowel(char32_t c) {
     const char32_t lower = to_lower_vn(c);
-    return lower == U'a' || lower == U'e' || lower == U'i' || lower == U'o' || lower == U'u' ||
-           lower == U'y';
+    return lower == U'a' || lower == U'e' || lower == U'i' || lower == U'o' || lower == U'u' || lower == U'y';
 }
 
 // The letter a mark undo leaves behind.
@@ -188,8 +193,7 @@ public:
         open_final_uo(finished);
         place_tone(finished, old_style);
         // A word with a letter beyond ASCII is not keys that are all printable ASCII.
-        finished.word_is_keys =
-            (s_.non_ascii == 0 || s_.keys_not_printable != 0) && same_chars(s_.word.view(), keys);
+        finished.word_is_keys = (s_.non_ascii == 0 || s_.keys_not_printable != 0) && same_chars(s_.word.view(), keys);
         finished.gives_back_raw_keys = auto_english_ && gives_back_raw_keys(keys, finished.word_is_keys);
         return finished;
     }
@@ -484,9 +488,7 @@ private:
                 put_in_case(last, base_letter(last_letter));
                 append_undoing_key(key);
                 return true;
-            case MarkUndo::LoneW:
-                put_in_case(last, U'w');
-                return true;
+            case MarkUndo::LoneW: put_in_case(last, U'w'); return true;
             case MarkUndo::HornPairs:
                 if (horn_pair(snapshot, key, action)) return true;
                 break;
@@ -568,10 +570,10 @@ private:
 
     void place_tone(FinishedWord& finished, bool old_style) {
         if (!s_.pending_tone) return;
-        const auto position =
-            size() <= MAX_SYLLABLE_LENGTH
-                ? tone_position_of_codes(std::span<const LetterCode>(s_.codes.data(), size()), s_.vowel_codes, old_style)
-                : tone_position(s_.word.view(), old_style);
+        const auto position = size() <= MAX_SYLLABLE_LENGTH
+                                  ? tone_position_of_codes(std::span<const LetterCode>(s_.codes.data(), size()),
+                                                           s_.vowel_codes, old_style)
+                                  : tone_position(s_.word.view(), old_style);
         if (!position) return;
         const char32_t c = s_.word[*position];
         const auto toned = toned_letter_of_code(syllable_letter_code(c), *s_.pending_tone);
@@ -597,9 +599,7 @@ private:
     }
 
     // A loose vowel typed behind an undone mark: English, not Vietnamese (feet, seen).
-    bool vowel_behind_undo() const {
-        return s_.undone && s_.undo_index < size() && s_.loose_vowels_after_undo > 0;
-    }
+    bool vowel_behind_undo() const { return s_.undone && s_.undo_index < size() && s_.loose_vowels_after_undo > 0; }
 
     [[gnu::always_inline]] bool gives_back_raw_keys(std::u32string_view keys, bool word_is_keys) {
         if (repeat_left_no_syllable()) return true;

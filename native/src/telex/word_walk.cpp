@@ -6,9 +6,9 @@
 
 namespace quillon {
 
-using walk_rules::Walk;
 using walk_rules::is_insert_action;
 using walk_rules::is_viqr_punctuation;
+using walk_rules::Walk;
 
 static_assert(std::is_trivially_copyable_v<WalkFacts>, "a new word resets the facts by a plain copy");
 

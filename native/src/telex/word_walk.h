@@ -36,7 +36,7 @@ inline constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
 // What a walk knows beside its word: plain values only, so that a new word
 // starts from a fresh copy of them in a few moves (see start_walk).
 struct WalkFacts {
-    std::size_t keys = 0;   // raw keys walked
+    std::size_t keys = 0;  // raw keys walked
 
     // The tone placed after the last key.
     std::optional<Tone> pending_tone;
@@ -117,7 +117,8 @@ bool may_type_literally_in_method(const WalkState& state, InputMethod method, ch
 // Asked before every key: only VIQR "." and "?" and the Telex 2 brackets type
 // themselves, so other keys answer without a call.
 inline bool may_type_literally(const WalkState& state, InputMethod method, char32_t key) {
-    if (method == InputMethod::Viqr) return (key == U'.' || key == U'?') && may_type_literally_in_method(state, method, key);
+    if (method == InputMethod::Viqr)
+        return (key == U'.' || key == U'?') && may_type_literally_in_method(state, method, key);
     return method == InputMethod::Telex2 && may_type_literally_in_method(state, method, key);
 }
 FinishedWord finish_word(WalkState& state, std::u32string_view keys, bool old_style, bool auto_english);

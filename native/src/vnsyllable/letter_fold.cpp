@@ -44,8 +44,8 @@ constexpr auto ADDITIONAL_TONED = toned_range<0x5A>(0x1EA0);
 
 template <std::size_t N>
 constexpr std::size_t count_toned(const TonedRange<N>& range) {
-    return static_cast<std::size_t>(std::count_if(range.vowels.begin(), range.vowels.end(),
-                                                  [](const TonedVowel& v) { return v.letter != 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(range.vowels.begin(), range.vowels.end(), [](const TonedVowel& v) { return v.letter != 0; }));
 }
 static_assert(count_toned(LATIN1_TONED) + count_toned(EXTENDED_A_TONED) + count_toned(ADDITIONAL_TONED) ==
               VOWEL_LETTERS.size() * TONE_COUNT);
@@ -179,13 +179,15 @@ bool eq_ignoring_tone(std::string_view a, std::string_view b) {
     return pos_a == a.size() && pos_b == b.size();
 }
 
-
 bool is_marked_letter(char32_t folded) {
     switch (folded) {
-        case U'â': case U'ê': case U'ô': case U'ă': case U'ơ': case U'ư':
-            return true;
-        default:
-            return false;
+        case U'â':
+        case U'ê':
+        case U'ô':
+        case U'ă':
+        case U'ơ':
+        case U'ư': return true;
+        default: return false;
     }
 }
 

@@ -75,11 +75,19 @@ inline char32_t lower_letter_in_case_of(char32_t lower, char32_t model) {
 // One of the 12 toneless lower-case vowel letters.
 inline bool is_vowel_letter(char32_t folded) {
     switch (folded) {
-        case U'a': case U'e': case U'i': case U'o': case U'u': case U'y':
-        case U'â': case U'ê': case U'ô': case U'ă': case U'ơ': case U'ư':
-            return true;
-        default:
-            return false;
+        case U'a':
+        case U'e':
+        case U'i':
+        case U'o':
+        case U'u':
+        case U'y':
+        case U'â':
+        case U'ê':
+        case U'ô':
+        case U'ă':
+        case U'ơ':
+        case U'ư': return true;
+        default: return false;
     }
 }
 // A character whose fold is a vowel letter.

@@ -14,29 +14,25 @@
 namespace quillon {
 
 constexpr std::array<std::string_view, 27> ONSETS = {
-    "b", "c", "ch", "d", "g", "gh", "gi", "h", "k", "kh", "l", "m", "n", "ng",
-    "ngh", "nh", "p", "ph", "q", "r", "s", "t", "th", "tr", "v", "x", "đ",
+    "b",   "c",  "ch", "d",  "g", "gh", "gi", "h", "k",  "kh", "l", "m", "n", "ng",
+    "ngh", "nh", "p",  "ph", "q", "r",  "s",  "t", "th", "tr", "v", "x", "đ",
 };
 
 constexpr std::array<std::string_view, 196> RHYMES = {
-    "a", "ac", "ach", "ai", "am", "an", "ang", "anh", "ao", "ap", "at", "au", "ay",
-    "e", "ec", "em", "en", "eng", "eo", "ep", "et",
-    "i", "ia", "ich", "im", "in", "inh", "ip", "it", "iu", "iêc", "iêm", "iên", "iêng", "iêp", "iêt", "iêu",
-    "o", "oa", "oac", "oach", "oai", "oam", "oan", "oang", "oanh", "oao", "oap", "oat", "oay",
-    "oc", "oe", "oec", "oem", "oen", "oeng", "oeo", "oet", "oi", "om", "on", "ong", "oo", "ooc",
-    "oong", "op", "ot", "oăc", "oăm", "oăn", "oăng", "oăp", "oăt",
-    "u", "ua", "uac", "uach", "uai", "uam", "uan", "uang", "uanh", "uao", "uap", "uat", "uau", "uay",
-    "uc", "ue", "uem", "uen", "ueo", "uet", "ui", "um", "un", "ung", "up", "ut",
-    "uy", "uya", "uych", "uyn", "uynh", "uyp", "uyt", "uyu", "uyên", "uyêt",
-    "uân", "uâng", "uât", "uây", "uê", "uêc", "uêch", "uên", "uêng", "uênh", "uêt", "uêu",
-    "uôc", "uôi", "uôm", "uôn", "uông", "uôt", "uăc", "uăm", "uăn", "uăng", "uăt", "uơ",
-    "y", "yêm", "yên", "yêng", "yêt", "yêu",
-    "âc", "âm", "ân", "âng", "âp", "ât", "âu", "ây",
-    "ê", "êc", "êch", "êm", "ên", "êng", "ênh", "êp", "êt", "êu",
-    "ô", "ôc", "ôi", "ôm", "ôn", "ông", "ôp", "ôt", "ôôc", "ôông",
-    "ăc", "ăm", "ăn", "ăng", "ăp", "ăt",
-    "ơ", "ơi", "ơm", "ơn", "ơp", "ơt",
-    "ư", "ưa", "ưc", "ưi", "ưm", "ưn", "ưng", "ưt", "ưu", "ươc", "ươi", "ươm", "ươn", "ương", "ươp", "ươt", "ươu",
+    "a",    "ac",  "ach",  "ai",   "am",   "an",   "ang",  "anh", "ao",   "ap",   "at",   "au",   "ay",   "e",
+    "ec",   "em",  "en",   "eng",  "eo",   "ep",   "et",   "i",   "ia",   "ich",  "im",   "in",   "inh",  "ip",
+    "it",   "iu",  "iêc",  "iêm",  "iên",  "iêng", "iêp",  "iêt", "iêu",  "o",    "oa",   "oac",  "oach", "oai",
+    "oam",  "oan", "oang", "oanh", "oao",  "oap",  "oat",  "oay", "oc",   "oe",   "oec",  "oem",  "oen",  "oeng",
+    "oeo",  "oet", "oi",   "om",   "on",   "ong",  "oo",   "ooc", "oong", "op",   "ot",   "oăc",  "oăm",  "oăn",
+    "oăng", "oăp", "oăt",  "u",    "ua",   "uac",  "uach", "uai", "uam",  "uan",  "uang", "uanh", "uao",  "uap",
+    "uat",  "uau", "uay",  "uc",   "ue",   "uem",  "uen",  "ueo", "uet",  "ui",   "um",   "un",   "ung",  "up",
+    "ut",   "uy",  "uya",  "uych", "uyn",  "uynh", "uyp",  "uyt", "uyu",  "uyên", "uyêt", "uân",  "uâng", "uât",
+    "uây",  "uê",  "uêc",  "uêch", "uên",  "uêng", "uênh", "uêt", "uêu",  "uôc",  "uôi",  "uôm",  "uôn",  "uông",
+    "uôt",  "uăc", "uăm",  "uăn",  "uăng", "uăt",  "uơ",   "y",   "yêm",  "yên",  "yêng", "yêt",  "yêu",  "âc",
+    "âm",   "ân",  "âng",  "âp",   "ât",   "âu",   "ây",   "ê",   "êc",   "êch",  "êm",   "ên",   "êng",  "ênh",
+    "êp",   "êt",  "êu",   "ô",    "ôc",   "ôi",   "ôm",   "ôn",  "ông",  "ôp",   "ôt",   "ôôc",  "ôông", "ăc",
+    "ăm",   "ăn",  "ăng",  "ăp",   "ăt",   "ơ",    "ơi",   "ơm",  "ơn",   "ơp",   "ơt",   "ư",    "ưa",   "ưc",
+    "ưi",   "ưm",  "ưn",   "ưng",  "ưt",   "ưu",   "ươc",  "ươi", "ươm",  "ươn",  "ương", "ươp",  "ươt",  "ươu",
 };
 
 // Binary search needs the byte order (char_traits<char> compares as unsigned).

@@ -26,18 +26,10 @@ inline constexpr std::array<char32_t, 12> VOWEL_LETTERS = {
 
 // All cells lie in the Basic Multilingual Plane.
 inline constexpr char16_t TONE_TABLE[12][TONE_COUNT] = {
-    {u'à', u'á', u'ả', u'ã', u'ạ'},
-    {u'ằ', u'ắ', u'ẳ', u'ẵ', u'ặ'},
-    {u'ầ', u'ấ', u'ẩ', u'ẫ', u'ậ'},
-    {u'è', u'é', u'ẻ', u'ẽ', u'ẹ'},
-    {u'ề', u'ế', u'ể', u'ễ', u'ệ'},
-    {u'ì', u'í', u'ỉ', u'ĩ', u'ị'},
-    {u'ò', u'ó', u'ỏ', u'õ', u'ọ'},
-    {u'ồ', u'ố', u'ổ', u'ỗ', u'ộ'},
-    {u'ờ', u'ớ', u'ở', u'ỡ', u'ợ'},
-    {u'ù', u'ú', u'ủ', u'ũ', u'ụ'},
-    {u'ừ', u'ứ', u'ử', u'ữ', u'ự'},
-    {u'ỳ', u'ý', u'ỷ', u'ỹ', u'ỵ'},
+    {u'à', u'á', u'ả', u'ã', u'ạ'}, {u'ằ', u'ắ', u'ẳ', u'ẵ', u'ặ'}, {u'ầ', u'ấ', u'ẩ', u'ẫ', u'ậ'},
+    {u'è', u'é', u'ẻ', u'ẽ', u'ẹ'}, {u'ề', u'ế', u'ể', u'ễ', u'ệ'}, {u'ì', u'í', u'ỉ', u'ĩ', u'ị'},
+    {u'ò', u'ó', u'ỏ', u'õ', u'ọ'}, {u'ồ', u'ố', u'ổ', u'ỗ', u'ộ'}, {u'ờ', u'ớ', u'ở', u'ỡ', u'ợ'},
+    {u'ù', u'ú', u'ủ', u'ũ', u'ụ'}, {u'ừ', u'ứ', u'ử', u'ữ', u'ự'}, {u'ỳ', u'ý', u'ỷ', u'ỹ', u'ỵ'},
 };
 
 // The row of TONE_TABLE for a toneless lower-case vowel letter.

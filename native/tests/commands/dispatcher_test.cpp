@@ -25,8 +25,7 @@ struct BadCall {
 };
 
 std::string args_error(std::string_view key, std::string_view command, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
 std::string missing(std::string_view key, std::string_view command) {
@@ -62,8 +61,9 @@ std::vector<BadCall> bad_calls() {
                     "invalid type: string \"" + MIB_TEXT_SHOWN + "\", expected a boolean")},
         {"save_settings", R"({"newSettings":{"inputMethod":")" + std::string(47, 'x') + "\xE1\xBB\x87\xE1\xBB\x87\"}}",
          args_error("newSettings", "save_settings",
-                    "unknown variant `" + std::string(47, 'x') + "\xE1\xBB\x87…`, expected one of `telex`, "
-                    "`telex2`, `vni`, `viqr`")},
+                    "unknown variant `" + std::string(47, 'x') +
+                        "\xE1\xBB\x87…`, expected one of `telex`, "
+                        "`telex2`, `vni`, `viqr`")},
         {"add_abbreviation", "{}", missing("trigger", "add_abbreviation")},
         {"add_abbreviation", R"({"replacement":"x"})", missing("trigger", "add_abbreviation")},
         {"add_abbreviation", R"({"trigger":"a"})", missing("replacement", "add_abbreviation")},
@@ -74,8 +74,9 @@ std::vector<BadCall> bad_calls() {
         {"add_abbreviation", R"({"trigger":"a","replacement":["x"]})",
          args_error("replacement", "add_abbreviation", "invalid type: sequence, expected a string")},
         {"add_abbreviation", R"({"trigger":")" + MIB_TEXT + R"(","replacement":")" + std::string(1001, 'r') + "\"}",
-         "The replacement of \"" + MIB_TEXT_SHOWN + "\" is too long: an abbreviation can type at most 1000 "
-         "characters (UTF-16 units)"},
+         "The replacement of \"" + MIB_TEXT_SHOWN +
+             "\" is too long: an abbreviation can type at most 1000 "
+             "characters (UTF-16 units)"},
         {"add_abbreviation", "{\"trigger\":\"\xC3\",\"replacement\":\"b\"}",
          "invalid args for command `add_abbreviation`: " + not_json},
         {"delete_abbreviation", "{}", missing("index", "delete_abbreviation")},

@@ -23,9 +23,8 @@ protected:
         return R"({"trigger":"dai","replacement":)" + quoted(replacement) + "}";
     }
     static std::string too_long(std::string_view trigger) {
-        return "The replacement of \"" + std::string(trigger) +
-               "\" is too long: an abbreviation can type at most " + std::to_string(MAX_REPLACEMENT_UNITS) +
-               " characters (UTF-16 units)";
+        return "The replacement of \"" + std::string(trigger) + "\" is too long: an abbreviation can type at most " +
+               std::to_string(MAX_REPLACEMENT_UNITS) + " characters (UTF-16 units)";
     }
 };
 
@@ -36,7 +35,7 @@ TEST_F(ReplacementLimitTest, AddingRefusesAReplacementPastTheLimit) {
     };
     const std::vector<Case> cases = {
         {units(MAX_REPLACEMENT_UNITS), true},
-        {units(MAX_REPLACEMENT_UNITS, "ệ"), true},                    // three bytes, one unit each
+        {units(MAX_REPLACEMENT_UNITS, "ệ"), true},                     // three bytes, one unit each
         {units(MAX_REPLACEMENT_UNITS / 2, "\xF0\x9F\x98\x80"), true},  // two units each
         {units(MAX_REPLACEMENT_UNITS + 1), false},
         {units(MAX_REPLACEMENT_UNITS / 2 + 1, "\xF0\x9F\x98\x80"), false},

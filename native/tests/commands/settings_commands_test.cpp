@@ -23,9 +23,7 @@ protected:
         return ok(settings.serialize(JsonStyle::Compact));
     }
     void fail_settings_writes() { files.fail(FileOperation::WriteFile, "Access is denied.", "settings.json"); }
-    std::string settings_write_error() {
-        return "Could not write " + settings_path() + ".tmp: Access is denied.";
-    }
+    std::string settings_write_error() { return "Could not write " + settings_path() + ".tmp: Access is denied."; }
 };
 
 TEST_F(SettingsCommandsTest, GetSettingsRepliesTheCompactRecordInDeclarationOrder) {
@@ -133,7 +131,8 @@ TEST_F(SettingsCommandsTest, ACommandThatRestoresTheStoredModeTellsThePages) {
             ASSERT_TRUE(call(name, args).ok()) << name;
             ASSERT_EQ(state().vietnamese_mode, stored) << name;
             const std::vector<EmittedEvent> events = desktop.events();
-            const std::vector<EmittedEvent> heard(events.begin() + static_cast<std::ptrdiff_t>(heard_before), events.end());
+            const std::vector<EmittedEvent> heard(events.begin() + static_cast<std::ptrdiff_t>(heard_before),
+                                                  events.end());
             EXPECT_EQ(heard, (std::vector<EmittedEvent>{{"language-toggled", stored ? "true" : "false"},
                                                         {"show-osd", stored ? "true" : "false"}}))
                 << name << " with enabled " << stored;
@@ -229,8 +228,9 @@ TEST_F(SettingsCommandsTest, ExportWritesThePrettyListAndReplacesAnOldFileWhole)
     files.put_file(target, "old content that is longer than the new list will be, by a good margin........");
     app_state.settings.abbreviations = {AbbreviationEntry::make("vn", "Việt \"Nam\"")};
     EXPECT_EQ(call("export_abbreviations", R"({"filePath":)" + quoted(target) + "}"), ok("null"));
-    EXPECT_EQ(files.file_content(target),
-              "[\n  {\n    \"trigger\": \"vn\",\n    \"replacement\": \"Việt \\\"Nam\\\"\",\n    \"enabled\": true\n  }\n]");
+    EXPECT_EQ(
+        files.file_content(target),
+        "[\n  {\n    \"trigger\": \"vn\",\n    \"replacement\": \"Việt \\\"Nam\\\"\",\n    \"enabled\": true\n  }\n]");
     app_state.settings.abbreviations.clear();
     EXPECT_EQ(call("export_abbreviations", R"({"filePath":)" + quoted(target) + "}"), ok("null"));
     EXPECT_EQ(files.file_content(target), "[]");

@@ -79,8 +79,8 @@ protected:
     std::string file = choose_to_open("C:\\Users\\standin\\văn bản.txt");
 
     Result<std::string> convert(std::string_view from, std::string_view to) {
-        return call("convert_file",
-                    R"({"filePath":)" + quoted(file) + R"(,"fromEnc":)" + quoted(from) + R"(,"toEnc":)" + quoted(to) + "}");
+        return call("convert_file", R"({"filePath":)" + quoted(file) + R"(,"fromEnc":)" + quoted(from) +
+                                        R"(,"toEnc":)" + quoted(to) + "}");
     }
 };
 

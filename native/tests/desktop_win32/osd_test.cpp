@@ -60,8 +60,7 @@ TEST_F(DesktopOnScreen, DisplayShowsThePillWhereTheKeyboardSidePlacesItAndFoldsA
     show_osd(app, true, "center");
     EXPECT_TRUE(eventually([&] {
         const std::optional<Screenshot> shot = take_screenshot();
-        return shot && find_colour(*shot, 0x638CFF, Box{0, 0, 0, 0}, 4).outside == 0 &&
-               !desktop->window_visible("osd");
+        return shot && find_colour(*shot, 0x638CFF, Box{0, 0, 0, 0}, 4).outside == 0 && !desktop->window_visible("osd");
     }));
     EXPECT_EQ(GetForegroundWindow(), typing);
     EXPECT_TRUE(saw(window_events, "osd 2"));  // hidden

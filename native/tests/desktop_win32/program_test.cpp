@@ -85,13 +85,15 @@ int windows_of(DWORD process_id) {
         DWORD process_id;
         int count;
     } search{process_id, 0};
-    EnumWindows([](HWND window, LPARAM address) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(address);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == search.process_id) ++search.count;
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
+    EnumWindows(
+        [](HWND window, LPARAM address) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(address);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == search.process_id) ++search.count;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     return search.count;
 }
 
@@ -199,7 +201,8 @@ TEST_F(DesktopOnScreen, ProgramOpensTheSettingsWindowInDevicePixelsOnAScaledScre
         EXPECT_TRUE(eventually([] { return settings_windows() == 0; }));
     }
     if (had_earlier) {
-        RegSetValueExW(desktop_key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier), sizeof(earlier));
+        RegSetValueExW(desktop_key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier),
+                       sizeof(earlier));
     } else {
         RegDeleteValueW(desktop_key, L"LogPixels");
     }

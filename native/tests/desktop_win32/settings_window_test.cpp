@@ -63,8 +63,8 @@ TEST_F(DesktopOnScreen, SettingsWindowIsThisRunsOwnAndClosesWithTheProgram) {
     browser_class.hInstance = GetModuleHandleW(nullptr);
     browser_class.lpszClassName = L"Chrome_WidgetWin_1";
     RegisterClassW(&browser_class);
-    HWND decoy = CreateWindowExW(0, L"Chrome_WidgetWin_1", L"Quillon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
-                                 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND decoy = CreateWindowExW(0, L"Chrome_WidgetWin_1", L"Quillon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(decoy, nullptr);
     EXPECT_FALSE(desktop->window_visible("main"));
 
@@ -95,11 +95,10 @@ TEST(EdgeGeometry, ThePageIs780By520DevicePixelsCentredInTheWorkArea) {
         LONG x, y;
     };
     const Case cases[] = {
-        {{0, 0, 1920, 1040}, 1.0, 570, 242},
-        {{0, 0, 1920, 1040}, 1.5, 250, 69},   // 1280×693 device-independent pixels
-        {{0, 0, 1920, 1032}, 1.25, 378, 135},  // 1536×825
-        {{0, 0, 1024, 728}, 1.5, 0, 0},        // smaller than the window: from the corner
-        {{0, 40, 2560, 1440}, 2.0, 250, 92},   // a taskbar at the top
+        {{0, 0, 1920, 1040}, 1.0, 570, 242},  {{0, 0, 1920, 1040}, 1.5, 250, 69},  // 1280×693 device-independent pixels
+        {{0, 0, 1920, 1032}, 1.25, 378, 135},                                      // 1536×825
+        {{0, 0, 1024, 728}, 1.5, 0, 0},       // smaller than the window: from the corner
+        {{0, 40, 2560, 1440}, 2.0, 250, 92},  // a taskbar at the top
     };
     for (const Case& c : cases) {
         const EdgeGeometry geometry = edge_geometry(c.work, c.scale, SETTINGS_PAGE);

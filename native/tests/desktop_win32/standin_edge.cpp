@@ -29,8 +29,8 @@ struct FakeEdge {
         window_class.hInstance = GetModuleHandleW(nullptr);
         window_class.lpszClassName = L"Chrome_WidgetWin_1";
         RegisterClassW(&window_class);
-        CreateWindowExW(0, L"Chrome_WidgetWin_1", L"Quillon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                        nullptr, nullptr, window_class.hInstance, nullptr);
+        CreateWindowExW(0, L"Chrome_WidgetWin_1", L"Quillon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                        nullptr, window_class.hInstance, nullptr);
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
         ExitProcess(0);

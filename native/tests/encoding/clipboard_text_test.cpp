@@ -76,15 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OddBlockSize", [](StandinClipboard& c) { c.hold_block(u"abcXYZ", 7); }, "abc"},
         ReadCase{"BlockOfNoUnits", [](StandinClipboard& c) { c.hold_block(u"XYZ", 1); }, ""},
         ReadCase{"UnpairedSurrogate",
-                 [](StandinClipboard& c) { c.hold_text(std::u16string{u'a', char16_t(0xD800), u'b'}); }, "a\uFFFDb"}),
+                 [](StandinClipboard& c) {
+                     c.hold_text(std::u16string{u'a', char16_t(0xD800), u'b'});
+                 },
+                 "a\uFFFDb"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(ReadClipboardText, UnlocksBeforeClosing) {
     StandinClipboard clipboard;
     clipboard.hold_utf8_text("x");
     ASSERT_EQ(read_clipboard_text(clipboard), "x");
-    const std::vector<Call> expected = {Call::Open, Call::GetUnicodeText, Call::Lock, Call::BlockSize,
-                                        Call::Unlock, Call::Close};
+    const std::vector<Call> expected = {Call::Open,      Call::GetUnicodeText, Call::Lock,
+                                        Call::BlockSize, Call::Unlock,         Call::Close};
     EXPECT_EQ(clipboard.calls(), expected);
 }
 
@@ -93,8 +96,8 @@ TEST(WriteClipboardText, MakesTheBlockBeforeEmptyingTheClipboard) {
     clipboard.hold_utf8_text("old");
     EXPECT_TRUE(write_clipboard_text(clipboard, "Đường 😀"));
     EXPECT_EQ(clipboard.held_text(), u"Đường 😀");
-    const std::vector<Call> expected = {Call::Allocate, Call::Lock, Call::Unlock, Call::Open,
-                                        Call::Empty, Call::SetUnicodeText, Call::Close};
+    const std::vector<Call> expected = {Call::Allocate, Call::Lock,           Call::Unlock, Call::Open,
+                                        Call::Empty,    Call::SetUnicodeText, Call::Close};
     EXPECT_EQ(clipboard.calls(), expected);
     expect_left_tidy(clipboard);
     EXPECT_EQ(read_clipboard_text(clipboard), "Đường 😀");
@@ -125,14 +128,13 @@ TEST_P(WriteClipboardTextFailure, AnswersFalseAndFreesTheBlock) {
     expect_left_tidy(clipboard);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, WriteClipboardTextFailure,
-    testing::Values(WriteFailure{"Allocate", Call::Allocate, u"user's text"},
-                    WriteFailure{"Lock", Call::Lock, u"user's text"},
-                    WriteFailure{"Open", Call::Open, u"user's text"},
-                    WriteFailure{"Empty", Call::Empty, u"user's text"},
-                    WriteFailure{"Set", Call::SetUnicodeText, std::nullopt}),
-    [](const testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Steps, WriteClipboardTextFailure,
+                         testing::Values(WriteFailure{"Allocate", Call::Allocate, u"user's text"},
+                                         WriteFailure{"Lock", Call::Lock, u"user's text"},
+                                         WriteFailure{"Open", Call::Open, u"user's text"},
+                                         WriteFailure{"Empty", Call::Empty, u"user's text"},
+                                         WriteFailure{"Set", Call::SetUnicodeText, std::nullopt}),
+                         [](const testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
 
 TEST(WriteClipboardText, FailedAllocationNeverTouchesTheClipboard) {
     StandinClipboard clipboard;

@@ -36,54 +36,53 @@ TEST_P(ConvertText, ConvertsByWayOfUnicode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ConvertText,
-    testing::Values(
-        ConvertCase{"Á", "UNICODE", "VNI", "AÙ"},
-        ConvertCase{"AÙ", "VNI", "UNICODE", "Á"},
-        ConvertCase{"OØ", "VNI", "UNICODE", "Ò"},
-        ConvertCase{"Ò", "VNI", "UNICODE", "Ị"},
-        // The two-character text wins over Ô, which alone is Ơ.
-        ConvertCase{"ÔÙ", "VNI", "UNICODE", "Ớ"},
-        ConvertCase{"Ô", "VNI", "UNICODE", "Ơ"},
-        ConvertCase{"Ỵ ỵ", "UNICODE", "VNI", "YÏ yï"},
-        // The keyboard and the VNI fonts write Ỵ ỵ as the single bytes Î î too.
-        ConvertCase{"Î î", "VNI", "UNICODE", "Ỵ ỵ"},
-        ConvertCase{"MYÎ Kyî", "VNI", "UNICODE", "MYỴ Kyỵ"},
-        ConvertCase{"Vieät Nam ñeïp", "VNI", "UNICODE", "Việt Nam đẹp"},
-        ConvertCase{"Người đẹp", "UNICODE", "VNI", "Ngöôøi ñeïp"},
-        // A character made by a step is not read again: "ô" + "ù" is ớ, and
-        // the ơ made from "ô" does not join the "ù" after it any further.
-        ConvertCase{"ôùù", "VNI", "UNICODE", "ớù"},
-        ConvertCase{"\u00B8", "TCVN3", "UNICODE", "á"},
-        ConvertCase{"\u00F5", "TCVN3", "UNICODE", "ừ"},
-        ConvertCase{"\u00CA", "TCVN3", "UNICODE", "ấ"},
-        ConvertCase{"ViÖt Nam", "TCVN3", "UNICODE", "Việt Nam"},
-        ConvertCase{"ư", "UNICODE", "TCVN3", "\u00AD"},
-        // TCVN3 has no toned capitals: each is written with its small letter's byte.
-        ConvertCase{"Ấ", "UNICODE", "TCVN3", "\u00CA"},
-        ConvertCase{"ẤN ĐỘ É Ỹ", "UNICODE", "TCVN3", "\u00CAN \u00A7\u00E9 \u00D0 \u00FC"},
-        ConvertCase{"ĐĂÂÊÔƠƯ", "UNICODE", "TCVN3", "\u00A7\u00A1\u00A2\u00A3\u00A4\u00A5\u00A6"},
-        ConvertCase{"ệ", "UNICODE", "COMPOSITE", "e\u0323\u0302"},
-        ConvertCase{"e\u0302\u0301", "COMPOSITE", "UNICODE", "ế"},
-        ConvertCase{"e\u0302\u0301", "COMPOSITE", "VNI", "eá"},
-        ConvertCase{"eá", "VNI", "COMPOSITE", "e\u0302\u0301"},
-        ConvertCase{"ViÖt", "TCVN3", "VNI", "Vieät"},
-        ConvertCase{"Vieät", "VNI", "TCVN3", "ViÖt"},
-        // Names are exact and case-sensitive; others act as "UNICODE".
-        ConvertCase{"AÙ", "vni", "UNICODE", "AÙ"},
-        ConvertCase{"Việt", "UNICODE", "utf8", "Việt"},
-        ConvertCase{"Việt", "Vni ", "TCVN", "Việt"},
-        // "UNICODE" input is not composed first: a decomposed letter has no pair.
-        ConvertCase{"e\u0301", "UNICODE", "VNI", "e\u0301"},
-        ConvertCase{"", "VNI", "TCVN3", ""},
-        // Bytes that are not UTF-8 pass through the legacy directions untouched.
-        ConvertCase{"a\xC3" "b\xFF", "VNI", "UNICODE", "a\xC3" "b\xFF"},
-        ConvertCase{"\xE1\xBB" "x", "UNICODE", "TCVN3", "\xE1\xBB" "x"}));
+    testing::Values(ConvertCase{"Á", "UNICODE", "VNI", "AÙ"}, ConvertCase{"AÙ", "VNI", "UNICODE", "Á"},
+                    ConvertCase{"OØ", "VNI", "UNICODE", "Ò"}, ConvertCase{"Ò", "VNI", "UNICODE", "Ị"},
+                    // The two-character text wins over Ô, which alone is Ơ.
+                    ConvertCase{"ÔÙ", "VNI", "UNICODE", "Ớ"}, ConvertCase{"Ô", "VNI", "UNICODE", "Ơ"},
+                    ConvertCase{"Ỵ ỵ", "UNICODE", "VNI", "YÏ yï"},
+                    // The keyboard and the VNI fonts write Ỵ ỵ as the single bytes Î î too.
+                    ConvertCase{"Î î", "VNI", "UNICODE", "Ỵ ỵ"}, ConvertCase{"MYÎ Kyî", "VNI", "UNICODE", "MYỴ Kyỵ"},
+                    ConvertCase{"Vieät Nam ñeïp", "VNI", "UNICODE", "Việt Nam đẹp"},
+                    ConvertCase{"Người đẹp", "UNICODE", "VNI", "Ngöôøi ñeïp"},
+                    // A character made by a step is not read again: "ô" + "ù" is ớ, and
+                    // the ơ made from "ô" does not join the "ù" after it any further.
+                    ConvertCase{"ôùù", "VNI", "UNICODE", "ớù"}, ConvertCase{"\u00B8", "TCVN3", "UNICODE", "á"},
+                    ConvertCase{"\u00F5", "TCVN3", "UNICODE", "ừ"}, ConvertCase{"\u00CA", "TCVN3", "UNICODE", "ấ"},
+                    ConvertCase{"ViÖt Nam", "TCVN3", "UNICODE", "Việt Nam"},
+                    ConvertCase{"ư", "UNICODE", "TCVN3", "\u00AD"},
+                    // TCVN3 has no toned capitals: each is written with its small letter's byte.
+                    ConvertCase{"Ấ", "UNICODE", "TCVN3", "\u00CA"},
+                    ConvertCase{"ẤN ĐỘ É Ỹ", "UNICODE", "TCVN3", "\u00CAN \u00A7\u00E9 \u00D0 \u00FC"},
+                    ConvertCase{"ĐĂÂÊÔƠƯ", "UNICODE", "TCVN3", "\u00A7\u00A1\u00A2\u00A3\u00A4\u00A5\u00A6"},
+                    ConvertCase{"ệ", "UNICODE", "COMPOSITE", "e\u0323\u0302"},
+                    ConvertCase{"e\u0302\u0301", "COMPOSITE", "UNICODE", "ế"},
+                    ConvertCase{"e\u0302\u0301", "COMPOSITE", "VNI", "eá"},
+                    ConvertCase{"eá", "VNI", "COMPOSITE", "e\u0302\u0301"},
+                    ConvertCase{"ViÖt", "TCVN3", "VNI", "Vieät"}, ConvertCase{"Vieät", "VNI", "TCVN3", "ViÖt"},
+                    // Names are exact and case-sensitive; others act as "UNICODE".
+                    ConvertCase{"AÙ", "vni", "UNICODE", "AÙ"}, ConvertCase{"Việt", "UNICODE", "utf8", "Việt"},
+                    ConvertCase{"Việt", "Vni ", "TCVN", "Việt"},
+                    // "UNICODE" input is not composed first: a decomposed letter has no pair.
+                    ConvertCase{"e\u0301", "UNICODE", "VNI", "e\u0301"}, ConvertCase{"", "VNI", "TCVN3", ""},
+                    // Bytes that are not UTF-8 pass through the legacy directions untouched.
+                    ConvertCase{"a\xC3"
+                                "b\xFF",
+                                "VNI", "UNICODE",
+                                "a\xC3"
+                                "b\xFF"},
+                    ConvertCase{"\xE1\xBB"
+                                "x",
+                                "UNICODE", "TCVN3",
+                                "\xE1\xBB"
+                                "x"}));
 
 TEST(ConvertTextBounds, ReadsNothingBeyondTheTextsEnd) {
     // Views whose last character could begin a two-character pair, each held in
     // memory of exactly its own size, so that a look past the end is caught by
     // the address sanitizer.
-    for (const std::string_view source : {std::string_view("A"), std::string_view("yo"), std::string_view("\xC3\x94")}) {
+    for (const std::string_view source :
+         {std::string_view("A"), std::string_view("yo"), std::string_view("\xC3\x94")}) {
         const std::vector<char> exact(source.begin(), source.end());
         const std::string_view text(exact.data(), exact.size());
         EXPECT_EQ(convert_text(text, "VNI", "UNICODE"), vni_to_unicode(std::string(source))) << source;
@@ -136,7 +135,8 @@ TEST(ConversionTables, VniPairsAreTheOutputTablesLettersSaveYWithDot) {
 
 TEST(ConversionTables, TcvnPairsAreTheOutputTablesBytes) {
     for (const ConversionPair& pair : TCVN3_CONVERSION_TABLE) {
-        EXPECT_EQ(utf8_of(pair.legacy), encode_output(utf8_of(pair.unicode), OutputEncoding::Tcvn3)) << utf8_of(pair.unicode);
+        EXPECT_EQ(utf8_of(pair.legacy), encode_output(utf8_of(pair.unicode), OutputEncoding::Tcvn3))
+            << utf8_of(pair.unicode);
     }
 }
 
@@ -198,8 +198,10 @@ struct GeneratedText {
 
 GeneratedText generate_vietnamese_text(std::size_t words) {
     // Each vowel plain, then with sắc, huyền, hỏi, ngã and nặng.
-    constexpr std::u32string_view small_vowels = U"aáàảãạăắằẳẵặâấầẩẫậeéèẻẽẹêếềểễệiíìỉĩịoóòỏõọôốồổỗộơớờởỡợuúùủũụưứừửữựyýỳỷỹỵ";
-    constexpr std::u32string_view capital_vowels = U"AÁÀẢÃẠĂẮẰẲẴẶÂẤẦẨẪẬEÉÈẺẼẸÊẾỀỂỄỆIÍÌỈĨỊOÓÒỎÕỌÔỐỒỔỖỘƠỚỜỞỠỢUÚÙỦŨỤƯỨỪỬỮỰYÝỲỶỸỴ";
+    constexpr std::u32string_view small_vowels =
+        U"aáàảãạăắằẳẵặâấầẩẫậeéèẻẽẹêếềểễệiíìỉĩịoóòỏõọôốồổỗộơớờởỡợuúùủũụưứừửữựyýỳỷỹỵ";
+    constexpr std::u32string_view capital_vowels =
+        U"AÁÀẢÃẠĂẮẰẲẴẶÂẤẦẨẪẬEÉÈẺẼẸÊẾỀỂỄỆIÍÌỈĨỊOÓÒỎÕỌÔỐỒỔỖỘƠỚỜỞỠỢUÚÙỦŨỤƯỨỪỬỮỰYÝỲỶỸỴ";
     constexpr std::u32string_view small_consonants = U"bcdđghklmnpqrstvx";
     constexpr std::u32string_view capital_consonants = U"BCDĐGHKLMNPQRSTVX";
     constexpr std::array<std::string_view, 9> separators = {" ", " ", " ", ", ", ". ", "\n", " “", "” ", " — 100 € "};

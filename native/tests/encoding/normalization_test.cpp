@@ -17,21 +17,23 @@ namespace {
 
 std::string whole_text_form(const std::string& text, bool compose) {
     utf8proc_uint8_t* result = nullptr;
-    const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | (compose ? UTF8PROC_COMPOSE : UTF8PROC_DECOMPOSE));
+    const auto options =
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | (compose ? UTF8PROC_COMPOSE : UTF8PROC_DECOMPOSE));
     const utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                                                  static_cast<utf8proc_ssize_t>(text.size()), &result, options);
-    std::string form = length < 0 ? "<error>" : std::string(reinterpret_cast<char*>(result), static_cast<std::size_t>(length));
+    std::string form =
+        length < 0 ? "<error>" : std::string(reinterpret_cast<char*>(result), static_cast<std::size_t>(length));
     std::free(result);
     return form;
 }
 
 std::vector<char32_t> alphabet() {
-    std::vector<char32_t> letters = {U'a', U'e', U'o', U'A', U'y', U'd', U'ç', U'Å', U'ñ', U'ư', U'Ư', U'ơ', U'đ', U'ÿ',
-                                     0x017F, 0x01B0, 0x0229, 0x212B, 0x2126, 0x0344, 0x0340, 0x1F00, 0x1F80, 0x03B1,
-                                     0xAC00, 0x1100, 0x1161, 0x11A8, 0x0915, 0x093C, 0x0B47, 0x0B3E, 0x4E2D, 0x1F600,
-                                     U' ', U'.', U'1'};
-    for (char32_t mark : {0x0300, 0x0301, 0x0302, 0x0303, 0x0306, 0x0307, 0x0308, 0x0309, 0x031B, 0x0323, 0x0327,
-                          0x0345, 0x0315}) {
+    std::vector<char32_t> letters = {U'a',   U'e',   U'o',   U'A',    U'y',   U'd',   U'ç',   U'Å',   U'ñ',   U'ư',
+                                     U'Ư',   U'ơ',   U'đ',   U'ÿ',    0x017F, 0x01B0, 0x0229, 0x212B, 0x2126, 0x0344,
+                                     0x0340, 0x1F00, 0x1F80, 0x03B1,  0xAC00, 0x1100, 0x1161, 0x11A8, 0x0915, 0x093C,
+                                     0x0B47, 0x0B3E, 0x4E2D, 0x1F600, U' ',   U'.',   U'1'};
+    for (char32_t mark :
+         {0x0300, 0x0301, 0x0302, 0x0303, 0x0306, 0x0307, 0x0308, 0x0309, 0x031B, 0x0323, 0x0327, 0x0345, 0x0315}) {
         letters.push_back(mark);
         letters.push_back(mark);  // marks often, so that they pile up
     }

@@ -32,62 +32,47 @@ INSTANTIATE_TEST_SUITE_P(
     Words, EncodeOutput,
     testing::Values(
         // The same word everywhere.
-        EncodeCase{"Việt", E::Unicode, "Việt"},
-        EncodeCase{"Việt", E::UnicodeComposed, "Vie\u0323\u0302t"},
-        EncodeCase{"Việt", E::Tcvn3, "Vi\u00D6t"},
-        EncodeCase{"Việt", E::VniWindows, "Vie\u00E4t"},
-        EncodeCase{"Việt", E::Viqr, "Vie^.t"},
-        EncodeCase{"Việt", E::Windows1258, "Vi\u00EA\u0323t"},
-        EncodeCase{"Ấn", E::Tcvn3, "\u00CAn"},
-        EncodeCase{"Ấn", E::VniWindows, "A\u00C1n"},
-        EncodeCase{"Ấn", E::Viqr, "A^'n"},
-        EncodeCase{"Ấn", E::Windows1258, "\u00C2\u0301n"},
+        EncodeCase{"Việt", E::Unicode, "Việt"}, EncodeCase{"Việt", E::UnicodeComposed, "Vie\u0323\u0302t"},
+        EncodeCase{"Việt", E::Tcvn3, "Vi\u00D6t"}, EncodeCase{"Việt", E::VniWindows, "Vie\u00E4t"},
+        EncodeCase{"Việt", E::Viqr, "Vie^.t"}, EncodeCase{"Việt", E::Windows1258, "Vi\u00EA\u0323t"},
+        EncodeCase{"Ấn", E::Tcvn3, "\u00CAn"}, EncodeCase{"Ấn", E::VniWindows, "A\u00C1n"},
+        EncodeCase{"Ấn", E::Viqr, "A^'n"}, EncodeCase{"Ấn", E::Windows1258, "\u00C2\u0301n"},
         EncodeCase{"Ấn", E::UnicodeComposed, "A\u0302\u0301n"},
         // Plain, marked and toned letters in both cases.
-        EncodeCase{"AaEe", E::Tcvn3, "AaEe"},
-        EncodeCase{"ĂăẶặ", E::Tcvn3, "\u00A1\u00A8\u00C6\u00C6"},
-        EncodeCase{"ĂăẶặ", E::VniWindows, "A\u00CAa\u00EAA\u00CBa\u00EB"},
-        EncodeCase{"ĂăẶặ", E::Viqr, "A(a(A(.a(."},
+        EncodeCase{"AaEe", E::Tcvn3, "AaEe"}, EncodeCase{"ĂăẶặ", E::Tcvn3, "\u00A1\u00A8\u00C6\u00C6"},
+        EncodeCase{"ĂăẶặ", E::VniWindows, "A\u00CAa\u00EAA\u00CBa\u00EB"}, EncodeCase{"ĂăẶặ", E::Viqr, "A(a(A(.a(."},
         EncodeCase{"ĂăẶặ", E::Windows1258, "Ăă\u0102\u0323\u0103\u0323"},
         EncodeCase{"ĂăẶặ", E::UnicodeComposed, "A\u0306a\u0306A\u0323\u0306a\u0323\u0306"},
         EncodeCase{"ƠơỚớ", E::Tcvn3, "\u00A5\u00AC\u00ED\u00ED"},
         EncodeCase{"ƠơỚớ", E::VniWindows, "\u00D4\u00F4\u00D4\u00D9\u00F4\u00F9"},
-        EncodeCase{"ƠơỚớ", E::Viqr, "O+o+O+'o+'"},
-        EncodeCase{"ƠơỚớ", E::Windows1258, "Ơơ\u01A0\u0301\u01A1\u0301"},
+        EncodeCase{"ƠơỚớ", E::Viqr, "O+o+O+'o+'"}, EncodeCase{"ƠơỚớ", E::Windows1258, "Ơơ\u01A0\u0301\u01A1\u0301"},
         EncodeCase{"ỈỉÌì", E::Tcvn3, "\u00D8\u00D8\u00D7\u00D7"},
-        EncodeCase{"ỈỉÌì", E::VniWindows, "\u00C6\u00E6\u00CC\u00EC"},
-        EncodeCase{"ỈỉÌì", E::Viqr, "I?i?I`i`"},
+        EncodeCase{"ỈỉÌì", E::VniWindows, "\u00C6\u00E6\u00CC\u00EC"}, EncodeCase{"ỈỉÌì", E::Viqr, "I?i?I`i`"},
         EncodeCase{"ỈỉÌì", E::Windows1258, "I\u0309i\u0309I\u0300i\u0300"},
-        EncodeCase{"Người", E::Tcvn3, "Ng\u00AD\u00EAi"},
-        EncodeCase{"Người", E::VniWindows, "Ng\u00F6\u00F4\u00F8i"},
-        EncodeCase{"Ỵỵ", E::VniWindows, "\u00CE\u00EE"},
-        EncodeCase{"Ỵỵ", E::Tcvn3, "\u00FE\u00FE"},
-        EncodeCase{"Ỵỵ", E::Viqr, "Y.y."},
-        EncodeCase{"Ỵỵ", E::Windows1258, "Y\u0323y\u0323"},
+        EncodeCase{"Người", E::Tcvn3, "Ng\u00AD\u00EAi"}, EncodeCase{"Người", E::VniWindows, "Ng\u00F6\u00F4\u00F8i"},
+        EncodeCase{"Ỵỵ", E::VniWindows, "\u00CE\u00EE"}, EncodeCase{"Ỵỵ", E::Tcvn3, "\u00FE\u00FE"},
+        EncodeCase{"Ỵỵ", E::Viqr, "Y.y."}, EncodeCase{"Ỵỵ", E::Windows1258, "Y\u0323y\u0323"},
         // đ.
-        EncodeCase{"đĐ", E::Tcvn3, "\u00AE\u00A7"},
-        EncodeCase{"đĐ", E::VniWindows, "\u00F1\u00D1"},
-        EncodeCase{"đĐ", E::Viqr, "ddDD"},
-        EncodeCase{"đĐ", E::Windows1258, "\u0111\u0110"},
+        EncodeCase{"đĐ", E::Tcvn3, "\u00AE\u00A7"}, EncodeCase{"đĐ", E::VniWindows, "\u00F1\u00D1"},
+        EncodeCase{"đĐ", E::Viqr, "ddDD"}, EncodeCase{"đĐ", E::Windows1258, "\u0111\u0110"},
         EncodeCase{"đĐ", E::UnicodeComposed, "đĐ"},
         // ASCII stays itself; a character without a row becomes "#".
-        EncodeCase{"a-b 1!~", E::Tcvn3, "a-b 1!~"},
-        EncodeCase{"a-b 1!~", E::Viqr, "a-b 1!~"},
-        EncodeCase{"ç#1", E::Tcvn3, "##1"},
-        EncodeCase{"ç#1", E::VniWindows, "##1"},
-        EncodeCase{"ç#1", E::Viqr, "##1"},
-        EncodeCase{"ç#1", E::Windows1258, "##1"},
-        EncodeCase{"ñ中😀\u0081ÿ", E::VniWindows, "#####"},
+        EncodeCase{"a-b 1!~", E::Tcvn3, "a-b 1!~"}, EncodeCase{"a-b 1!~", E::Viqr, "a-b 1!~"},
+        EncodeCase{"ç#1", E::Tcvn3, "##1"}, EncodeCase{"ç#1", E::VniWindows, "##1"}, EncodeCase{"ç#1", E::Viqr, "##1"},
+        EncodeCase{"ç#1", E::Windows1258, "##1"}, EncodeCase{"ñ中😀\u0081ÿ", E::VniWindows, "#####"},
         EncodeCase{"a\u0301", E::Tcvn3, "a#"},
-        EncodeCase{"a\xFF" "b", E::Windows1258, "a#b"},
-        EncodeCase{"a\xFF" "b", E::Unicode, "a\xFF" "b"},
+        EncodeCase{"a\xFF"
+                   "b",
+                   E::Windows1258, "a#b"},
+        EncodeCase{"a\xFF"
+                   "b",
+                   E::Unicode,
+                   "a\xFF"
+                   "b"},
         EncodeCase{"ÿ", E::UnicodeComposed, "y\u0308"},
         // The Windows-1252 extras are their own byte in every table.
-        EncodeCase{"€‚Ÿ", E::Tcvn3, "€‚Ÿ"},
-        EncodeCase{"€‚Ÿ", E::VniWindows, "€‚Ÿ"},
-        EncodeCase{"€‚Ÿ", E::Viqr, "€‚Ÿ"},
-        EncodeCase{"€‚Ÿ", E::Windows1258, "€‚Ÿ"},
-        EncodeCase{"", E::Tcvn3, ""},
+        EncodeCase{"€‚Ÿ", E::Tcvn3, "€‚Ÿ"}, EncodeCase{"€‚Ÿ", E::VniWindows, "€‚Ÿ"}, EncodeCase{"€‚Ÿ", E::Viqr, "€‚Ÿ"},
+        EncodeCase{"€‚Ÿ", E::Windows1258, "€‚Ÿ"}, EncodeCase{"", E::Tcvn3, ""},
         EncodeCase{"", E::UnicodeComposed, ""}));
 
 struct DecodeCase {
@@ -105,51 +90,34 @@ TEST_P(DecodeOutput, ReadsTheScreenFormBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, DecodeOutput,
-    testing::Values(
-        DecodeCase{"Vi\u00D6t", E::Tcvn3, "Việt"},
-        DecodeCase{"Vie\u00E4t", E::VniWindows, "Việt"},
-        DecodeCase{"Vie^.t", E::Viqr, std::nullopt},
-        DecodeCase{"Vi\u00EA\u0323t", E::Windows1258, "Việt"},
-        DecodeCase{"Vie\u0323\u0302t", E::UnicodeComposed, "Việt"},
-        // A toned capital shares its byte with the small letter in TCVN3.
-        DecodeCase{"\u00CAn", E::Tcvn3, "ấn"},
-        DecodeCase{"A\u00C1n", E::VniWindows, "Ấn"},
-        DecodeCase{"\u00C2\u0301n", E::Windows1258, "Ấn"},
-        DecodeCase{"Ng\u00AD\u00EAi", E::Tcvn3, "Người"},
-        DecodeCase{"Ng\u00F6\u00F4\u00F8i", E::VniWindows, "Người"},
-        DecodeCase{"##1", E::Tcvn3, "##1"},
-        DecodeCase{"##1", E::VniWindows, "##1"},
-        DecodeCase{"##1", E::Windows1258, "##1"},
-        DecodeCase{"##1", E::Viqr, std::nullopt},
-        DecodeCase{"€‚", E::Tcvn3, "€‚"},
-        DecodeCase{"€‚", E::VniWindows, "€‚"},
-        DecodeCase{"€‚", E::Windows1258, "€‚"},
-        DecodeCase{"\u00CE\u00EE", E::VniWindows, "Ỵỵ"},
-        DecodeCase{"\u00FE\u00FE", E::Tcvn3, "ỵỵ"},
-        DecodeCase{"\u00AE\u00A7", E::Tcvn3, "đĐ"},
-        DecodeCase{"ddDD", E::Viqr, std::nullopt},
-        DecodeCase{"", E::Tcvn3, ""},
-        DecodeCase{"", E::UnicodeComposed, ""},
-        DecodeCase{"", E::Viqr, std::nullopt},
-        // A two-byte row wins over the one-byte row of its first byte.
-        DecodeCase{"A\u00D9", E::VniWindows, "Á"},
-        DecodeCase{"\u00D4\u00D9", E::VniWindows, "Ớ"},
-        DecodeCase{"\u00D4", E::VniWindows, "Ơ"},
-        // Failures: a byte from 0x80 up that starts no row, a character the code
-        // page cannot show, a form that is not fully decomposed.
-        DecodeCase{"\u00B0", E::Tcvn3, std::nullopt},
-        DecodeCase{"\u00D9", E::VniWindows, std::nullopt},
-        DecodeCase{"\u0323", E::Windows1258, std::nullopt},
-        DecodeCase{"\u0081", E::Tcvn3, std::nullopt},
-        DecodeCase{"ư", E::Tcvn3, std::nullopt},
-        DecodeCase{"\u00C3", E::Windows1258, std::nullopt},
-        DecodeCase{"\xFF", E::VniWindows, std::nullopt},
-        // Windows-1258 shows Á, but types it as A and a combining acute.
-        DecodeCase{"\u00C1", E::Windows1258, std::nullopt},
-        DecodeCase{"á", E::UnicodeComposed, std::nullopt},
-        DecodeCase{"a\u0301", E::UnicodeComposed, "á"},
-        DecodeCase{"e\u0302\u0301", E::UnicodeComposed, "ế"},
-        DecodeCase{"any \xFF text", E::Unicode, "any \xFF text"}));
+    testing::Values(DecodeCase{"Vi\u00D6t", E::Tcvn3, "Việt"}, DecodeCase{"Vie\u00E4t", E::VniWindows, "Việt"},
+                    DecodeCase{"Vie^.t", E::Viqr, std::nullopt}, DecodeCase{"Vi\u00EA\u0323t", E::Windows1258, "Việt"},
+                    DecodeCase{"Vie\u0323\u0302t", E::UnicodeComposed, "Việt"},
+                    // A toned capital shares its byte with the small letter in TCVN3.
+                    DecodeCase{"\u00CAn", E::Tcvn3, "ấn"}, DecodeCase{"A\u00C1n", E::VniWindows, "Ấn"},
+                    DecodeCase{"\u00C2\u0301n", E::Windows1258, "Ấn"}, DecodeCase{"Ng\u00AD\u00EAi", E::Tcvn3, "Người"},
+                    DecodeCase{"Ng\u00F6\u00F4\u00F8i", E::VniWindows, "Người"}, DecodeCase{"##1", E::Tcvn3, "##1"},
+                    DecodeCase{"##1", E::VniWindows, "##1"}, DecodeCase{"##1", E::Windows1258, "##1"},
+                    DecodeCase{"##1", E::Viqr, std::nullopt}, DecodeCase{"€‚", E::Tcvn3, "€‚"},
+                    DecodeCase{"€‚", E::VniWindows, "€‚"}, DecodeCase{"€‚", E::Windows1258, "€‚"},
+                    DecodeCase{"\u00CE\u00EE", E::VniWindows, "Ỵỵ"}, DecodeCase{"\u00FE\u00FE", E::Tcvn3, "ỵỵ"},
+                    DecodeCase{"\u00AE\u00A7", E::Tcvn3, "đĐ"}, DecodeCase{"ddDD", E::Viqr, std::nullopt},
+                    DecodeCase{"", E::Tcvn3, ""}, DecodeCase{"", E::UnicodeComposed, ""},
+                    DecodeCase{"", E::Viqr, std::nullopt},
+                    // A two-byte row wins over the one-byte row of its first byte.
+                    DecodeCase{"A\u00D9", E::VniWindows, "Á"}, DecodeCase{"\u00D4\u00D9", E::VniWindows, "Ớ"},
+                    DecodeCase{"\u00D4", E::VniWindows, "Ơ"},
+                    // Failures: a byte from 0x80 up that starts no row, a character the code
+                    // page cannot show, a form that is not fully decomposed.
+                    DecodeCase{"\u00B0", E::Tcvn3, std::nullopt}, DecodeCase{"\u00D9", E::VniWindows, std::nullopt},
+                    DecodeCase{"\u0323", E::Windows1258, std::nullopt}, DecodeCase{"\u0081", E::Tcvn3, std::nullopt},
+                    DecodeCase{"ư", E::Tcvn3, std::nullopt}, DecodeCase{"\u00C3", E::Windows1258, std::nullopt},
+                    DecodeCase{"\xFF", E::VniWindows, std::nullopt},
+                    // Windows-1258 shows Á, but types it as A and a combining acute.
+                    DecodeCase{"\u00C1", E::Windows1258, std::nullopt},
+                    DecodeCase{"á", E::UnicodeComposed, std::nullopt}, DecodeCase{"a\u0301", E::UnicodeComposed, "á"},
+                    DecodeCase{"e\u0302\u0301", E::UnicodeComposed, "ế"},
+                    DecodeCase{"any \xFF text", E::Unicode, "any \xFF text"}));
 
 TEST(EncodeOutputRoundTrip, EveryRowCharacterReadsBack) {
     for (E encoding : {E::Tcvn3, E::VniWindows, E::Windows1258}) {
@@ -176,7 +144,8 @@ TEST(EncodeOutputRoundTrip, SentencesReadBackInEveryReadableEncoding) {
         if (encoding == E::Viqr) continue;
         auto expected = sentence;
         if (encoding == E::Tcvn3) expected = "Tiếng Việt có dấu: Đường xa, ưu phiền; Quỳnh & ỷ… “chữ” — 100€!";
-        EXPECT_EQ(decode_output(encode_output(sentence, encoding), encoding), expected) << output_encoding_name(encoding);
+        EXPECT_EQ(decode_output(encode_output(sentence, encoding), encoding), expected)
+            << output_encoding_name(encoding);
     }
 }
 

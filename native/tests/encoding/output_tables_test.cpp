@@ -69,9 +69,9 @@ TEST(OutputTables, CountRowsByByteLength) {
         LegacyTable table;
         int one, two, three;
     };
-    for (const Expected& e : {Expected{LegacyTable::Tcvn3, 213, 0, 0}, Expected{LegacyTable::VniWindows, 97, 116, 0},
-                              Expected{LegacyTable::Windows1258, 93, 120, 0},
-                              Expected{LegacyTable::Viqr, 79, 74, 60}}) {
+    for (const Expected& e :
+         {Expected{LegacyTable::Tcvn3, 213, 0, 0}, Expected{LegacyTable::VniWindows, 97, 116, 0},
+          Expected{LegacyTable::Windows1258, 93, 120, 0}, Expected{LegacyTable::Viqr, 79, 74, 60}}) {
         int counts[4] = {};
         for (const OutputRow& row : output_table(e.table)) ++counts[row.length];
         EXPECT_EQ(counts[1], e.one) << static_cast<int>(e.table);
@@ -142,23 +142,26 @@ TEST(OutputTables, LegacyBytesOfSampleLetters) {
         std::string bytes;
     };
     const Case cases[] = {
-        {U'a', LegacyTable::Tcvn3, "61"},    {U'Á', LegacyTable::Tcvn3, "B8"},    {U'á', LegacyTable::Tcvn3, "B8"},
-        {U'Â', LegacyTable::Tcvn3, "A2"},    {U'â', LegacyTable::Tcvn3, "A9"},    {U'ặ', LegacyTable::Tcvn3, "C6"},
-        {U'Ê', LegacyTable::Tcvn3, "A3"},    {U'ĩ', LegacyTable::Tcvn3, "DC"},    {U'Ơ', LegacyTable::Tcvn3, "A5"},
-        {U'ợ', LegacyTable::Tcvn3, "EE"},    {U'ư', LegacyTable::Tcvn3, "AD"},    {U'Ỹ', LegacyTable::Tcvn3, "FC"},
-        {U'Đ', LegacyTable::Tcvn3, "A7"},    {U'đ', LegacyTable::Tcvn3, "AE"},    {U'Ô', LegacyTable::Tcvn3, "A4"},
-        {U'Á', LegacyTable::VniWindows, "41 D9"}, {U'á', LegacyTable::VniWindows, "61 F9"},
-        {U'Ẫ', LegacyTable::VniWindows, "41 C3"}, {U'ẳ', LegacyTable::VniWindows, "61 FA"},
-        {U'Ì', LegacyTable::VniWindows, "CC"},    {U'ỉ', LegacyTable::VniWindows, "E6"},
-        {U'Ơ', LegacyTable::VniWindows, "D4"},    {U'ờ', LegacyTable::VniWindows, "F4 F8"},
-        {U'Ự', LegacyTable::VniWindows, "D6 CF"}, {U'ỵ', LegacyTable::VniWindows, "EE"},
-        {U'Ỳ', LegacyTable::VniWindows, "59 D8"}, {U'Đ', LegacyTable::VniWindows, "D1"},
-        {U'đ', LegacyTable::VniWindows, "F1"},    {U'ễ', LegacyTable::VniWindows, "65 E3"},
-        {U'ấ', LegacyTable::Windows1258, "E2 EC"}, {U'Ặ', LegacyTable::Windows1258, "C3 F2"},
-        {U'ý', LegacyTable::Windows1258, "79 EC"}, {U'Ư', LegacyTable::Windows1258, "DD"},
-        {U'ữ', LegacyTable::Windows1258, "FD DE"}, {U'Đ', LegacyTable::Windows1258, "D0"},
-        {U'ấ', LegacyTable::Viqr, "61 5E 27"},    {U'Ợ', LegacyTable::Viqr, "4F 2B 2E"},
-        {U'ừ', LegacyTable::Viqr, "75 2B 60"},    {U'Đ', LegacyTable::Viqr, "44 44"},
+        {U'a', LegacyTable::Tcvn3, "61"},          {U'Á', LegacyTable::Tcvn3, "B8"},
+        {U'á', LegacyTable::Tcvn3, "B8"},          {U'Â', LegacyTable::Tcvn3, "A2"},
+        {U'â', LegacyTable::Tcvn3, "A9"},          {U'ặ', LegacyTable::Tcvn3, "C6"},
+        {U'Ê', LegacyTable::Tcvn3, "A3"},          {U'ĩ', LegacyTable::Tcvn3, "DC"},
+        {U'Ơ', LegacyTable::Tcvn3, "A5"},          {U'ợ', LegacyTable::Tcvn3, "EE"},
+        {U'ư', LegacyTable::Tcvn3, "AD"},          {U'Ỹ', LegacyTable::Tcvn3, "FC"},
+        {U'Đ', LegacyTable::Tcvn3, "A7"},          {U'đ', LegacyTable::Tcvn3, "AE"},
+        {U'Ô', LegacyTable::Tcvn3, "A4"},          {U'Á', LegacyTable::VniWindows, "41 D9"},
+        {U'á', LegacyTable::VniWindows, "61 F9"},  {U'Ẫ', LegacyTable::VniWindows, "41 C3"},
+        {U'ẳ', LegacyTable::VniWindows, "61 FA"},  {U'Ì', LegacyTable::VniWindows, "CC"},
+        {U'ỉ', LegacyTable::VniWindows, "E6"},     {U'Ơ', LegacyTable::VniWindows, "D4"},
+        {U'ờ', LegacyTable::VniWindows, "F4 F8"},  {U'Ự', LegacyTable::VniWindows, "D6 CF"},
+        {U'ỵ', LegacyTable::VniWindows, "EE"},     {U'Ỳ', LegacyTable::VniWindows, "59 D8"},
+        {U'Đ', LegacyTable::VniWindows, "D1"},     {U'đ', LegacyTable::VniWindows, "F1"},
+        {U'ễ', LegacyTable::VniWindows, "65 E3"},  {U'ấ', LegacyTable::Windows1258, "E2 EC"},
+        {U'Ặ', LegacyTable::Windows1258, "C3 F2"}, {U'ý', LegacyTable::Windows1258, "79 EC"},
+        {U'Ư', LegacyTable::Windows1258, "DD"},    {U'ữ', LegacyTable::Windows1258, "FD DE"},
+        {U'Đ', LegacyTable::Windows1258, "D0"},    {U'ấ', LegacyTable::Viqr, "61 5E 27"},
+        {U'Ợ', LegacyTable::Viqr, "4F 2B 2E"},     {U'ừ', LegacyTable::Viqr, "75 2B 60"},
+        {U'Đ', LegacyTable::Viqr, "44 44"},
     };
     for (const Case& c : cases) {
         const auto row = output_row_of(c.letter);

@@ -11,9 +11,7 @@ namespace {
 
 constexpr const char* NOTHING = nullptr;
 
-std::optional<std::string> maybe(const char* text) {
-    return text ? std::optional<std::string>(text) : std::nullopt;
-}
+std::optional<std::string> maybe(const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; }
 
 TypingEngine engine_with(std::vector<AbbreviationEntry> abbreviations, bool abbreviations_enabled, bool auto_correct) {
     QuillonSettings settings = default_settings();
@@ -39,19 +37,16 @@ TEST_P(DefaultAbbreviations, CaseRules) {
     EXPECT_EQ(expand_at_word_end(engine, c.raw, c.shown), maybe(c.expanded)) << c.raw;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, DefaultAbbreviations, testing::Values(
-    ExpandCase{"vn", "vn", "Việt Nam", "Việt Nam"},
-    ExpandCase{"Vn", "Vn", "Việt Nam", "Việt Nam"},
-    ExpandCase{"dc", "dc", "được", "được"},
-    ExpandCase{"Dc", "Dc", "Được", "Được"},
-    ExpandCase{"dC", "dC", "được", "được"},
-    // ALL CAPS against a lower-case trigger: no abbreviation, and no auto-correct either.
-    ExpandCase{"DC", "DC", NOTHING, NOTHING},
-    ExpandCase{" vn", "vn", "Việt Nam", "Việt Nam"},
-    ExpandCase{"ko", "ko", "không", "không"},
-    // Not an abbreviation: the auto-correct table answers for the shown word.
-    ExpandCase{"ntn", "ntn", NOTHING, "như thế nào"},
-    ExpandCase{"xin", "xin", NOTHING, NOTHING}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, DefaultAbbreviations,
+    testing::Values(ExpandCase{"vn", "vn", "Việt Nam", "Việt Nam"}, ExpandCase{"Vn", "Vn", "Việt Nam", "Việt Nam"},
+                    ExpandCase{"dc", "dc", "được", "được"}, ExpandCase{"Dc", "Dc", "Được", "Được"},
+                    ExpandCase{"dC", "dC", "được", "được"},
+                    // ALL CAPS against a lower-case trigger: no abbreviation, and no auto-correct either.
+                    ExpandCase{"DC", "DC", NOTHING, NOTHING}, ExpandCase{" vn", "vn", "Việt Nam", "Việt Nam"},
+                    ExpandCase{"ko", "ko", "không", "không"},
+                    // Not an abbreviation: the auto-correct table answers for the shown word.
+                    ExpandCase{"ntn", "ntn", NOTHING, "như thế nào"}, ExpandCase{"xin", "xin", NOTHING, NOTHING}));
 
 TEST(Abbreviations, UpperCaseTriggerMatchesEveryCaseUnchanged) {
     const TypingEngine engine = engine_with({AbbreviationEntry::make("VN", "Việt Nam")}, true, true);
@@ -74,8 +69,8 @@ TEST(Abbreviations, SingleCapitalIsNotAllCaps) {
 }
 
 TEST(Abbreviations, FirstLetterUpperCasedWithFullMapping) {
-    const TypingEngine engine = engine_with({AbbreviationEntry::make("st", "ßtraße"), AbbreviationEntry::make("e", "")},
-                                            true, false);
+    const TypingEngine engine =
+        engine_with({AbbreviationEntry::make("st", "ßtraße"), AbbreviationEntry::make("e", "")}, true, false);
     EXPECT_EQ(lookup_abbreviation(engine.abbreviation_map, "St"), "SStraße");
     EXPECT_EQ(lookup_abbreviation(engine.abbreviation_map, "E"), "");
     // An empty replacement is an answer too: it replaces the word.
@@ -108,12 +103,12 @@ TEST_P(AutoCorrectOnly, AbbreviationsOff) {
     EXPECT_EQ(expand_at_word_end(engine, c.shown, c.shown), maybe(c.expanded)) << c.shown;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, AutoCorrectOnly, testing::Values(
-    AutoCorrectCase{"ko", "không"}, AutoCorrectCase{"Ko", "Không"},
-    AutoCorrectCase{"ntn", "như thế nào"}, AutoCorrectCase{"Ntn", "Như thế nào"},
-    AutoCorrectCase{"viet", "việt"}, AutoCorrectCase{"Viet", "Việt"},
-    AutoCorrectCase{"vn", NOTHING}, AutoCorrectCase{"không", NOTHING},
-    AutoCorrectCase{"KO", NOTHING}));  // ALL CAPS raw keys skip auto-correct
+INSTANTIATE_TEST_SUITE_P(Words, AutoCorrectOnly,
+                         testing::Values(AutoCorrectCase{"ko", "không"}, AutoCorrectCase{"Ko", "Không"},
+                                         AutoCorrectCase{"ntn", "như thế nào"}, AutoCorrectCase{"Ntn", "Như thế nào"},
+                                         AutoCorrectCase{"viet", "việt"}, AutoCorrectCase{"Viet", "Việt"},
+                                         AutoCorrectCase{"vn", NOTHING}, AutoCorrectCase{"không", NOTHING},
+                                         AutoCorrectCase{"KO", NOTHING}));  // ALL CAPS raw keys skip auto-correct
 
 TEST(AutoCorrect, CaseOfTheWord) {
     const AutoCorrectMap map = auto_correct_table();

@@ -39,8 +39,7 @@ TEST(EngineRecord, CarriesTheAutoCorrectTableExactly) {
 
 TEST(EngineRecord, TriggersAreTrimmedAndLowerCased) {
     QuillonSettings settings;
-    settings.abbreviations = {AbbreviationEntry::make("Vn  ", "Việt Nam"),
-                              AbbreviationEntry::make("", "nothing"),
+    settings.abbreviations = {AbbreviationEntry::make("Vn  ", "Việt Nam"), AbbreviationEntry::make("", "nothing"),
                               AbbreviationEntry::make("\u3000ĐC\t", "được"),
                               AbbreviationEntry::make("STRASSE", "street")};
     const TypingEngine engine = TypingEngine::create(settings);
@@ -52,8 +51,8 @@ TEST(EngineRecord, LaterTriggerWinsEvenWhenDisabled) {
     QuillonSettings settings;
     AbbreviationEntry disabled = AbbreviationEntry::make("DC", "đi chơi");
     disabled.enabled = false;
-    settings.abbreviations = {AbbreviationEntry::make("dc", "được"), disabled,
-                              AbbreviationEntry::make("ko", "không"), AbbreviationEntry::make("Ko", "có")};
+    settings.abbreviations = {AbbreviationEntry::make("dc", "được"), disabled, AbbreviationEntry::make("ko", "không"),
+                              AbbreviationEntry::make("Ko", "có")};
     const TypingEngine engine = TypingEngine::create(settings);
     ASSERT_EQ(engine.abbreviation_map.size(), 2u);
     EXPECT_EQ(engine.abbreviation_map.at("dc"), disabled);

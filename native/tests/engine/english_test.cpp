@@ -50,15 +50,15 @@ TEST(EnglishWords, IsEnglishWord) {
         bool english;
     };
     const Case cases[] = {
-        {"Address", true},     {"classes", true},       {"passing", true},
-        {"arrived", true},     {"arrival", true},       {"arranging", true},
-        {"arrangers", true},   {"hurries", true},       {"hurried", true},
-        {"bossy", true},       {"differently", true},   {"offering", true},
-        {"assessors", true},   {"Ferraris", true},      {"carrying", true},
-        {"effectively", true}, {"officers", true},      {"hajj", true},
-        {"EXXON", true},       {"stressful", false},    {"hurriedly", false},
-        {"affordably", false}, {"s", false},            {"ss", false},
-        {"", false},           {"việt", false},         {"transmissionsss", false},
+        {"Address", true},     {"classes", true},     {"passing", true},
+        {"arrived", true},     {"arrival", true},     {"arranging", true},
+        {"arrangers", true},   {"hurries", true},     {"hurried", true},
+        {"bossy", true},       {"differently", true}, {"offering", true},
+        {"assessors", true},   {"Ferraris", true},    {"carrying", true},
+        {"effectively", true}, {"officers", true},    {"hajj", true},
+        {"EXXON", true},       {"stressful", false},  {"hurriedly", false},
+        {"affordably", false}, {"s", false},          {"ss", false},
+        {"", false},           {"việt", false},       {"transmissionsss", false},
         {"class ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_english_word(utf8_to_u32(c.word)), c.english) << c.word;
@@ -70,9 +70,9 @@ TEST(EnglishWords, ShortEnglishClass) {
         ShortEnglishClass short_class;
     };
     const Case cases[] = {
-        {"was", 0},   {"WAS", 0},   {"www", 0},       {"this", 1},      {"If", 1},
-        {"there", 2}, {"chaos", 2}, {"as", 2},        {"the", 255},     {"", 255},
-        {"don't", 255}, {"x1", 255}, {"embarrass", 255}, {"assessors", 255}, {"wás", 255},
+        {"was", 0},     {"WAS", 0},   {"www", 0},         {"this", 1},        {"If", 1},
+        {"there", 2},   {"chaos", 2}, {"as", 2},          {"the", 255},       {"", 255},
+        {"don't", 255}, {"x1", 255},  {"embarrass", 255}, {"assessors", 255}, {"wás", 255},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(short_english_class(c.word), c.short_class) << c.word;
@@ -86,13 +86,13 @@ TEST(EnglishWords, EnglishRestoreAtWordEnd) {
         std::optional<std::string> restored;
     };
     const Case cases[] = {
-        {"fox", "fõ", "fox"},          // f is no onset
-        {"hatf", "hàt", "hatf"},       // a stop final with huyền
+        {"fox", "fõ", "fox"},              // f is no onset
+        {"hatf", "hàt", "hatf"},           // a stop final with huyền
         {"vieetj", "việt", std::nullopt},  // a complete word
         {"xin", "xin", std::nullopt},
-        {"d9i", "đi", std::nullopt},   // a digit: the keys were meant as marks
-        {"w", "ư", std::nullopt},      // ư is complete
-        {"dd", "đ", std::nullopt},     // no vowel
+        {"d9i", "đi", std::nullopt},  // a digit: the keys were meant as marks
+        {"w", "ư", std::nullopt},     // ư is complete
+        {"dd", "đ", std::nullopt},    // no vowel
         {"tesst", "test", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -108,12 +108,10 @@ TEST(EnglishWords, WordLanguage) {
         WordLanguage language;
     };
     const Case cases[] = {
-        {"was", "was", WORD_ENGLISH},       {"was", "ứa", WORD_UNDECIDED},
-        {"this", "this", WORD_UNDECIDED},   {"vieetj", "việt", WORD_VIETNAMESE},
-        {"a", "a", WORD_UNDECIDED},         {"xin", "xin", WORD_UNDECIDED},
-        {"hello", "hello", WORD_ENGLISH},   {"ok", "ok", WORD_ENGLISH},
-        {"bcd", "bcd", WORD_UNDECIDED},     {"tesst", "test", WORD_UNDECIDED},
-        {"h3llo", "h3llo", WORD_UNDECIDED}, {"", "", WORD_UNDECIDED},
+        {"was", "was", WORD_ENGLISH},        {"was", "ứa", WORD_UNDECIDED},      {"this", "this", WORD_UNDECIDED},
+        {"vieetj", "việt", WORD_VIETNAMESE}, {"a", "a", WORD_UNDECIDED},         {"xin", "xin", WORD_UNDECIDED},
+        {"hello", "hello", WORD_ENGLISH},    {"ok", "ok", WORD_ENGLISH},         {"bcd", "bcd", WORD_UNDECIDED},
+        {"tesst", "test", WORD_UNDECIDED},   {"h3llo", "h3llo", WORD_UNDECIDED}, {"", "", WORD_UNDECIDED},
     };
     for (const Case& c : cases) EXPECT_EQ(word_language(c.raw, c.shown), c.language) << c.raw;
 }

@@ -29,23 +29,24 @@ TEST_P(ProcessKeyTelex, ShortEnglishFollowsThePreviousWord) {
         << c.raw << " after language " << static_cast<int>(c.previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, ProcessKeyTelex, testing::Values(
-    KeyCase{"vieetj", WORD_UNDECIDED, "việt"}, KeyCase{"vieetj", WORD_VIETNAMESE, "việt"},
-    KeyCase{"vieetj", WORD_ENGLISH, "việt"},
-    // Class 0: English whatever came before.
-    KeyCase{"was", WORD_UNDECIDED, "was"}, KeyCase{"was", WORD_VIETNAMESE, "was"},
-    KeyCase{"was", WORD_ENGLISH, "was"},
-    // Class 1: English unless the previous word was Vietnamese.
-    KeyCase{"if", WORD_VIETNAMESE, "ì"}, KeyCase{"if", WORD_ENGLISH, "if"},
-    KeyCase{"if", WORD_UNDECIDED, "if"},
-    // Class 2: English only after an English word.
-    KeyCase{"as", WORD_ENGLISH, "as"}, KeyCase{"as", WORD_UNDECIDED, "á"},
-    KeyCase{"as", WORD_VIETNAMESE, "á"}, KeyCase{"car", WORD_UNDECIDED, "cả"},
-    KeyCase{"car", WORD_ENGLISH, "car"}, KeyCase{"sex", WORD_VIETNAMESE, "sẽ"},
-    KeyCase{"sex", WORD_ENGLISH, "sex"},
-    // Unchanged keys never reach the lists.
-    KeyCase{"xin", WORD_ENGLISH, "xin"}, KeyCase{"hello", WORD_VIETNAMESE, "hello"},
-    KeyCase{"", WORD_UNDECIDED, ""}));
+INSTANTIATE_TEST_SUITE_P(Words, ProcessKeyTelex,
+                         testing::Values(KeyCase{"vieetj", WORD_UNDECIDED, "việt"},
+                                         KeyCase{"vieetj", WORD_VIETNAMESE, "việt"},
+                                         KeyCase{"vieetj", WORD_ENGLISH, "việt"},
+                                         // Class 0: English whatever came before.
+                                         KeyCase{"was", WORD_UNDECIDED, "was"}, KeyCase{"was", WORD_VIETNAMESE, "was"},
+                                         KeyCase{"was", WORD_ENGLISH, "was"},
+                                         // Class 1: English unless the previous word was Vietnamese.
+                                         KeyCase{"if", WORD_VIETNAMESE, "ì"}, KeyCase{"if", WORD_ENGLISH, "if"},
+                                         KeyCase{"if", WORD_UNDECIDED, "if"},
+                                         // Class 2: English only after an English word.
+                                         KeyCase{"as", WORD_ENGLISH, "as"}, KeyCase{"as", WORD_UNDECIDED, "á"},
+                                         KeyCase{"as", WORD_VIETNAMESE, "á"}, KeyCase{"car", WORD_UNDECIDED, "cả"},
+                                         KeyCase{"car", WORD_ENGLISH, "car"}, KeyCase{"sex", WORD_VIETNAMESE, "sẽ"},
+                                         KeyCase{"sex", WORD_ENGLISH, "sex"},
+                                         // Unchanged keys never reach the lists.
+                                         KeyCase{"xin", WORD_ENGLISH, "xin"},
+                                         KeyCase{"hello", WORD_VIETNAMESE, "hello"}, KeyCase{"", WORD_UNDECIDED, ""}));
 
 TEST(ProcessKey, AutoEnglishOffTransformsShortEnglish) {
     const TypingEngine engine = engine_for(InputMethod::Telex, false);
@@ -73,10 +74,9 @@ TEST(ProcessKey, PunctuationAfterAWordAppendsToTheShownWord) {
         WordLanguage previous;
         const char* shown;
     } cases[] = {
-        {"as", WORD_ENGLISH, "as"},       {"as]", WORD_ENGLISH, "as]"},
-        {"as}}", WORD_ENGLISH, "as}}"},   {"as]", WORD_VIETNAMESE, "á]"},
-        {"if", WORD_UNDECIDED, "if"},     {"if[", WORD_UNDECIDED, "if["},
-        {"if[", WORD_VIETNAMESE, "ì["},   {"vieetj]", WORD_ENGLISH, "việt]"},
+        {"as", WORD_ENGLISH, "as"},     {"as]", WORD_ENGLISH, "as]"},       {"as}}", WORD_ENGLISH, "as}}"},
+        {"as]", WORD_VIETNAMESE, "á]"}, {"if", WORD_UNDECIDED, "if"},       {"if[", WORD_UNDECIDED, "if["},
+        {"if[", WORD_VIETNAMESE, "ì["}, {"vieetj]", WORD_ENGLISH, "việt]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(process_key(engine, c.raw, c.previous), c.shown)
@@ -104,15 +104,16 @@ TEST_P(MethodKey, NonLettersOfTheMethodOnly) {
     EXPECT_EQ(is_method_key(engine_for(InputMethod::Viqr, true), c.key), c.viqr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MethodKey, testing::Values(
-    MethodKeyCase{U'5', false, false, true, false}, MethodKeyCase{U'0', false, false, true, false},
-    MethodKeyCase{U']', false, true, false, false}, MethodKeyCase{U'{', false, true, false, false},
-    MethodKeyCase{U'~', false, false, false, true}, MethodKeyCase{U'.', false, false, false, true},
-    MethodKeyCase{U'\'', false, false, false, true}, MethodKeyCase{U'(', false, false, false, true},
-    MethodKeyCase{U'w', false, false, false, false}, MethodKeyCase{U'd', false, false, false, false},
-    MethodKeyCase{U'D', false, false, false, false}, MethodKeyCase{U's', false, false, false, false},
-    MethodKeyCase{U'ư', false, false, false, false}, MethodKeyCase{U' ', false, false, false, false},
-    MethodKeyCase{U'=', false, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MethodKey,
+    testing::Values(MethodKeyCase{U'5', false, false, true, false}, MethodKeyCase{U'0', false, false, true, false},
+                    MethodKeyCase{U']', false, true, false, false}, MethodKeyCase{U'{', false, true, false, false},
+                    MethodKeyCase{U'~', false, false, false, true}, MethodKeyCase{U'.', false, false, false, true},
+                    MethodKeyCase{U'\'', false, false, false, true}, MethodKeyCase{U'(', false, false, false, true},
+                    MethodKeyCase{U'w', false, false, false, false}, MethodKeyCase{U'd', false, false, false, false},
+                    MethodKeyCase{U'D', false, false, false, false}, MethodKeyCase{U's', false, false, false, false},
+                    MethodKeyCase{U'ư', false, false, false, false}, MethodKeyCase{U' ', false, false, false, false},
+                    MethodKeyCase{U'=', false, false, false, false}));
 
 TEST(MethodKey, TelexUsesNoKeyButLetters) {
     const TypingEngine engine = engine_for(InputMethod::Telex, true);

@@ -33,32 +33,32 @@ TEST_P(KeyAction, SampleOfEachTable) {
         << input_method_name(c.method) << " key U+" << std::hex << static_cast<unsigned>(c.key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, KeyAction, testing::Values(
-    KeyCase{InputMethod::Telex, U'a', U'a'}, KeyCase{InputMethod::Telex, U'S', U's'},
-    KeyCase{InputMethod::Telex, U'w', U'w'}, KeyCase{InputMethod::Telex, U'D', U'd'},
-    KeyCase{InputMethod::Telex, U'5', NONE}, KeyCase{InputMethod::Telex, U'[', NONE},
-    KeyCase{InputMethod::Telex, U'Ñ', U'ñ'}, KeyCase{InputMethod::Telex, U'Ư', U'ư'},
-    KeyCase{InputMethod::Telex, U'ª', U'ª'}, KeyCase{InputMethod::Telex, U'©', NONE},
-    KeyCase{InputMethod::Telex, U'×', NONE},
-    KeyCase{InputMethod::Telex2, U'[', U'['}, KeyCase{InputMethod::Telex2, U'{', U'['},
-    KeyCase{InputMethod::Telex2, U']', U']'}, KeyCase{InputMethod::Telex2, U'}', U']'},
-    KeyCase{InputMethod::Telex2, U'|', NONE}, KeyCase{InputMethod::Telex2, U'\\', NONE},
-    KeyCase{InputMethod::Telex2, U'F', U'f'}, KeyCase{InputMethod::Telex2, U'7', NONE},
-    KeyCase{InputMethod::Vni, U'0', U'z'}, KeyCase{InputMethod::Vni, U'1', U's'},
-    KeyCase{InputMethod::Vni, U'2', U'f'}, KeyCase{InputMethod::Vni, U'3', U'r'},
-    KeyCase{InputMethod::Vni, U'4', U'x'}, KeyCase{InputMethod::Vni, U'5', U'j'},
-    KeyCase{InputMethod::Vni, U'6', U'^'}, KeyCase{InputMethod::Vni, U'7', U'+'},
-    KeyCase{InputMethod::Vni, U'8', U'('}, KeyCase{InputMethod::Vni, U'9', U'-'},
-    KeyCase{InputMethod::Vni, U'a', NONE}, KeyCase{InputMethod::Vni, U'd', NONE},
-    KeyCase{InputMethod::Vni, U'w', NONE},
-    KeyCase{InputMethod::Viqr, U'\'', U's'}, KeyCase{InputMethod::Viqr, U'(', U'('},
-    KeyCase{InputMethod::Viqr, U'*', U'+'}, KeyCase{InputMethod::Viqr, U'+', U'+'},
-    KeyCase{InputMethod::Viqr, U'.', U'j'}, KeyCase{InputMethod::Viqr, U'?', U'r'},
-    KeyCase{InputMethod::Viqr, U'^', U'^'}, KeyCase{InputMethod::Viqr, U'`', U'f'},
-    KeyCase{InputMethod::Viqr, U'~', U'x'}, KeyCase{InputMethod::Viqr, U'D', U'd'},
-    KeyCase{InputMethod::Viqr, U'd', U'd'}, KeyCase{InputMethod::Viqr, U'a', NONE},
-    KeyCase{InputMethod::Viqr, U'w', NONE}, KeyCase{InputMethod::Viqr, U'&', NONE},
-    KeyCase{InputMethod::Viqr, U')', NONE}, KeyCase{InputMethod::Viqr, U'\x7F', NONE}));
+INSTANTIATE_TEST_SUITE_P(
+    Methods, KeyAction,
+    testing::Values(KeyCase{InputMethod::Telex, U'a', U'a'}, KeyCase{InputMethod::Telex, U'S', U's'},
+                    KeyCase{InputMethod::Telex, U'w', U'w'}, KeyCase{InputMethod::Telex, U'D', U'd'},
+                    KeyCase{InputMethod::Telex, U'5', NONE}, KeyCase{InputMethod::Telex, U'[', NONE},
+                    KeyCase{InputMethod::Telex, U'Ñ', U'ñ'}, KeyCase{InputMethod::Telex, U'Ư', U'ư'},
+                    KeyCase{InputMethod::Telex, U'ª', U'ª'}, KeyCase{InputMethod::Telex, U'©', NONE},
+                    KeyCase{InputMethod::Telex, U'×', NONE}, KeyCase{InputMethod::Telex2, U'[', U'['},
+                    KeyCase{InputMethod::Telex2, U'{', U'['}, KeyCase{InputMethod::Telex2, U']', U']'},
+                    KeyCase{InputMethod::Telex2, U'}', U']'}, KeyCase{InputMethod::Telex2, U'|', NONE},
+                    KeyCase{InputMethod::Telex2, U'\\', NONE}, KeyCase{InputMethod::Telex2, U'F', U'f'},
+                    KeyCase{InputMethod::Telex2, U'7', NONE}, KeyCase{InputMethod::Vni, U'0', U'z'},
+                    KeyCase{InputMethod::Vni, U'1', U's'}, KeyCase{InputMethod::Vni, U'2', U'f'},
+                    KeyCase{InputMethod::Vni, U'3', U'r'}, KeyCase{InputMethod::Vni, U'4', U'x'},
+                    KeyCase{InputMethod::Vni, U'5', U'j'}, KeyCase{InputMethod::Vni, U'6', U'^'},
+                    KeyCase{InputMethod::Vni, U'7', U'+'}, KeyCase{InputMethod::Vni, U'8', U'('},
+                    KeyCase{InputMethod::Vni, U'9', U'-'}, KeyCase{InputMethod::Vni, U'a', NONE},
+                    KeyCase{InputMethod::Vni, U'd', NONE}, KeyCase{InputMethod::Vni, U'w', NONE},
+                    KeyCase{InputMethod::Viqr, U'\'', U's'}, KeyCase{InputMethod::Viqr, U'(', U'('},
+                    KeyCase{InputMethod::Viqr, U'*', U'+'}, KeyCase{InputMethod::Viqr, U'+', U'+'},
+                    KeyCase{InputMethod::Viqr, U'.', U'j'}, KeyCase{InputMethod::Viqr, U'?', U'r'},
+                    KeyCase{InputMethod::Viqr, U'^', U'^'}, KeyCase{InputMethod::Viqr, U'`', U'f'},
+                    KeyCase{InputMethod::Viqr, U'~', U'x'}, KeyCase{InputMethod::Viqr, U'D', U'd'},
+                    KeyCase{InputMethod::Viqr, U'd', U'd'}, KeyCase{InputMethod::Viqr, U'a', NONE},
+                    KeyCase{InputMethod::Viqr, U'w', NONE}, KeyCase{InputMethod::Viqr, U'&', NONE},
+                    KeyCase{InputMethod::Viqr, U')', NONE}, KeyCase{InputMethod::Viqr, U'\x7F', NONE}));
 
 TEST(KeyAction, UnknownMethodGivesNothing) {
     EXPECT_EQ(key_action(static_cast<InputMethod>(9), U'a'), std::nullopt);
@@ -88,17 +88,16 @@ TEST_P(RawKeys, SpellsTheWordInEachMethod) {
     EXPECT_EQ(to_raw_keys(InputMethod::Viqr, c.word), c.viqr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, RawKeys, testing::Values(
-    RawKeysCase{"việt", "vieetj", "vie6t5", "vie^.t"},
-    RawKeysCase{"VIỆT", "VIEETj", "VIE6T5", "VIE^.T"},
-    RawKeysCase{"Đường", "DDuwowngf", "D9u7o7ng2", "DDu+o+`ng"},
-    RawKeysCase{"hòa", "hoaf", "hoa2", "ho`a"},
-    RawKeysCase{"khoảng", "khoangr", "khoang3", "khoa?ng"},
-    RawKeysCase{"ăn", "awn", "a8n", "a(n"},
-    RawKeysCase{"ĂN", "AWN", "A8N", "A(N"},
-    RawKeysCase{"", "", "", ""},
-    // Only the last tone counts at the end; VIQR writes each behind its vowel.
-    RawKeysCase{"áà", "aaf", "aa2", "a'a`"}));
+INSTANTIATE_TEST_SUITE_P(Words, RawKeys,
+                         testing::Values(RawKeysCase{"việt", "vieetj", "vie6t5", "vie^.t"},
+                                         RawKeysCase{"VIỆT", "VIEETj", "VIE6T5", "VIE^.T"},
+                                         RawKeysCase{"Đường", "DDuwowngf", "D9u7o7ng2", "DDu+o+`ng"},
+                                         RawKeysCase{"hòa", "hoaf", "hoa2", "ho`a"},
+                                         RawKeysCase{"khoảng", "khoangr", "khoang3", "khoa?ng"},
+                                         RawKeysCase{"ăn", "awn", "a8n", "a(n"}, RawKeysCase{"ĂN", "AWN", "A8N", "A(N"},
+                                         RawKeysCase{"", "", "", ""},
+                                         // Only the last tone counts at the end; VIQR writes each behind its vowel.
+                                         RawKeysCase{"áà", "aaf", "aa2", "a'a`"}));
 
 TEST(RawKeys, WordsTheMethodsCannotType) {
     for (const char* word : {"a1", "hi there", "what?", "niño", "việt-nam"}) {
@@ -111,9 +110,9 @@ TEST(RawKeys, WordsTheMethodsCannotType) {
 // Every word typed back from its keys comes out as itself, and the syllable
 // checks agree on it. Tone placement follows the old style here (hòa, thủy).
 TEST(RawKeys, RoundTripThroughTheTransformation) {
-    const char* words[] = {"việt", "VIỆT", "Đường", "hòa", "thủy", "khoảng", "ăn", "nghiêng", "thương",
-                           "người", "quyết", "giường", "gì", "huệ", "quê", "cát", "thích", "khuya",
-                           "ngoẻo", "xòe", "Tiếng", "ĐI", "ươi", "tiên", "được", "quơ", "mưa", "a"};
+    const char* words[] = {"việt",  "VIỆT",   "Đường", "hòa",  "thủy", "khoảng", "ăn",    "nghiêng", "thương", "người",
+                           "quyết", "giường", "gì",    "huệ",  "quê",  "cát",    "thích", "khuya",   "ngoẻo",  "xòe",
+                           "Tiếng", "ĐI",     "ươi",   "tiên", "được", "quơ",    "mưa",   "a"};
     for (const char* text : words) {
         const std::u32string word = utf8_to_u32(text);
         for (auto method : {InputMethod::Telex, InputMethod::Telex2, InputMethod::Vni, InputMethod::Viqr}) {
@@ -141,9 +140,8 @@ TEST(RawKeys, EveryCompleteSyllableTypesBackAsItself) {
     for (bool old_style : {false, true}) {
         for (std::string_view onset : onsets) {
             for (std::string_view rhyme : RHYMES) {
-                const bool telex_spells_otherwise =
-                    rhyme.find("oo") != rhyme.npos || rhyme.find("ôô") != rhyme.npos ||
-                    (rhyme.starts_with("uă") && onset != "q");
+                const bool telex_spells_otherwise = rhyme.find("oo") != rhyme.npos || rhyme.find("ôô") != rhyme.npos ||
+                                                    (rhyme.starts_with("uă") && onset != "q");
                 for (int tone = -1; tone < static_cast<int>(TONE_COUNT); ++tone) {
                     std::u32string letters = utf8_to_u32(std::string(onset) + std::string(rhyme));
                     if (tone >= 0) {

@@ -28,69 +28,37 @@ TEST_P(SyllableRules, ValidityAndCompleteness) {
     EXPECT_EQ(is_complete_word(word), c.complete) << c.word;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, SyllableRules, testing::Values(
-    SyllableCase{"", true, false},
-    SyllableCase{"nghiêng", true, true},
-    SyllableCase{"nghieng", false, false},
-    SyllableCase{"abcdefghijklm", false, false},
-    SyllableCase{"bcd", true, false},
-    SyllableCase{"x", true, false},
-    SyllableCase{"123", true, false},
-    // Unfinished rhymes are fine while typing, not at word end.
-    SyllableCase{"nguyê", true, false},
-    SyllableCase{"thươ", true, false},
-    SyllableCase{"tiê", true, false},
-    SyllableCase{"nguyên", true, true},
-    SyllableCase{"thương", true, true},
-    SyllableCase{"tiên", true, true},
-    SyllableCase{"ba1", false, false},
-    SyllableCase{"baba", false, false},
-    // The oe rhymes follow only some onsets.
-    SyllableCase{"khoe", true, true},
-    SyllableCase{"hoè", true, true},
-    SyllableCase{"loé", true, true},
-    SyllableCase{"xoè", true, true},
-    SyllableCase{"ngoẻo", true, true},
-    SyllableCase{"oe", true, true},
-    SyllableCase{"boe", false, false},
-    SyllableCase{"đoe", false, false},
-    SyllableCase{"nghoe", false, false},
-    // The ue rhymes are written only after q.
-    SyllableCase{"quê", true, true},
-    SyllableCase{"que", true, true},
-    SyllableCase{"quen", true, true},
-    SyllableCase{"hue", true, false},
-    SyllableCase{"huệ", true, true},
-    // Stop finals take sắc or nặng only.
-    SyllableCase{"cát", true, true},
-    SyllableCase{"cạt", true, true},
-    SyllableCase{"việt", true, true},
-    SyllableCase{"thích", true, true},
-    SyllableCase{"cat", true, false},
-    SyllableCase{"càt", true, false},
-    SyllableCase{"cảt", true, false},
-    SyllableCase{"thich", true, false},
-    SyllableCase{"can", true, true},
-    SyllableCase{"càn", true, true},
-    // gi and qu.
-    SyllableCase{"gì", true, true},
-    SyllableCase{"gìn", true, true},
-    SyllableCase{"giữ", true, true},
-    SyllableCase{"gia", true, true},
-    SyllableCase{"giường", true, true},
-    SyllableCase{"qua", true, true},
-    SyllableCase{"quyết", true, true},
-    SyllableCase{"quy", true, true},
-    // Case never matters.
-    SyllableCase{"VIỆT", true, true},
-    SyllableCase{"Việt", true, true},
-    SyllableCase{"ĐƯỜNG", true, true},
-    // Not Vietnamese.
-    SyllableCase{"fo", false, false},
-    SyllableCase{"ok", false, false},
-    SyllableCase{"hello", false, false},
-    SyllableCase{"wa", false, false},
-    SyllableCase{"ña", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, SyllableRules,
+    testing::Values(
+        SyllableCase{"", true, false}, SyllableCase{"nghiêng", true, true}, SyllableCase{"nghieng", false, false},
+        SyllableCase{"abcdefghijklm", false, false}, SyllableCase{"bcd", true, false}, SyllableCase{"x", true, false},
+        SyllableCase{"123", true, false},
+        // Unfinished rhymes are fine while typing, not at word end.
+        SyllableCase{"nguyê", true, false}, SyllableCase{"thươ", true, false}, SyllableCase{"tiê", true, false},
+        SyllableCase{"nguyên", true, true}, SyllableCase{"thương", true, true}, SyllableCase{"tiên", true, true},
+        SyllableCase{"ba1", false, false}, SyllableCase{"baba", false, false},
+        // The oe rhymes follow only some onsets.
+        SyllableCase{"khoe", true, true}, SyllableCase{"hoè", true, true}, SyllableCase{"loé", true, true},
+        SyllableCase{"xoè", true, true}, SyllableCase{"ngoẻo", true, true}, SyllableCase{"oe", true, true},
+        SyllableCase{"boe", false, false}, SyllableCase{"đoe", false, false}, SyllableCase{"nghoe", false, false},
+        // The ue rhymes are written only after q.
+        SyllableCase{"quê", true, true}, SyllableCase{"que", true, true}, SyllableCase{"quen", true, true},
+        SyllableCase{"hue", true, false}, SyllableCase{"huệ", true, true},
+        // Stop finals take sắc or nặng only.
+        SyllableCase{"cát", true, true}, SyllableCase{"cạt", true, true}, SyllableCase{"việt", true, true},
+        SyllableCase{"thích", true, true}, SyllableCase{"cat", true, false}, SyllableCase{"càt", true, false},
+        SyllableCase{"cảt", true, false}, SyllableCase{"thich", true, false}, SyllableCase{"can", true, true},
+        SyllableCase{"càn", true, true},
+        // gi and qu.
+        SyllableCase{"gì", true, true}, SyllableCase{"gìn", true, true}, SyllableCase{"giữ", true, true},
+        SyllableCase{"gia", true, true}, SyllableCase{"giường", true, true}, SyllableCase{"qua", true, true},
+        SyllableCase{"quyết", true, true}, SyllableCase{"quy", true, true},
+        // Case never matters.
+        SyllableCase{"VIỆT", true, true}, SyllableCase{"Việt", true, true}, SyllableCase{"ĐƯỜNG", true, true},
+        // Not Vietnamese.
+        SyllableCase{"fo", false, false}, SyllableCase{"ok", false, false}, SyllableCase{"hello", false, false},
+        SyllableCase{"wa", false, false}, SyllableCase{"ña", false, false}));
 
 TEST(SyllableTables, SortedAndSized) {
     EXPECT_TRUE(std::is_sorted(ONSETS.begin(), ONSETS.end()));
@@ -161,7 +129,7 @@ TEST(LetterFolds, OnlyTheSixtyLowerCaseToneTableLettersCarryATone) {
 TEST(LetterFolds, SingleLetterCaseRules) {
     EXPECT_EQ(to_upper_vn(U'ư'), U'Ư');
     EXPECT_EQ(to_upper_vn(U'ự'), U'Ự');
-    EXPECT_EQ(to_upper_vn(U'ß'), U'ß');        // its upper case is two letters
+    EXPECT_EQ(to_upper_vn(U'ß'), U'ß');            // its upper case is two letters
     EXPECT_EQ(to_upper_vn(U'\u1F80'), U'\u1F80');  // likewise, although a one-letter title case exists
     EXPECT_EQ(to_lower_vn(U'Ự'), U'ự');
     EXPECT_TRUE(is_upper_vn(U'Ư'));

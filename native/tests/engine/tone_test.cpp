@@ -34,20 +34,19 @@ TEST_P(TonePosition, BothStyles) {
     EXPECT_EQ(position(c.word, false), c.new_style) << c.word << " new style";
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, TonePosition, testing::Values(
-    PositionCase{"hoa", 1, 2}, PositionCase{"thuy", 2, 3}, PositionCase{"oa", 0, 1},
-    PositionCase{"oe", 0, 1}, PositionCase{"uy", 0, 1}, PositionCase{"khoe", 2, 3},
-    PositionCase{"hoan", 2, 2}, PositionCase{"mua", 1, 1}, PositionCase{"cua", 1, 1},
-    PositionCase{"gia", 2, 2}, PositionCase{"gi", 1, 1}, PositionCase{"gin", 1, 1},
-    PositionCase{"giu", 2, 2}, PositionCase{"qua", 2, 2}, PositionCase{"quy", 2, 2},
-    PositionCase{"quyen", 3, 3}, PositionCase{"ươi", 1, 1}, PositionCase{"thuở", 3, 3},
-    PositionCase{"chuyên", 4, 4}, PositionCase{"yeu", 1, 1}, PositionCase{"ana", 0, 0},
-    PositionCase{"anoa", 2, 3}, PositionCase{"khuya", 3, 3}, PositionCase{"ngoai", 3, 3},
-    PositionCase{"nguoi", 3, 3}, PositionCase{"thuyen", 4, 4}, PositionCase{"boong", 2, 2},
-    PositionCase{"giường", 3, 3}, PositionCase{"ưa", 0, 0}, PositionCase{"uyê", 2, 2},
-    PositionCase{"HOA", 1, 2}, PositionCase{"THUY", 2, 3}, PositionCase{"GIA", 2, 2},
-    PositionCase{"Hòa", 1, 2}, PositionCase{"bcd", NONE, NONE}, PositionCase{"q", NONE, NONE},
-    PositionCase{"", NONE, NONE}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, TonePosition,
+    testing::Values(
+        PositionCase{"hoa", 1, 2}, PositionCase{"thuy", 2, 3}, PositionCase{"oa", 0, 1}, PositionCase{"oe", 0, 1},
+        PositionCase{"uy", 0, 1}, PositionCase{"khoe", 2, 3}, PositionCase{"hoan", 2, 2}, PositionCase{"mua", 1, 1},
+        PositionCase{"cua", 1, 1}, PositionCase{"gia", 2, 2}, PositionCase{"gi", 1, 1}, PositionCase{"gin", 1, 1},
+        PositionCase{"giu", 2, 2}, PositionCase{"qua", 2, 2}, PositionCase{"quy", 2, 2}, PositionCase{"quyen", 3, 3},
+        PositionCase{"ươi", 1, 1}, PositionCase{"thuở", 3, 3}, PositionCase{"chuyên", 4, 4}, PositionCase{"yeu", 1, 1},
+        PositionCase{"ana", 0, 0}, PositionCase{"anoa", 2, 3}, PositionCase{"khuya", 3, 3}, PositionCase{"ngoai", 3, 3},
+        PositionCase{"nguoi", 3, 3}, PositionCase{"thuyen", 4, 4}, PositionCase{"boong", 2, 2},
+        PositionCase{"giường", 3, 3}, PositionCase{"ưa", 0, 0}, PositionCase{"uyê", 2, 2}, PositionCase{"HOA", 1, 2},
+        PositionCase{"THUY", 2, 3}, PositionCase{"GIA", 2, 2}, PositionCase{"Hòa", 1, 2},
+        PositionCase{"bcd", NONE, NONE}, PositionCase{"q", NONE, NONE}, PositionCase{"", NONE, NONE}));
 
 // The walk places tones from the letter codes it keeps: the same places as
 // from the word, on random words of letters in both cases, with and without
@@ -78,7 +77,6 @@ TEST(TonePosition, FromLetterCodesAsFromTheWord) {
     }
 }
 
-
 struct MarkCase {
     const char* word;
     char32_t action;
@@ -101,28 +99,25 @@ TEST_P(ApplyMark, MarksTheRightVowelOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, ApplyMark, testing::Values(
-    // Every mark on its candidate vowels.
-    MarkCase{"tieng", U'e', "tiêng"}, MarkCase{"tieng", U'^', "tiêng"},
-    MarkCase{"yen", U'e', "yên"}, MarkCase{"ban", U'^', "bân"},
-    MarkCase{"cuong", U'o', "cuông"}, MarkCase{"coi", U'^', "côi"},
-    MarkCase{"hoa", U'w', "hoă"}, MarkCase{"hoa", U'(', "hoă"},
-    MarkCase{"mua", U'+', "mưa"}, MarkCase{"mua", U'w', "muă"},
-    MarkCase{"thuong", U'w', "thương"}, MarkCase{"thuong", U'+', "thương"},
-    MarkCase{"quo", U'w', "quơ"}, MarkCase{"uoi", U'w', "ươi"},
-    MarkCase{"ngang", U'^', "ngâng"}, MarkCase{"co", U'+', "cơ"},
-    MarkCase{"THUONG", U'w', "THƯƠNG"}, MarkCase{"Tieng", U'e', "Tiêng"},
-    MarkCase{"tiéng", U'^', "tiêng"},  // the tone of a marked vowel is dropped
-    MarkCase{"HÓA", U'(', "HÓĂ"},
-    // Refusals.
-    MarkCase{"ban", U'a', nullptr}, MarkCase{"toan", U'^', nullptr},
-    MarkCase{"hoa", U'+', nullptr}, MarkCase{"quon", U'w', nullptr},
-    MarkCase{"tôi", U'w', nullptr}, MarkCase{"ana", U'a', nullptr},
-    MarkCase{"ana", U'^', nullptr}, MarkCase{"ngangg", U'^', nullptr},
-    MarkCase{"bcd", U'^', nullptr}, MarkCase{"", U'w', nullptr},
-    MarkCase{"tieng", U'x', nullptr}, MarkCase{"ban", U'e', nullptr}, MarkCase{"coi", U'o', nullptr},
-    MarkCase{"tiếng", U'^', nullptr},
-    MarkCase{"aaaaaaaaaaaaaaaaa", U'^', nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, ApplyMark,
+    testing::Values(
+        // Every mark on its candidate vowels.
+        MarkCase{"tieng", U'e', "tiêng"}, MarkCase{"tieng", U'^', "tiêng"}, MarkCase{"yen", U'e', "yên"},
+        MarkCase{"ban", U'^', "bân"}, MarkCase{"cuong", U'o', "cuông"}, MarkCase{"coi", U'^', "côi"},
+        MarkCase{"hoa", U'w', "hoă"}, MarkCase{"hoa", U'(', "hoă"}, MarkCase{"mua", U'+', "mưa"},
+        MarkCase{"mua", U'w', "muă"}, MarkCase{"thuong", U'w', "thương"}, MarkCase{"thuong", U'+', "thương"},
+        MarkCase{"quo", U'w', "quơ"}, MarkCase{"uoi", U'w', "ươi"}, MarkCase{"ngang", U'^', "ngâng"},
+        MarkCase{"co", U'+', "cơ"}, MarkCase{"THUONG", U'w', "THƯƠNG"}, MarkCase{"Tieng", U'e', "Tiêng"},
+        MarkCase{"tiéng", U'^', "tiêng"},  // the tone of a marked vowel is dropped
+        MarkCase{"HÓA", U'(', "HÓĂ"},
+        // Refusals.
+        MarkCase{"ban", U'a', nullptr}, MarkCase{"toan", U'^', nullptr}, MarkCase{"hoa", U'+', nullptr},
+        MarkCase{"quon", U'w', nullptr}, MarkCase{"tôi", U'w', nullptr}, MarkCase{"ana", U'a', nullptr},
+        MarkCase{"ana", U'^', nullptr}, MarkCase{"ngangg", U'^', nullptr}, MarkCase{"bcd", U'^', nullptr},
+        MarkCase{"", U'w', nullptr}, MarkCase{"tieng", U'x', nullptr}, MarkCase{"ban", U'e', nullptr},
+        MarkCase{"coi", U'o', nullptr}, MarkCase{"tiếng", U'^', nullptr},
+        MarkCase{"aaaaaaaaaaaaaaaaa", U'^', nullptr}));
 
 TEST(SetCharChecked, KeepsTheCaseAndUndoesAnInvalidWrite) {
     std::u32string word = U"TOI";

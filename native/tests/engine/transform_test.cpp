@@ -10,7 +10,6 @@
 #include "support/heap_counter.h"
 #include "text/utf.h"
 
-
 namespace quillon {
 namespace {
 
@@ -39,26 +38,46 @@ void expect_all(const std::vector<Case>& cases, bool old_style, bool auto_englis
 }
 
 TEST(TransformWord, TelexMarksTonesAndD) {
-    expect_all({{TELEX, "vieetj", "việt"},      {TELEX, "tieengs", "tiếng"},
-                {TELEX, "nguwowif", "người"},   {TELEX, "nguowif", "người"},
-                {TELEX, "duowcj", "dược"},      {TELEX, "truwowng", "trương"},
-                {TELEX, "thuowng", "thương"},   {TELEX, "thuwong", "thương"},
-                {TELEX, "thwowng", "thương"},   {TELEX, "muaw", "mưa"},
-                {TELEX, "mwa", "mưa"},          {TELEX, "quaw", "quă"},
-                {TELEX, "quow", "quơ"},         {TELEX, "uow", "uơ"},
-                {TELEX, "uwoc", "ươc"},         {TELEX, "aa", "â"},
-                {TELEX, "aw", "ă"},             {TELEX, "ow", "ơ"},
-                {TELEX, "uw", "ư"},             {TELEX, "w", "ư"},
-                {TELEX, "W", "Ư"},              {TELEX, "sw", "sư"},
-                {TELEX, "dd", "đ"},             {TELEX, "dad", "đa"},
-                {TELEX, "dangd", "đang"},       {TELEX, "ddi", "đi"},
-                {TELEX, "Aa", "Â"},             {TELEX, "aA", "â"},
-                {TELEX, "AW", "Ă"},             {TELEX, "Dd", "Đ"},
-                {TELEX, "VIEETJ", "VIỆT"},      {TELEX, "Dduwowngf", "Đường"},
-                {TELEX, "f", "f"},              {TELEX, "asf", "à"},
-                {TELEX, "asz", "a"},            {TELEX, "aszs", "á"},
-                {TELEX, "tex", "tẽ"},           {TELEX, "text", "tẽt"},
-                {TELEX, "khoongr", "khổng"},    {TELEX, "", ""}},
+    expect_all({{TELEX, "vieetj", "việt"},
+                {TELEX, "tieengs", "tiếng"},
+                {TELEX, "nguwowif", "người"},
+                {TELEX, "nguowif", "người"},
+                {TELEX, "duowcj", "dược"},
+                {TELEX, "truwowng", "trương"},
+                {TELEX, "thuowng", "thương"},
+                {TELEX, "thuwong", "thương"},
+                {TELEX, "thwowng", "thương"},
+                {TELEX, "muaw", "mưa"},
+                {TELEX, "mwa", "mưa"},
+                {TELEX, "quaw", "quă"},
+                {TELEX, "quow", "quơ"},
+                {TELEX, "uow", "uơ"},
+                {TELEX, "uwoc", "ươc"},
+                {TELEX, "aa", "â"},
+                {TELEX, "aw", "ă"},
+                {TELEX, "ow", "ơ"},
+                {TELEX, "uw", "ư"},
+                {TELEX, "w", "ư"},
+                {TELEX, "W", "Ư"},
+                {TELEX, "sw", "sư"},
+                {TELEX, "dd", "đ"},
+                {TELEX, "dad", "đa"},
+                {TELEX, "dangd", "đang"},
+                {TELEX, "ddi", "đi"},
+                {TELEX, "Aa", "Â"},
+                {TELEX, "aA", "â"},
+                {TELEX, "AW", "Ă"},
+                {TELEX, "Dd", "Đ"},
+                {TELEX, "VIEETJ", "VIỆT"},
+                {TELEX, "Dduwowngf", "Đường"},
+                {TELEX, "f", "f"},
+                {TELEX, "asf", "à"},
+                {TELEX, "asz", "a"},
+                {TELEX, "aszs", "á"},
+                {TELEX, "tex", "tẽ"},
+                {TELEX, "text", "tẽt"},
+                {TELEX, "khoongr", "khổng"},
+                {TELEX, "", ""}},
                true, true);
 }
 
@@ -90,28 +109,14 @@ TEST(TransformWord, OldAndNewToneStyles) {
 }
 
 TEST(TransformWord, UndoByRepeatedKeys) {
-    expect_all({{TELEX, "aaa", "aa"},
-                {TELEX, "aaas", "aas"},
-                {TELEX, "aww", "aw"},
-                {TELEX, "oww", "ow"},
-                {TELEX, "uww", "uw"},
-                {TELEX, "www", "ww"},
-                {TELEX, "ddd", "dd"},
-                {TELEX, "dadd", "dad"},
-                {TELEX, "ddad", "ddad"},
-                {TELEX, "ass", "as"},
-                {TELEX, "asss", "ass"},
-                {TELEX, "tesst", "test"},
-                {TELEX, "seeen", "seen"},
-                {TELEX, "caaaf", "caaf"},
-                {TELEX, "caaaaf", "caaaaf"},
-                {TELEX, "uoow", "uoow"},
-                {VNI, "d99", "d9"},
-                {VNI, "a66", "a6"},
-                {VNI, "a11", "a1"},
-                {VNI, "e66", "e6"},
-                {VIQR, "a^^", "a^"}},
-               true, true);
+    expect_all(
+        {{TELEX, "aaa", "aa"},     {TELEX, "aaas", "aas"},   {TELEX, "aww", "aw"},        {TELEX, "oww", "ow"},
+         {TELEX, "uww", "uw"},     {TELEX, "www", "ww"},     {TELEX, "ddd", "dd"},        {TELEX, "dadd", "dad"},
+         {TELEX, "ddad", "ddad"},  {TELEX, "ass", "as"},     {TELEX, "asss", "ass"},      {TELEX, "tesst", "test"},
+         {TELEX, "seeen", "seen"}, {TELEX, "caaaf", "caaf"}, {TELEX, "caaaaf", "caaaaf"}, {TELEX, "uoow", "uoow"},
+         {VNI, "d99", "d9"},       {VNI, "a66", "a6"},       {VNI, "a11", "a1"},          {VNI, "e66", "e6"},
+         {VIQR, "a^^", "a^"}},
+        true, true);
 }
 
 TEST(TransformWord, AutoEnglishOffKeepsTransforming) {
@@ -162,29 +167,29 @@ TEST(TransformWord, InvalidSyllablesLeftAlone) {
 }
 
 TEST(TransformWord, OtherMethods) {
-    expect_all({{VNI, "vie6t5", "việt"},  {VNI, "d9i", "đi"},     {VNI, "di9", "đi"},
-                {VNI, "a10", "a"},        {VNI, "u7o7", "uơ"},    {VNI, "nguo72", "nguờ"},
-                {VNI, "mua7", "mưa"},     {VNI, "muo7", "muơ"},   {VNI, "qua7", "qưa"},
-                {VNI, "ba8", "bă"},       {VNI, "Ba6", "Bâ"},     {VNI, "a0", "a0"},
-                {VNI, "aa", "aa"},        {VNI, "dd", "dd"},      {VIQR, "a.", "ạ"},
-                {VIQR, ".", "."},         {VIQR, "ba?", "bả"},    {VIQR, "ddi", "đi"},
-                {VIQR, "a(", "ă"},        {VIQR, "o*", "ơ"},      {VIQR, "DDu+o+`ng", "Đường"},
-                {TELEX2, "]", "ư"},       {TELEX2, "}", "Ư"},     {TELEX2, "tr]ng", "trưng"},
+    expect_all({{VNI, "vie6t5", "việt"},    {VNI, "d9i", "đi"},   {VNI, "di9", "đi"},
+                {VNI, "a10", "a"},          {VNI, "u7o7", "uơ"},  {VNI, "nguo72", "nguờ"},
+                {VNI, "mua7", "mưa"},       {VNI, "muo7", "muơ"}, {VNI, "qua7", "qưa"},
+                {VNI, "ba8", "bă"},         {VNI, "Ba6", "Bâ"},   {VNI, "a0", "a0"},
+                {VNI, "aa", "aa"},          {VNI, "dd", "dd"},    {VIQR, "a.", "ạ"},
+                {VIQR, ".", "."},           {VIQR, "ba?", "bả"},  {VIQR, "ddi", "đi"},
+                {VIQR, "a(", "ă"},          {VIQR, "o*", "ơ"},    {VIQR, "DDu+o+`ng", "Đường"},
+                {TELEX2, "]", "ư"},         {TELEX2, "}", "Ư"},   {TELEX2, "tr]ng", "trưng"},
                 {TELEX2, "kh]ng", "khưng"}, {TELEX2, "[", "ơ"},   {TELEX2, "w", "w"},
-                {TELEX2, "ww", "ww"},     {TELEX2, "uw", "ư"},    {TELEX2, "uww", "uw"}},
+                {TELEX2, "ww", "ww"},       {TELEX2, "uw", "ư"},  {TELEX2, "uww", "uw"}},
                true, true);
 }
 
 // Spelling a word in a method's keys and typing them gives the word back.
 TEST(TransformWord, TypedWordsComeBackInEveryMethod) {
     constexpr std::string_view WORDS[] = {
-        "người", "không", "được", "những", "trong", "với", "của", "một", "đã", "việt",
-        "thương", "trường", "nguyễn", "quyết", "định", "giữa", "giới", "đường", "hoà", "thuỷ",
-        "khoảng", "nghiêng", "chuyện", "tiếng", "ướt", "quả", "gì", "yêu", "khuya", "ngoài",
-        "thuở", "huơ", "khuỷu", "uống", "ước", "yểu", "ỉu", "quýt", "quyển", "giặt",
-        "gìn", "nghĩa", "ngoằn", "ngoèo", "khoèo", "xoẹt", "hoạch", "tuyệt", "xoáy", "rượu",
-        "hươu", "cứu", "mười", "bưởi", "đũa", "thuê", "huệ", "quê", "khuyên", "đứng",
-        "trăng", "Ăn", "ĂN", "ĐƯỜNG", "VIỆT", "Nguyễn", "Đà", "Nẵng", "Huế", "oằn",
+        "người",  "không",   "được",   "những", "trong", "với",    "của",   "một",   "đã",     "việt",
+        "thương", "trường",  "nguyễn", "quyết", "định",  "giữa",   "giới",  "đường", "hoà",    "thuỷ",
+        "khoảng", "nghiêng", "chuyện", "tiếng", "ướt",   "quả",    "gì",    "yêu",   "khuya",  "ngoài",
+        "thuở",   "huơ",     "khuỷu",  "uống",  "ước",   "yểu",    "ỉu",    "quýt",  "quyển",  "giặt",
+        "gìn",    "nghĩa",   "ngoằn",  "ngoèo", "khoèo", "xoẹt",   "hoạch", "tuyệt", "xoáy",   "rượu",
+        "hươu",   "cứu",     "mười",   "bưởi",  "đũa",   "thuê",   "huệ",   "quê",   "khuyên", "đứng",
+        "trăng",  "Ăn",      "ĂN",     "ĐƯỜNG", "VIỆT",  "Nguyễn", "Đà",    "Nẵng",  "Huế",    "oằn",
     };
     for (const InputMethod method : {TELEX, TELEX2, VNI, VIQR}) {
         for (std::string_view word : WORDS) {
@@ -232,20 +237,18 @@ TEST(TransformWord, RollBackRestoresLongWordsExactly) {
 // Every key of a word up to 16 characters, in every method, without the heap.
 TEST(TransformWord, WordsUpToSixteenCharactersNeedNoHeap) {
     const std::vector<std::pair<InputMethod, std::u32string>> typed = {
-        {TELEX, U"nghieengx"},         {TELEX, U"Dduwowngf"},         {TELEX, U"khuyeenhf"},
-        {TELEX, U"ngoasiwwxxzzddaa"},  {TELEX, U"classroomsassess"},  {TELEX, U"ñbbbbbbbbbbbbbaa"},
-        {TELEX2, U"ng][uwowif]]ww{}"}, {VNI, U"nghie6ng4"},           {VNI, U"d9u7o7ng2a66a88"},
-        {VIQR, U"nghie^~ng"},          {VIQR, U"DDu+o+`ng??..^^"},    {VIQR, U"kho^ng?"},
+        {TELEX, U"nghieengx"},         {TELEX, U"Dduwowngf"},        {TELEX, U"khuyeenhf"},
+        {TELEX, U"ngoasiwwxxzzddaa"},  {TELEX, U"classroomsassess"}, {TELEX, U"ñbbbbbbbbbbbbbaa"},
+        {TELEX2, U"ng][uwowif]]ww{}"}, {VNI, U"nghie6ng4"},          {VNI, U"d9u7o7ng2a66a88"},
+        {VIQR, U"nghie^~ng"},          {VIQR, U"DDu+o+`ng??..^^"},   {VIQR, U"kho^ng?"},
     };
     Word word;
     for (const auto& [method, raw] : typed) {
         for (std::size_t typed_keys = 1; typed_keys <= raw.size(); ++typed_keys) {
             for (bool auto_english : {true, false}) {
                 const long before = heap_allocations.load();
-                transform_word(method, std::u32string_view(raw).substr(0, typed_keys), word, true,
-                               auto_english);
-                EXPECT_EQ(heap_allocations.load(), before)
-                    << u32_to_utf8(raw.substr(0, typed_keys));
+                transform_word(method, std::u32string_view(raw).substr(0, typed_keys), word, true, auto_english);
+                EXPECT_EQ(heap_allocations.load(), before) << u32_to_utf8(raw.substr(0, typed_keys));
             }
         }
     }
@@ -256,10 +259,18 @@ TEST(TransformWord, WordsUpToSixteenCharactersNeedNoHeap) {
 // behind a word).
 TEST(TransformWord, ProcessKeyAllocatesNothingButItsAnswer) {
     const std::vector<std::pair<InputMethod, std::string>> typed = {
-        {TELEX, "nghieengx"}, {TELEX, "Dduwowngf"},       {TELEX, "classroomsassess"},
-        {TELEX, "was"},       {TELEX, "as"},              {TELEX2, "as]]"},
-        {TELEX2, "vieetj]"},  {VNI, "d9u7o7ng2a66a88"},   {VIQR, "DDu+o+`ng??..^^"},
-        {VIQR, "kho^ng?."},   {TELEX, "aaaaaaaaaaaaaaaa"}, {TELEX2, "ññññññññ]"},
+        {TELEX, "nghieengx"},
+        {TELEX, "Dduwowngf"},
+        {TELEX, "classroomsassess"},
+        {TELEX, "was"},
+        {TELEX, "as"},
+        {TELEX2, "as]]"},
+        {TELEX2, "vieetj]"},
+        {VNI, "d9u7o7ng2a66a88"},
+        {VIQR, "DDu+o+`ng??..^^"},
+        {VIQR, "kho^ng?."},
+        {TELEX, "aaaaaaaaaaaaaaaa"},
+        {TELEX2, "ññññññññ]"},
     };
     for (const auto& [method, raw] : typed) {
         QuillonSettings settings = default_settings();
@@ -281,8 +292,13 @@ TEST(TransformWord, ProcessKeyAllocatesNothingButItsAnswer) {
 // a fresh string gets.
 TEST(TransformWord, ProcessKeyIntoAReusedBufferAllocatesNothing) {
     const std::vector<std::pair<InputMethod, std::string>> typed = {
-        {TELEX, "nghieengx"},   {TELEX, "Dduwowngf"},   {TELEX, "classroomsassess"}, {TELEX, "was"},
-        {TELEX2, "vieetj]"},    {VNI, "d9u7o7ng2a66a88"}, {VIQR, "kho^ng?."},
+        {TELEX, "nghieengx"},
+        {TELEX, "Dduwowngf"},
+        {TELEX, "classroomsassess"},
+        {TELEX, "was"},
+        {TELEX2, "vieetj]"},
+        {VNI, "d9u7o7ng2a66a88"},
+        {VIQR, "kho^ng?."},
         {TELEX, "internationalisationsxxxxxxxxxx"},  // 31 keys, beyond a string's inline bytes
     };
     std::string shown;
@@ -307,9 +323,9 @@ TEST(TransformWord, ProcessKeyIntoAReusedBufferAllocatesNothing) {
 // word allocates, however long the word, nor does a Backspace.
 TEST(TransformWord, KeptWalkAllocatesNothingOnceAWordIsUnderWay) {
     const std::vector<std::pair<InputMethod, std::string>> typed = {
-        {TELEX, "nghieengx"},   {TELEX, "Dduwowngf"},     {TELEX, "classroomsassess"}, {TELEX, "was"},
-        {TELEX2, "vieetj]]]"},  {VNI, "d9u7o7ng2a66a88"}, {VIQR, "kho^ng?."},
-        {TELEX, std::string(200, 'a')}, {TELEX, "ba" + std::string(200, 's')},
+        {TELEX, "nghieengx"}, {TELEX, "Dduwowngf"},           {TELEX, "classroomsassess"},
+        {TELEX, "was"},       {TELEX2, "vieetj]]]"},          {VNI, "d9u7o7ng2a66a88"},
+        {VIQR, "kho^ng?."},   {TELEX, std::string(200, 'a')}, {TELEX, "ba" + std::string(200, 's')},
     };
     std::string shown;
     WordWalk walk;

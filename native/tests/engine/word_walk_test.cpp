@@ -33,10 +33,10 @@ private:
 // Keys that the rules of each method act on, ordinary letters, capitals and
 // characters beyond ASCII; the sign keys of every method go to every method.
 constexpr std::string_view COMMON_KEYS[] = {
-    "a", "e", "o", "u", "i", "y", "w", "d", "s", "f", "r", "x", "j", "z", "q", "g", "n", "h",
-    "c", "t", "p", "k", "b", "l", "m", "v", "A", "E", "O", "U", "W", "D", "S", "Q", "G",
-    "[", "]", "{", "}", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "'", "(", "*",
-    "+", ".", "?", "^", "`", "~", "-", "ñ", "ư", "Ơ", "\xFF", "á", "Ữ", "đ", "ê", " ",
+    "a", "e", "o", "u", "i", "y", "w", "d", "s", "f", "r", "x",    "j", "z", "q", "g", "n",
+    "h", "c", "t", "p", "k", "b", "l", "m", "v", "A", "E", "O",    "U", "W", "D", "S", "Q",
+    "G", "[", "]", "{", "}", "0", "1", "2", "3", "4", "5", "6",    "7", "8", "9", "'", "(",
+    "*", "+", ".", "?", "^", "`", "~", "-", "ñ", "ư", "Ơ", "\xFF", "á", "Ữ", "đ", "ê", " ",
 };
 // Keys that make the method's own marks, drawn more often.
 constexpr std::string_view METHOD_KEYS[][8] = {
@@ -185,8 +185,8 @@ TEST(WordWalk, SteppingBackGivesTheWalkOfTheKeysLeft) {
 
                 WordWalk at_once = typed;
                 process_key_into(out, engine, keys, WORD_UNDECIDED, at_once);
-                ASSERT_EQ(out, fresh_out) << "keys taken back at once, method " << static_cast<int>(method) << " keys "
-                                          << keys;
+                ASSERT_EQ(out, fresh_out)
+                    << "keys taken back at once, method " << static_cast<int>(method) << " keys " << keys;
                 expect_same_walk(at_once.state, fresh.state, keys);
             }
         }

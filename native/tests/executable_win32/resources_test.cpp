@@ -28,8 +28,8 @@ std::wstring program_path() {
 class ProgramResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryExW(program_path().c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        module =
+            LoadLibraryExW(program_path().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module, nullptr) << "cannot load " << QUILLON_PROGRAM << " (error " << GetLastError() << ")";
     }
     void TearDown() override {
@@ -59,13 +59,15 @@ TEST_F(ProgramResources, VersionNamesTheProgram) {
         const wchar_t* key;
         const wchar_t* text;
     };
-    for (const Expected& expected : {Expected{L"CompanyName", L"quillon"}, Expected{L"FileDescription", L"Quillon"},
-                                     Expected{L"ProductName", L"Quillon"}, Expected{L"FileVersion", L"" QUILLON_VERSION_TEXT},
-                                     Expected{L"ProductVersion", L"" QUILLON_VERSION_TEXT}}) {
+    for (const Expected& expected :
+         {Expected{L"CompanyName", L"quillon"}, Expected{L"FileDescription", L"Quillon"},
+          Expected{L"ProductName", L"Quillon"}, Expected{L"FileVersion", L"" QUILLON_VERSION_TEXT},
+          Expected{L"ProductVersion", L"" QUILLON_VERSION_TEXT}}) {
         void* value = nullptr;
         UINT length = 0;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + expected.key;
-        ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length)) << std::string(query.begin(), query.end());
+        ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), &value, &length))
+            << std::string(query.begin(), query.end());
         EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), expected.text);
     }
     VS_FIXEDFILEINFO* fixed = nullptr;
@@ -121,7 +123,8 @@ TEST_F(ProgramResources, ManifestAsksForCommonControlsSix) {
 }
 
 TEST_F(ProgramResources, RunsWithoutAConsoleWindow) {
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+    const auto* dos =
+        reinterpret_cast<const IMAGE_DOS_HEADER*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
     ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(dos) + dos->e_lfanew);
     EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);

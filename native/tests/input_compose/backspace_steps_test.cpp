@@ -26,8 +26,8 @@
 namespace quillon {
 namespace {
 
-using testing::key_down_for;
 using testing::KEY_BACKSPACE;
+using testing::key_down_for;
 using testing::KEY_ESCAPE;
 
 // The keys spelled for the word's first `count` characters, or none where
@@ -39,8 +39,8 @@ std::optional<std::string> spelled_keys(const SpelledWord& spelled, std::size_t 
 }
 
 TEST(WordSpelling, KeysOfEveryBeginningAreThoseOfTheWholeWordSpelled) {
-    const std::vector<std::string> words = {"tiếng", "Việt", "ĐƯỜNG", "hòa", "ngoẠi", "thủy", "xoè",
-                                            "hoà bình", "a1b", "ươn", "ñandu", "người Việt", "ẩẩẩẩ"};
+    const std::vector<std::string> words = {"tiếng",    "Việt", "ĐƯỜNG", "hòa",   "ngoẠi",      "thủy", "xoè",
+                                            "hoà bình", "a1b",  "ươn",   "ñandu", "người Việt", "ẩẩẩẩ"};
     for (const InputMethod method : {InputMethod::Telex, InputMethod::Telex2, InputMethod::Vni, InputMethod::Viqr}) {
         for (const std::string& word : words) {
             SpelledWord spelled;
@@ -128,7 +128,8 @@ TEST(BackspaceSteps, SeededKeysLeaveTheWordAsReadingTheScreenBack) {
                     keys_typed += key.vk == vk::back ? std::string("{BS}") : std::string(1, static_cast<char>(key.ch));
                     const bool inside_word =
                         key.vk == vk::back && !state.word.raw_keys.empty() && state.word.on_screen_chars != 0;
-                    const WordAfterBackspace expected = inside_word ? read_back_after_backspace(state) : WordAfterBackspace{};
+                    const WordAfterBackspace expected =
+                        inside_word ? read_back_after_backspace(state) : WordAfterBackspace{};
                     decide_key(state, key);
                     if (inside_word) {
                         ++backspaces_in_words;
@@ -138,7 +139,8 @@ TEST(BackspaceSteps, SeededKeysLeaveTheWordAsReadingTheScreenBack) {
                         ASSERT_EQ(state.word.on_screen_chars, count_scalar_values(expected.on_screen)) << keys_typed;
                     }
                     ASSERT_EQ(state.word.on_screen_chars, count_scalar_values(state.word.on_screen)) << keys_typed;
-                    if (state.settings.outputEncoding != OutputEncoding::Unicode || state.word.on_screen.empty()) continue;
+                    if (state.settings.outputEncoding != OutputEncoding::Unicode || state.word.on_screen.empty())
+                        continue;
                     // The characters spelled begin the word; spelled on, they give its keys.
                     SpelledWord spelled = state.word.spelled;
                     spell_rest(spelled, state.settings.inputMethod, state.word.on_screen);

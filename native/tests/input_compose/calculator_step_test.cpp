@@ -82,8 +82,8 @@ TEST(QuickCalcStep, ReadsOnlyTheLast96CharactersAcrossTheRingsWrap) {
 // A user whose locale writes "3,5" must get the same answers: numbers are
 // read and written without looking at the locale.
 TEST(QuickCalcStep, IgnoresTheUserLocale) {
-    const char* comma_locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "German_Germany.1252",
-                                   "French_France.1252", "de-DE", "fr-FR"};
+    const char* comma_locales[] = {"de_DE.UTF-8",        "fr_FR.UTF-8", "de_DE", "German_Germany.1252",
+                                   "French_France.1252", "de-DE",       "fr-FR"};
     const char* chosen = nullptr;
     for (const char* name : comma_locales) {
         if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {

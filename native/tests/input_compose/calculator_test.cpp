@@ -32,31 +32,27 @@ TEST_P(QuickCalculation, TypesTheValueOrLeavesTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, QuickCalculation,
-    ::testing::Values(
-        CalcCase{"12x3", "36"}, CalcCase{"12 X 3", "36"}, CalcCase{"12*3", "36"},
-        CalcCase{"12x3+4", "40"}, CalcCase{"7/2", "3.5"}, CalcCase{"10/4x2", "5"},
-        CalcCase{"2^3^2", "512"}, CalcCase{"2^-1", "0.5"}, CalcCase{"3+-2^2", "7"},
-        CalcCase{"1-2-3", "-4"}, CalcCase{"2+3*4", "14"}, CalcCase{"(2+3)*4", "20"},
-        CalcCase{"1.000+1", "1001"}, CalcCase{"1,5x2", "3"}, CalcCase{"1.5x2", "3"},
-        CalcCase{"3.141x1", "3141"}, CalcCase{"0.500x2", "1000"},
-        CalcCase{"3.14159x1", "3.14159"}, CalcCase{"1.234.567+0", "1234567"},
-        CalcCase{"(1+2", "3"}, CalcCase{"((1+2)*3", "9"}, CalcCase{"a(1+2)", "3"},
-        CalcCase{"1/3+0", "0.333333"}, CalcCase{"1/128+0", "0.007812"},
-        CalcCase{"0.1+0.2", "0.3"}, CalcCase{"10^16+0", "10000000000000000"},
-        CalcCase{"10^20", "100000000000000000000"}, CalcCase{"0-1/10000000", "-0"},
-        CalcCase{"12x3=36+4", "40"}, CalcCase{"viet 2+2", "4"},
-        // A sign may stand before a decimal comma or point.
-        CalcCase{"2x-,5", "-1"}, CalcCase{"4/+.5", "8"},
-        // Refused: the "=" passes and nothing is typed.
-        CalcCase{"5/0", std::nullopt}, CalcCase{"5/(1-1)", std::nullopt},
-        CalcCase{"1+2)", std::nullopt}, CalcCase{"-5+3", std::nullopt},
-        CalcCase{"36", std::nullopt}, CalcCase{"xin", std::nullopt},
-        CalcCase{"+", std::nullopt}, CalcCase{"1+", std::nullopt},
-        CalcCase{"1.2.3+1", std::nullopt}, CalcCase{"1+(-(2))", std::nullopt},
-        CalcCase{"1+--2", std::nullopt}, CalcCase{".5+1", std::nullopt},
-        CalcCase{"10^400", std::nullopt}, CalcCase{"", std::nullopt},
-        // A word with an "x" but no digit is no expression.
-        CalcCase{"box", std::nullopt}));
+    ::testing::Values(CalcCase{"12x3", "36"}, CalcCase{"12 X 3", "36"}, CalcCase{"12*3", "36"},
+                      CalcCase{"12x3+4", "40"}, CalcCase{"7/2", "3.5"}, CalcCase{"10/4x2", "5"},
+                      CalcCase{"2^3^2", "512"}, CalcCase{"2^-1", "0.5"}, CalcCase{"3+-2^2", "7"},
+                      CalcCase{"1-2-3", "-4"}, CalcCase{"2+3*4", "14"}, CalcCase{"(2+3)*4", "20"},
+                      CalcCase{"1.000+1", "1001"}, CalcCase{"1,5x2", "3"}, CalcCase{"1.5x2", "3"},
+                      CalcCase{"3.141x1", "3141"}, CalcCase{"0.500x2", "1000"}, CalcCase{"3.14159x1", "3.14159"},
+                      CalcCase{"1.234.567+0", "1234567"}, CalcCase{"(1+2", "3"}, CalcCase{"((1+2)*3", "9"},
+                      CalcCase{"a(1+2)", "3"}, CalcCase{"1/3+0", "0.333333"}, CalcCase{"1/128+0", "0.007812"},
+                      CalcCase{"0.1+0.2", "0.3"}, CalcCase{"10^16+0", "10000000000000000"},
+                      CalcCase{"10^20", "100000000000000000000"}, CalcCase{"0-1/10000000", "-0"},
+                      CalcCase{"12x3=36+4", "40"}, CalcCase{"viet 2+2", "4"},
+                      // A sign may stand before a decimal comma or point.
+                      CalcCase{"2x-,5", "-1"}, CalcCase{"4/+.5", "8"},
+                      // Refused: the "=" passes and nothing is typed.
+                      CalcCase{"5/0", std::nullopt}, CalcCase{"5/(1-1)", std::nullopt}, CalcCase{"1+2)", std::nullopt},
+                      CalcCase{"-5+3", std::nullopt}, CalcCase{"36", std::nullopt}, CalcCase{"xin", std::nullopt},
+                      CalcCase{"+", std::nullopt}, CalcCase{"1+", std::nullopt}, CalcCase{"1.2.3+1", std::nullopt},
+                      CalcCase{"1+(-(2))", std::nullopt}, CalcCase{"1+--2", std::nullopt},
+                      CalcCase{".5+1", std::nullopt}, CalcCase{"10^400", std::nullopt}, CalcCase{"", std::nullopt},
+                      // A word with an "x" but no digit is no expression.
+                      CalcCase{"box", std::nullopt}));
 
 TEST(ExpressionAtEnd, StopsAtTheFirstForeignCharacterAndTrimsSpaces) {
     EXPECT_EQ(expression_at_end(U"gia 12 x 3 "), "12 x 3");

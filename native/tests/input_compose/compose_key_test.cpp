@@ -126,10 +126,8 @@ TEST_P(SpaceAfterPunctuation, TurnsCapitalOnOnlyAfterASentenceEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Punctuation, SpaceAfterPunctuation,
                          ::testing::Values(PendingCapitalCase{"sao? ", true}, PendingCapitalCase{"vay, ", false},
-                                           PendingCapitalCase{"xong.) ", true},
-                                           PendingCapitalCase{"xong. (", true},
-                                           PendingCapitalCase{"xong. -", false},
-                                           PendingCapitalCase{"xong! ", true},
+                                           PendingCapitalCase{"xong.) ", true}, PendingCapitalCase{"xong. (", true},
+                                           PendingCapitalCase{"xong. -", false}, PendingCapitalCase{"xong! ", true},
                                            PendingCapitalCase{"xong.\u201D ", true},
                                            PendingCapitalCase{"xong?\u00BB] ", true},
                                            PendingCapitalCase{"xong. \u201C\u2018", true},

@@ -46,7 +46,10 @@ const Sentence SENTENCES[] = {
     {"two_spaces_two_backspaces", InputMethod::Telex, "bao  \b\bf", "Bào"},
     {"backspace_over_full_stop_ends_no_sentence", InputMethod::Telex, "xong.\b moi", "Xong moi"},
     {"calculator_in_vietnamese_mode", InputMethod::Telex, "12x3= ", "12x3=36 "},
-    {"escape_ends_word", InputMethod::Telex, "aa\x1b" "a", "Âa"},
+    {"escape_ends_word", InputMethod::Telex,
+     "aa\x1b"
+     "a",
+     "Âa"},
     {"vni_words", InputMethod::Vni, "xin cha2o Vie65t Nam", "Xin chào Việt Nam"},
     {"vni_digit_inside_word", InputMethod::Vni, "a1 b2", "Á b2"},
     {"vni_calculator_walks_raw_keys", InputMethod::Vni, "a1+2=", "Á+2=3"},
@@ -58,8 +61,8 @@ const Sentence SENTENCES[] = {
 };
 
 const OutputEncoding ENCODINGS[] = {
-    OutputEncoding::Unicode,    OutputEncoding::UnicodeComposed, OutputEncoding::Tcvn3,
-    OutputEncoding::VniWindows, OutputEncoding::Viqr,            OutputEncoding::Windows1258,
+    OutputEncoding::Unicode, OutputEncoding::UnicodeComposed, OutputEncoding::Tcvn3, OutputEncoding::VniWindows,
+    OutputEncoding::Viqr,    OutputEncoding::Windows1258,
 };
 
 using SentenceParam = std::tuple<Sentence, OutputEncoding, bool>;
@@ -82,8 +85,7 @@ std::string param_name(const ::testing::TestParamInfo<SentenceParam>& info) {
     auto [sentence, encoding, browser] = info.param;
     std::string name = sentence.name;
     name += "_";
-    for (char c : std::string(output_encoding_name(encoding)))
-        name += (c == '-') ? '_' : c;
+    for (char c : std::string(output_encoding_name(encoding))) name += (c == '-') ? '_' : c;
     if (browser) name += "_browser";
     return name;
 }

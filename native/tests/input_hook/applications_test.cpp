@@ -89,11 +89,10 @@ TEST_P(GameKindTest, TypesRawKeys) {
     EXPECT_TRUE(state().app_class.in_game);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, GameKindTest,
-    ::testing::Values(GameCase{"ByName", GAME_EXE}, GameCase{"ByFolder", FOLDER_GAME_EXE},
-                      GameCase{"ShippingBuild", "C:\\Program Files\\Ace\\Ace-Win64-Shipping.exe"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Games, GameKindTest,
+                         ::testing::Values(GameCase{"ByName", GAME_EXE}, GameCase{"ByFolder", FOLDER_GAME_EXE},
+                                           GameCase{"ShippingBuild", "C:\\Program Files\\Ace\\Ace-Win64-Shipping.exe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A key waits for the system's list of games on no change of window: the
 // list is read at the start and then by the refresher, never by the hook.
@@ -122,9 +121,8 @@ TEST_F(SystemGameListTest, RefresherReadsTheListAgainAfterFiveMinutes) {
     // The read at the start ended at 0, which is stamped 1.
     desk.advance_ms(GAME_CONFIG_REFRESH_MS + 2);
     check_game_list_now(context());
-    ASSERT_TRUE(testing::eventually([&] {
-        return in_system_game_list(context().game_config_cache, "c:\\tools\\quest\\launcher.exe");
-    }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return in_system_game_list(context().game_config_cache, "c:\\tools\\quest\\launcher.exe"); }));
     desk.open_app("C:\\Tools\\Quest\\Launcher.exe");
     EXPECT_EQ(type("vieetj"), "vieetj");
     EXPECT_EQ(desk.registry().open_calls(), 2u);

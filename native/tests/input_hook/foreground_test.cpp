@@ -36,9 +36,7 @@ struct PathCase {
 
 class PathClassTest : public ForegroundTest, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(PathClassTest, Classifies) {
-    EXPECT_EQ(classify(GetParam().path), GetParam().expected) << GetParam().path;
-}
+TEST_P(PathClassTest, Classifies) { EXPECT_EQ(classify(GetParam().path), GetParam().expected) << GetParam().path; }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathClassTest,
@@ -57,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"C:\\Games\\Foo\\launcher.exe", {}},
         PathCase{"D:\\Star Rail Beta\\client.exe", {false, false, false, true}},
         PathCase{"D:\\Genshin Impact Game\\x.exe", {false, false, false, true}},
-        PathCase{"D:\\Riot Games\\client.exe", {false, false, false, true}},
-        PathCase{"notepad.exe", {}}));
+        PathCase{"D:\\Riot Games\\client.exe", {false, false, false, true}}, PathCase{"notepad.exe", {}}));
 
 TEST_F(ForegroundTest, ExcludedApplicationsMatchTheWholeNameIgnoringCase) {
     EXPECT_TRUE(classify("C:\\x\\notepad.exe", {"Notepad.EXE"}).pass_through);
@@ -130,8 +127,7 @@ TEST_F(ForegroundTest, RefresherReadsTheListAgainOnlyAfterFiveMinutes) {
 class SlowRegistry final : public RegistryRelay {
 public:
     SlowRegistry(RegistryPort& inner, ManualClock& clock) : RegistryRelay(inner), clock_(clock) {}
-    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
-                     std::uint32_t& length) override {
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name, std::uint32_t& length) override {
         clock_.advance_ms(1);
         return RegistryRelay::enum_subkey(key, index, name, length);
     }
@@ -170,8 +166,7 @@ class BreakingRegistry final : public RegistryRelay {
 public:
     using RegistryRelay::RegistryRelay;
     bool broken = false;
-    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
-                     std::uint32_t& length) override {
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name, std::uint32_t& length) override {
         if (broken) throw std::bad_alloc();
         return RegistryRelay::enum_subkey(key, index, name, length);
     }

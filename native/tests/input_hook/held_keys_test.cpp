@@ -93,10 +93,10 @@ TEST_F(KeyboardSideTest, HeldBackKeyWhoseInjectedReleaseWasLostIsReleasedAgain) 
         desk.open_app(EDITOR_EXE);
         desk.hold_injected(true);
         play("aa");
-        desk.key_down(key);   // held back
+        desk.key_down(key);  // held back
         desk.release_injected();
         EXPECT_TRUE(desk.key_is_down(key));
-        desk.key_up(key);     // its release goes into flight
+        desk.key_up(key);  // its release goes into flight
         desk.drop_injected();
         EXPECT_TRUE(desk.key_is_down(key)) << key;
         desk.hold_injected(false);

@@ -42,13 +42,13 @@ TEST_P(HotkeyTest, TogglesWhenTypedBehindOwnInput) {
     EXPECT_FALSE(state().vietnamese_mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachHotkey, HotkeyTest,
-    ::testing::Values(HotkeyCase{"CtrlShift", "Ctrl+Shift", "{Ctrl+Shift}", "{Alt+Shift}"},
-                      HotkeyCase{"AltShift", "Alt+Shift", "{Alt+Shift}", "{Ctrl+Shift}"},
-                      HotkeyCase{"CtrlSpace", "Ctrl+Space", "{Ctrl+Space}", "{Alt+Shift}{Ctrl+Shift}"},
-                      HotkeyCase{"NoneActsAsCtrlShift", "None", "{Ctrl+Shift}", "{Alt+Shift}"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachHotkey, HotkeyTest,
+                         ::testing::Values(HotkeyCase{"CtrlShift", "Ctrl+Shift", "{Ctrl+Shift}", "{Alt+Shift}"},
+                                           HotkeyCase{"AltShift", "Alt+Shift", "{Alt+Shift}", "{Ctrl+Shift}"},
+                                           HotkeyCase{"CtrlSpace", "Ctrl+Space", "{Ctrl+Space}",
+                                                      "{Alt+Shift}{Ctrl+Shift}"},
+                                           HotkeyCase{"NoneActsAsCtrlShift", "None", "{Ctrl+Shift}", "{Alt+Shift}"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardSideTest, CtrlSpaceSwallowsBothSpaceEvents) {
     start(with_hotkey("Ctrl+Space"));

@@ -32,13 +32,14 @@ TEST_F(KeyboardSideTest, AReplacementPastTheLimitIsKeptButNotExpanded) {
     EXPECT_EQ(type("vn "), "dai vn ");
     EXPECT_EQ(type("vua "), "dai vn " + fitting + " ");
     const auto lines = take_debug_logs();
-    const std::string suffix = " is not expanded: its replacement is longer than " +
-                               std::to_string(MAX_REPLACEMENT_UNITS) + " UTF-16 units";
+    const std::string suffix =
+        " is not expanded: its replacement is longer than " + std::to_string(MAX_REPLACEMENT_UNITS) + " UTF-16 units";
     for (const char* trigger : {"dai", "vn"}) {
         const std::string line = "Abbreviation \"" + std::string(trigger) + "\"" + suffix;
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.ends_with(suffix); }), 2);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.ends_with(suffix); }), 2);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ struct ReplayFigures {
     std::uint64_t caps_lock_presses = 0;
     std::uint64_t keys_behind_own_input = 0;  // presses while own input was held in flight
     std::uint64_t comparisons = 0;
-    std::uint64_t write_offs = 0;             // own input held past 250 ms
+    std::uint64_t write_offs = 0;  // own input held past 250 ms
     std::uint64_t belief_differences = 0;
     std::uint64_t keys_left_down = 0;
 };
@@ -260,16 +260,15 @@ void run_replay(Desktop& desk, ProgramContext& context, const QuillonSettings& s
     RandomTypist typist(desk, context, seed);
     typist.run(events);
     const ReplayFigures& f = typist.figures();
-    std::printf("replay seed %llu autoEnglish %d: %llu events, %llu presses (%llu Caps Lock, %llu behind own input), "
-                "%llu releases unseen, %llu comparisons, %llu write-offs past 250 ms, "
-                "%llu belief differences, %llu keys left down\n",
-                static_cast<unsigned long long>(seed), settings.autoEnglish ? 1 : 0,
-                static_cast<unsigned long long>(f.events), static_cast<unsigned long long>(f.presses),
-                static_cast<unsigned long long>(f.caps_lock_presses),
-                static_cast<unsigned long long>(f.keys_behind_own_input),
-                static_cast<unsigned long long>(f.releases_unseen), static_cast<unsigned long long>(f.comparisons),
-                static_cast<unsigned long long>(f.write_offs), static_cast<unsigned long long>(f.belief_differences),
-                static_cast<unsigned long long>(f.keys_left_down));
+    std::printf(
+        "replay seed %llu autoEnglish %d: %llu events, %llu presses (%llu Caps Lock, %llu behind own input), "
+        "%llu releases unseen, %llu comparisons, %llu write-offs past 250 ms, "
+        "%llu belief differences, %llu keys left down\n",
+        static_cast<unsigned long long>(seed), settings.autoEnglish ? 1 : 0, static_cast<unsigned long long>(f.events),
+        static_cast<unsigned long long>(f.presses), static_cast<unsigned long long>(f.caps_lock_presses),
+        static_cast<unsigned long long>(f.keys_behind_own_input), static_cast<unsigned long long>(f.releases_unseen),
+        static_cast<unsigned long long>(f.comparisons), static_cast<unsigned long long>(f.write_offs),
+        static_cast<unsigned long long>(f.belief_differences), static_cast<unsigned long long>(f.keys_left_down));
     EXPECT_EQ(f.belief_differences, 0u) << typist.failure_report();
     EXPECT_EQ(f.keys_left_down, 0u) << typist.failure_report();
 }
@@ -290,9 +289,7 @@ TEST_F(RandomReplayTest, TheFieldShowsWhatTheHookBelievesAndNoKeyStaysDown) {
     replay(std::move(settings), 0);
 }
 
-TEST_F(RandomReplayTest, TheSameWithEnglishWordsRestored) {
-    replay(default_settings(), 1);
-}
+TEST_F(RandomReplayTest, TheSameWithEnglishWordsRestored) { replay(default_settings(), 1); }
 
 }  // namespace
 }  // namespace quillon

@@ -126,16 +126,13 @@ TEST_P(KeyCharTest, TranslatesWithShiftAndCapsLockOnly) {
     if (c.shift) desk.key_up(vk::lshift);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyCharTest,
-                         ::testing::Values(CharCase{'A', false, false, false, 'a'},
-                                           CharCase{'A', true, false, false, 'A'},
-                                           CharCase{'A', false, true, false, 'A'},
-                                           CharCase{'A', true, true, false, 'a'},
-                                           CharCase{'C', false, false, true, 'c'},
-                                           CharCase{'1', true, true, false, '!'},
-                                           CharCase{vk::oem_plus, false, false, true, '='},
-                                           CharCase{vk::f1, false, false, false, -1},
-                                           CharCase{vk::left, false, false, false, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyCharTest,
+    ::testing::Values(CharCase{'A', false, false, false, 'a'}, CharCase{'A', true, false, false, 'A'},
+                      CharCase{'A', false, true, false, 'A'}, CharCase{'A', true, true, false, 'a'},
+                      CharCase{'C', false, false, true, 'c'}, CharCase{'1', true, true, false, '!'},
+                      CharCase{vk::oem_plus, false, false, true, '='}, CharCase{vk::f1, false, false, false, -1},
+                      CharCase{vk::left, false, false, false, -1}));
 
 TEST_F(SyntheticInputTest, FailedTranslationGivesNoCharacter) {
     desk.fail_translation(true);

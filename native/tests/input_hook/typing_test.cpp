@@ -22,20 +22,17 @@ TEST_P(SentenceTest, TypesTheSentence) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachMethod, SentenceTest,
-    ::testing::Values(
-        SentenceCase{InputMethod::Telex, "Tieengs Vieetj raats hay. Xin chaof cacs banj!",
-                     "Tiếng Việt rất hay. Xin chào các bạn!"},
-        SentenceCase{InputMethod::Telex2, "Tooi ddi hocj w truwowngf [ ]",
-                     "Tôi đi học w trường ơ ư"},
-        SentenceCase{InputMethod::Vni, "Tie61ng Vie65t ra61t hay. Xin cha2o ca1c ba5n!",
-                     "Tiếng Việt rất hay. Xin chào các bạn!"},
-        SentenceCase{InputMethod::Viqr, "Tie^'ng Vie^.t ra^'t hay, xin cha`o",
-                     "Tiếng Việt rất hay, xin chào"}));
+    ::testing::Values(SentenceCase{InputMethod::Telex, "Tieengs Vieetj raats hay. Xin chaof cacs banj!",
+                                   "Tiếng Việt rất hay. Xin chào các bạn!"},
+                      SentenceCase{InputMethod::Telex2, "Tooi ddi hocj w truwowngf [ ]", "Tôi đi học w trường ơ ư"},
+                      SentenceCase{InputMethod::Vni, "Tie61ng Vie65t ra61t hay. Xin cha2o ca1c ba5n!",
+                                   "Tiếng Việt rất hay. Xin chào các bạn!"},
+                      SentenceCase{InputMethod::Viqr, "Tie^'ng Vie^.t ra^'t hay, xin cha`o",
+                                   "Tiếng Việt rất hay, xin chào"}));
 
 TEST_F(KeyboardSideTest, CapitalisesTheFirstLetterOfASentence) {
     start();
-    EXPECT_EQ(type("xin chaof. banj khoer khoong?{Enter}tooi khoer"),
-              "xin chào. Bạn khỏe không?\nTôi khỏe");
+    EXPECT_EQ(type("xin chaof. banj khoer khoong?{Enter}tooi khoer"), "xin chào. Bạn khỏe không?\nTôi khỏe");
 }
 
 TEST_F(KeyboardSideTest, TerminalGetsNoCapitals) {

@@ -180,9 +180,8 @@ TEST_F(HookStateTest, EffectiveModeFollowsTheInGameRule) {
     const struct {
         bool mode, in_game, disable_in_games, override_on, effective;
     } cases[] = {
-        {false, false, true, false, false}, {false, true, true, true, false},
-        {true, false, true, false, true},   {true, true, false, false, true},
-        {true, true, true, false, false},   {true, true, true, true, true},
+        {false, false, true, false, false}, {false, true, true, true, false}, {true, false, true, false, true},
+        {true, true, false, false, true},   {true, true, true, false, false}, {true, true, true, true, true},
     };
     for (const auto& c : cases) {
         state.vietnamese_mode = c.mode;

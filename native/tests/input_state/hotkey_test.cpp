@@ -16,10 +16,17 @@ namespace {
 // LShift, RShift, Alt, LAlt, RAlt, Space, A.
 std::uint16_t key_code(const std::string& name) {
     static const std::map<std::string, std::uint16_t> codes = {
-        {"Ctrl", vk::control}, {"LCtrl", vk::lcontrol}, {"RCtrl", vk::rcontrol},
-        {"Shift", vk::shift},  {"LShift", vk::lshift}, {"RShift", vk::rshift},
-        {"Alt", vk::menu},     {"LAlt", vk::lmenu},    {"RAlt", vk::rmenu},
-        {"Space", vk::space},  {"A", 0x41},
+        {"Ctrl", vk::control},
+        {"LCtrl", vk::lcontrol},
+        {"RCtrl", vk::rcontrol},
+        {"Shift", vk::shift},
+        {"LShift", vk::lshift},
+        {"RShift", vk::rshift},
+        {"Alt", vk::menu},
+        {"LAlt", vk::lmenu},
+        {"RAlt", vk::rmenu},
+        {"Space", vk::space},
+        {"A", 0x41},
     };
     return codes.at(name);
 }

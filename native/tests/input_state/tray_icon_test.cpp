@@ -35,7 +35,8 @@ using Rgba = std::array<std::uint8_t, 4>;
 
 Picture filled(std::uint32_t width, std::uint32_t height, Rgba colour) {
     Picture picture{{}, width, height};
-    for (std::uint32_t i = 0; i < width * height; ++i) picture.pixels.insert(picture.pixels.end(), colour.begin(), colour.end());
+    for (std::uint32_t i = 0; i < width * height; ++i)
+        picture.pixels.insert(picture.pixels.end(), colour.begin(), colour.end());
     return picture;
 }
 
@@ -51,7 +52,8 @@ Rgba pixel(const Picture& picture, std::uint32_t x, std::uint32_t y) {
 TEST(TrayPicturesTest, TheProgramCarriesTheCheckedInPictures) {
     const std::span<const std::uint8_t> vietnamese = vietnamese_tray_png();
     const std::span<const std::uint8_t> english = english_tray_png();
-    EXPECT_EQ(std::vector<std::uint8_t>(vietnamese.begin(), vietnamese.end()), read_file(windows_folder() + "tray_vi.png"));
+    EXPECT_EQ(std::vector<std::uint8_t>(vietnamese.begin(), vietnamese.end()),
+              read_file(windows_folder() + "tray_vi.png"));
     EXPECT_EQ(std::vector<std::uint8_t>(english.begin(), english.end()), read_file(windows_folder() + "tray_en.png"));
 }
 
@@ -95,7 +97,8 @@ TEST(TrayPictureDecodeTest, LargerPicturesKeepTheirShape) {
         std::uint32_t width, height, reduced_width, reduced_height;
     } cases[] = {{100, 40, 64, 26}, {65, 64, 64, 63}, {1024, 1024, 64, 64}, {200, 1, 64, 1}, {40, 100, 26, 64}};
     for (const auto& c : cases) {
-        const std::optional<Picture> picture = decode_tray_icon(encode_png(filled(c.width, c.height, {10, 20, 30, 255})));
+        const std::optional<Picture> picture =
+            decode_tray_icon(encode_png(filled(c.width, c.height, {10, 20, 30, 255})));
         ASSERT_TRUE(picture.has_value());
         EXPECT_EQ(picture->width, c.reduced_width) << c.width << "x" << c.height;
         EXPECT_EQ(picture->height, c.reduced_height) << c.width << "x" << c.height;

@@ -114,7 +114,7 @@ TEST_F(UiTasksTest, TasksRunInOrderShowEachModeInTurn) {
 TEST_F(UiTasksTest, ATaskOlderThanASettingsUpdateDoesNotUndoItsTray) {
     start_keyboard();
     connect_desktop();
-    toggle_keyboard_language();  // English, task pending
+    toggle_keyboard_language();                    // English, task pending
     update_keyboard_settings(default_settings());  // enabled differs from the copy: Vietnamese
     EXPECT_EQ(tray_shows(), vietnamese());
     desktop.run_all_tasks();

@@ -30,8 +30,8 @@ TEST(AppConfig, IdentityAndTheTwoWindowsAsDeclared) {
     EXPECT_EQ(osd.size.height, 60);
     // created, visible, centred, focused, focusable, frame, shadow, transparent, on top, taskbar, resizable
     auto flags = [](const WindowConfig& w) {
-        return std::vector<bool>{w.created_at_ready, w.visible,     w.centered,      w.focused,
-                                 w.focusable,        w.decorations, w.shadow,        w.transparent,
+        return std::vector<bool>{w.created_at_ready, w.visible,          w.centered, w.focused,
+                                 w.focusable,        w.decorations,      w.shadow,   w.transparent,
                                  w.always_on_top,    w.shown_in_taskbar, w.resizable};
     };
     EXPECT_EQ(flags(main), (std::vector<bool>{1, 0, 1, 1, 1, 1, 1, 0, 0, 1, 0}));
@@ -48,14 +48,22 @@ TEST(AppConfig, IdentityAndTheTwoWindowsAsDeclared) {
 TEST(AppConfig, PermissionsGrantOnlyWhatThePagesUse) {
     const auto context = build_app_context();
     const std::tuple<std::string_view, std::string_view, bool> rows[] = {
-        {"main", "listen", true},          {"osd", "listen", true},
-        {"main", "unlisten", true},        {"osd", "unlisten", true},
-        {"main", "theme", true},           {"osd", "theme", true},
-        {"main", "window.close", true},    {"osd", "window.hide", true},
-        {"main", "window.hide", false},    {"osd", "window.close", false},
-        {"main", "window.minimize", false}, {"osd", "window.show", false},
-        {"main", "window.setFocus", false}, {"osd", "emit", false},
-        {"other", "listen", false},        {"MAIN", "listen", false},
+        {"main", "listen", true},
+        {"osd", "listen", true},
+        {"main", "unlisten", true},
+        {"osd", "unlisten", true},
+        {"main", "theme", true},
+        {"osd", "theme", true},
+        {"main", "window.close", true},
+        {"osd", "window.hide", true},
+        {"main", "window.hide", false},
+        {"osd", "window.close", false},
+        {"main", "window.minimize", false},
+        {"osd", "window.show", false},
+        {"main", "window.setFocus", false},
+        {"osd", "emit", false},
+        {"other", "listen", false},
+        {"MAIN", "listen", false},
     };
     for (const auto& [label, operation, granted] : rows)
         EXPECT_EQ(is_operation_granted(context, label, operation), granted) << label << " " << operation;

@@ -46,7 +46,8 @@ protected:
         return std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: " + own_host() + "\r\n";
     }
     std::string bridge_lines(const Page& page) const {
-        return "Cookie: " + page.cookie + "\r\nOrigin: " + own_origin() + "\r\nX-Quillon-Window: " + page.token + "\r\n";
+        return "Cookie: " + page.cookie + "\r\nOrigin: " + own_origin() + "\r\nX-Quillon-Window: " + page.token +
+               "\r\n";
     }
 
     // Sends `head`, then `filler` repeated up to `bytes` (stopping when the
@@ -121,8 +122,8 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
          },
          400, too_deep, true},
-        {"a flood of headers",
-         [&] { return send_raw(head_line("GET", "/index.html"), "X-A: b\r\n", FLOOD_BYTES); }, 431, "", true},
+        {"a flood of headers", [&] { return send_raw(head_line("GET", "/index.html"), "X-A: b\r\n", FLOOD_BYTES); },
+         431, "", true},
         {"one endless header",
          [&] { return send_raw(head_line("GET", "/index.html") + "X-A: ", "aaaaaaaa", FLOOD_BYTES); }, 431, "", true},
         {"an endless request line", [&] { return send_raw("GET /", "aaaaaaaa", FLOOD_BYTES); }, 414, "", true},
@@ -134,16 +135,16 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
          403, spent_address_text(TRAY_WAY_BACK), true},
         {"a page's body over the discard limit",
          [&] {
-             return send_raw(head_line("POST", "/__bridge/invoke") + bridge_lines(page) +
-                                 "Content-Length: 209715200\r\n\r\n",
-                             "x", 1 << 20);
+             return send_raw(
+                 head_line("POST", "/__bridge/invoke") + bridge_lines(page) + "Content-Length: 209715200\r\n\r\n", "x",
+                 1 << 20);
          },
          413, "The request is larger than the limit of 16 MiB", true},
         {"a chunked body over the cap",
          [&] {
-             return send_raw(head_line("POST", "/__bridge/invoke") + bridge_lines(page) +
-                                 "Transfer-Encoding: chunked\r\n\r\n",
-                             "100000\r\n" + std::string(0x100000, 'x') + "\r\n", 32 << 20);
+             return send_raw(
+                 head_line("POST", "/__bridge/invoke") + bridge_lines(page) + "Transfer-Encoding: chunked\r\n\r\n",
+                 "100000\r\n" + std::string(0x100000, 'x') + "\r\n", 32 << 20);
          },
          411, "A request body needs a Content-Length", true},
         {"an oversized settings save",
@@ -168,14 +169,14 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
         {"the bridge spelled with escapes, from another site",
          [&] {
              return send_raw(head_line("POST", "/%5F%5Fbridge/invoke") + "Cookie: " + page.cookie +
-                             "\r\nOrigin: http://evil.example\r\nX-Quillon-Window: " + page.token +
-                             "\r\n" + echo_length + echo);
+                             "\r\nOrigin: http://evil.example\r\nX-Quillon-Window: " + page.token + "\r\n" +
+                             echo_length + echo);
          },
          403, "Forbidden", true},
         {"the bridge spelled with escapes, from the page",
          [&] {
-             return send_raw(head_line("POST", "/%5F%5Fbridge/invoke") + bridge_lines(page) +
-                             echo_length + echo, {}, 0, false);
+             return send_raw(head_line("POST", "/%5F%5Fbridge/invoke") + bridge_lines(page) + echo_length + echo, {}, 0,
+                             false);
          },
          404, "Not found", false},
     };
@@ -188,10 +189,16 @@ TEST_F(HostileRequestsTest, EachIsRefusedWithItsStatusAndTextAndTheHostServesOn)
         int without_cookie, with_cookie;
     };
     const Spelling control_spellings[] = {
-        {"/%5F%5Fcontrol/state", 403, 404}, {"/__control%2Fstate", 403, 404}, {"/%2F__control/state", 403, 404},
-        {"//__control/state", 403, 404},    {"/./__control/state", 403, 404}, {"/__CONTROL/state", 403, 404},
-        {"/__control/%73tate", 403, 404},   {"/__control/state%00", 403, 404},
-        {"/__control/../__control/state", 404, 404}, {"/__control/state/", 404, 404},
+        {"/%5F%5Fcontrol/state", 403, 404},
+        {"/__control%2Fstate", 403, 404},
+        {"/%2F__control/state", 403, 404},
+        {"//__control/state", 403, 404},
+        {"/./__control/state", 403, 404},
+        {"/__CONTROL/state", 403, 404},
+        {"/__control/%73tate", 403, 404},
+        {"/__control/state%00", 403, 404},
+        {"/__control/../__control/state", 404, 404},
+        {"/__control/state/", 404, 404},
     };
 
     const std::size_t before = resident_bytes();
@@ -264,8 +271,8 @@ namespace {
 // streams.
 TEST_F(HostileRequestsTest, AnEventStreamsPlaceIsFreedWhenItsConnectionCloses) {
     const auto page = open_page("main");
-    const std::string request = head_line("GET", "/__bridge/events?window=" + page.token) + "Cookie: " +
-                                page.cookie + "\r\nSec-Fetch-Site: same-origin\r\n\r\n";
+    const std::string request = head_line("GET", "/__bridge/events?window=" + page.token) + "Cookie: " + page.cookie +
+                                "\r\nSec-Fetch-Site: same-origin\r\n\r\n";
     for (std::size_t load = 0; load < 2 * MAX_EVENT_STREAMS + 1; ++load) {
         {
             RawClient stream(host->port(), READ_BOUND);

@@ -15,7 +15,8 @@ TEST(PageAssets, BridgeGoesFirstInTheHeadAndEveryScriptGetsTheNonce) {
         {"<!doctype html><header>x</header><script>go()</script>",
          "<!doctype html>BRIDGE<header>x</header><script nonce=\"N\">go()</script>"},
         {"<p>no head</p>", "BRIDGE<p>no head</p>"},
-        {"<head><scripts></scripts><noscript></noscript></head>", "<head>BRIDGE<scripts></scripts><noscript></noscript></head>"},
+        {"<head><scripts></scripts><noscript></noscript></head>",
+         "<head>BRIDGE<scripts></scripts><noscript></noscript></head>"},
     };
     for (const auto& [page, expected] : rows) {
         std::string wanted(expected);
@@ -74,4 +75,4 @@ TEST_F(PageHostTest, ServedAssetsAreThePageFilesWithTheBridgeInPages) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace quillon::testing

@@ -249,8 +249,9 @@ protected:
             "/__bridge/events?window=" + page.token));
     }
     bool listen(const Page& page, std::uint64_t stream, std::string_view event) {
-        const auto result = post("/__bridge/listen", bridge_headers(page),
-                                 "{\"stream\":" + std::to_string(stream) + ",\"event\":\"" + std::string(event) + "\"}");
+        const auto result =
+            post("/__bridge/listen", bridge_headers(page),
+                 "{\"stream\":" + std::to_string(stream) + ",\"event\":\"" + std::string(event) + "\"}");
         return result && result->status == 200;
     }
 

@@ -51,15 +51,18 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
     const Row rows[] = {
         {"no cookie", with("Cookie", ""), "/__bridge/invoke", good_body, 403},
         {"wrong cookie", with("Cookie", "quillon_session=0123456789abcdef"), "/__bridge/invoke", good_body, 403},
-        {"cookie of another name", with("Cookie", "session=" + page.cookie.substr(16)), "/__bridge/invoke", good_body, 403},
+        {"cookie of another name", with("Cookie", "session=" + page.cookie.substr(16)), "/__bridge/invoke", good_body,
+         403},
         {"rebound host name", with("Host", "evil.example:" + port), "/__bridge/invoke", good_body, 421},
         {"host without port", with("Host", "127.0.0.1"), "/__bridge/invoke", good_body, 421},
-        {"a second host", [&] {
+        {"a second host",
+         [&] {
              auto headers = bridge_headers(page);
              headers.emplace("Host", own_host());
              headers.emplace("Host", "evil.example:" + port);
              return headers;
-         }(), "/__bridge/invoke", good_body, 421},
+         }(),
+         "/__bridge/invoke", good_body, 421},
         {"foreign origin", with("Origin", "http://evil.example"), "/__bridge/invoke", good_body, 403},
         {"origin on another port", with("Origin", "http://127.0.0.1:1"), "/__bridge/invoke", good_body, 403},
         {"no origin", with("Origin", ""), "/__bridge/invoke", good_body, 403},
@@ -72,7 +75,8 @@ TEST_F(PageHostTest, HostileRequestsAreRefusedBeforeAnythingRuns) {
         {"no command", bridge_headers(page), "/__bridge/invoke", R"({"args":{}})", 400},
         {"arguments not an object", bridge_headers(page), "/__bridge/invoke", R"({"command":"echo","args":[1]})", 400},
         {"control without its secret", with("X-Quillon-Control", ""), "/__control/ping", "{}", 403},
-        {"control with a wrong secret", with("X-Quillon-Control", "control-secret-for-test"), "/__control/ping", "{}", 403},
+        {"control with a wrong secret", with("X-Quillon-Control", "control-secret-for-test"), "/__control/ping", "{}",
+         403},
         {"control from a page", with("X-Quillon-Control", std::string(CONTROL_SECRET)), "/__control/ping", "{}", 403},
         {"unknown bridge route", bridge_headers(page), "/__bridge/eval", good_body, 404},
     };
@@ -101,12 +105,25 @@ TEST_F(PageHostTest, OnlyThePagesAndTheFaviconAreServedAndOnlyWithTheCookie) {
     std::vector<std::pair<std::string, int>> rows;
     for (const auto& [path, file] : page_files()) rows.emplace_back(path, 200);
     rows.insert(rows.end(), {
-        {"/favicon.png", 404},
-        {"/styles.css?v=2", 200}, {"/", 404}, {"/Index.html", 404}, {"/INDEX.HTML", 404}, {"/index.htm", 404},
-        {"/index.html/", 404}, {"//index.html", 404}, {"/./index.html", 404}, {"/../index.html", 404},
-        {"/%2e%2e/index.html", 404}, {"/%69ndex.html", 404}, {"/%2Findex.html", 404}, {"/..%2Findex.html", 404},
-        {"/..%5cindex.html", 404}, {"/index.html%00", 404}, {"/src/index.html", 404}, {"/__launch/x", 404},
-    });
+                                {"/favicon.png", 404},
+                                {"/styles.css?v=2", 200},
+                                {"/", 404},
+                                {"/Index.html", 404},
+                                {"/INDEX.HTML", 404},
+                                {"/index.htm", 404},
+                                {"/index.html/", 404},
+                                {"//index.html", 404},
+                                {"/./index.html", 404},
+                                {"/../index.html", 404},
+                                {"/%2e%2e/index.html", 404},
+                                {"/%69ndex.html", 404},
+                                {"/%2Findex.html", 404},
+                                {"/..%2Findex.html", 404},
+                                {"/..%5cindex.html", 404},
+                                {"/index.html%00", 404},
+                                {"/src/index.html", 404},
+                                {"/__launch/x", 404},
+                            });
     for (const auto& [path, status] : rows) {
         const auto result = client().Get(path, cookie);
         ASSERT_TRUE(result) << path;
@@ -161,7 +178,8 @@ TEST_F(PageHostTest, PagesMayUseOnlyTheOwnWindowOperationsGrantedToThem) {
          "The operation window.setIgnoreCursorEvents is not allowed for the window osd"},
     };
     for (const auto& row : rows) {
-        const auto result = post("/__bridge/window", bridge_headers(*row.page), "{\"operation\":\"" + row.operation + "\"}");
+        const auto result =
+            post("/__bridge/window", bridge_headers(*row.page), "{\"operation\":\"" + row.operation + "\"}");
         ASSERT_TRUE(result) << row.operation;
         EXPECT_EQ(result->status, row.status) << row.operation;
         if (row.status != 200) {

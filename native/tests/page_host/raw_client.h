@@ -112,7 +112,8 @@ public:
         buffer_.erase(0, head_end + 4);
         if (response.head.starts_with("HTTP/1.")) response.status = std::atoi(response.head.c_str() + 9);
         const auto at = lower(response.head).find("content-length:");
-        const std::size_t length = at == std::string::npos ? 0 : std::strtoull(response.head.c_str() + at + 15, nullptr, 10);
+        const std::size_t length =
+            at == std::string::npos ? 0 : std::strtoull(response.head.c_str() + at + 15, nullptr, 10);
         while (buffer_.size() < length)
             if (!read_more()) break;
         response.body = buffer_.substr(0, length);

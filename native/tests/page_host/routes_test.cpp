@@ -34,12 +34,14 @@ protected:
 TEST_F(RoutesTest, PageFilesGoOutAsStoredWhenTheClientAcceptsBrotli) {
     const auto* script = find_page_file(files, "/main.js");
     ASSERT_TRUE(script && script->plain);
-    const auto brotli = answer(route_request(head_of("GET", "/main.js", {{"Accept-Encoding", "gzip, deflate, br"}}), "", tables));
+    const auto brotli =
+        answer(route_request(head_of("GET", "/main.js", {{"Accept-Encoding", "gzip, deflate, br"}}), "", tables));
     EXPECT_EQ(brotli.status, 200);
     EXPECT_EQ(header(brotli, "Content-Encoding"), "br");
     EXPECT_EQ(brotli.fixed_body.data(), reinterpret_cast<const char*>(script->brotli.data())) << "no copy";
     for (const std::string_view accept : {"", "gzip", "br;q=0", "br;q=0.0, gzip"}) {
-        const auto plain = answer(route_request(head_of("GET", "/main.js", {{"Accept-Encoding", std::string(accept)}}), "", tables));
+        const auto plain =
+            answer(route_request(head_of("GET", "/main.js", {{"Accept-Encoding", std::string(accept)}}), "", tables));
         EXPECT_EQ(header(plain, "Content-Encoding"), "") << accept;
         EXPECT_EQ(plain.fixed_body, *script->plain) << accept;
     }
@@ -51,8 +53,11 @@ TEST_F(RoutesTest, PageFilesGoOutAsStoredWhenTheClientAcceptsBrotli) {
 
 TEST(AcceptsBrotli, ReadsTheTokenAndItsWeight) {
     const std::pair<std::string_view, bool> rows[] = {
-        {"br", true}, {"gzip, deflate, br, zstd", true}, {"br;q=0.5", true}, {" br ; q=1", true},
-        {"br;q=0", false}, {"br;q=0.000", false}, {"gzip", false}, {"brotli", false}, {"", false}, {"*", false},
+        {"br", true},       {"gzip, deflate, br, zstd", true},
+        {"br;q=0.5", true}, {" br ; q=1", true},
+        {"br;q=0", false},  {"br;q=0.000", false},
+        {"gzip", false},    {"brotli", false},
+        {"", false},        {"*", false},
     };
     for (const auto& [header, accepted] : rows) EXPECT_EQ(accepts_brotli(header), accepted) << header;
 }
@@ -85,8 +90,8 @@ TEST_F(RoutesTest, WhatEachRequestGets) {
         {"a page file spelled with escapes", head_of("GET", "/index.html", {}, false), "", 404, "Not found"},
         {"an unknown file", head_of("GET", "/secret.txt"), "", 404, "Not found"},
         {"an unknown launch secret", head_of("GET", "/__launch"), "", 403, spent_address_text(TRAY_WAY_BACK)},
-        {"a window operation the page made up, echoed by its start",
-         head_of("POST", "/__bridge/window", page), R"({"operation":")" + std::string(1 << 20, 'o') + "\"}", 403,
+        {"a window operation the page made up, echoed by its start", head_of("POST", "/__bridge/window", page),
+         R"({"operation":")" + std::string(1 << 20, 'o') + "\"}", 403,
          "The operation window." + std::string(41, 'o') + "… is not allowed for the window main"},
     };
     for (const auto& row : rows) {
@@ -114,7 +119,8 @@ TEST_F(RoutesTest, ABridgeBodyThatIsNoJsonObjectIsRefusedWithTheReasonAndWhere) 
          invalid + lone + " (dòng 1, cột 72)."},
         {R"({"command":"add_abbreviation","args":{"trigger":"a\udc00","replacement":"b"}})",
          invalid + lone + " (dòng 1, cột 56)."},
-        {"{\"command\":\"log_js\",\"args\":{\"msg\":\"a\xFF\"}}", invalid + "có byte không phải UTF-8 (dòng 1, cột 37)."},
+        {"{\"command\":\"log_js\",\"args\":{\"msg\":\"a\xFF\"}}",
+         invalid + "có byte không phải UTF-8 (dòng 1, cột 37)."},
         {R"({"command":"echo","args":{"n":1e400}})", invalid + "có số quá lớn (dòng 1, cột 35)."},
         {R"({"command":"echo","args":{"n":NaN}})", invalid + "sai cú pháp (dòng 1, cột 31)."},
         {R"({"command":"echo",})", invalid + "sai cú pháp (dòng 1, cột 19)."},

@@ -49,12 +49,12 @@ TEST(UiHandoff, AReplyIsDeliveredOnceAfterTheParkAndOnlyFromTheUiLoop) {
     Delivered delivered;
     std::vector<std::string> order;
     UiHandoff handoff([&](std::function<void()> task) { ui.post(std::move(task)); }, std::chrono::minutes(2));
-    const auto refused = handoff.start([] { return Result<std::string>::success("42"); },
-                                       [&] { order.push_back("park"); },
-                                       [&](Result<std::string> reply) {
-                                           order.push_back("deliver " + reply.value.value_or(reply.error));
-                                           delivered.deliver()(reply);
-                                       });
+    const auto refused =
+        handoff.start([] { return Result<std::string>::success("42"); }, [&] { order.push_back("park"); },
+                      [&](Result<std::string> reply) {
+                          order.push_back("deliver " + reply.value.value_or(reply.error));
+                          delivered.deliver()(reply);
+                      });
     EXPECT_FALSE(refused);
     EXPECT_EQ(handoff.waiting_count(), 1u);
     EXPECT_EQ(order, std::vector<std::string>{"park"});

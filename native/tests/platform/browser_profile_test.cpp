@@ -99,7 +99,8 @@ TEST_F(BrowserProfileTest, AFolderThatCannotBeMadeNamesWhereAndWhy) {
     // A folder this user may not write in; root may write anywhere.
     if (::geteuid() != 0) {
         std::filesystem::create_directory(dir + "/locked");
-        std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir + "/locked",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_EQ(make_profile_folder(dir + "/locked/chromium"), dir + "/locked/chromium: Permission denied");
     }
 }

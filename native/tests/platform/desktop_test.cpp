@@ -43,9 +43,7 @@ TEST_F(DesktopTest, UnicodeUnitsMakeOneCharacterThatOneBackspaceDeletes) {
 
 // The edit box reads a Unicode unit as the character it stands for, a
 // backspace included.
-TEST_F(DesktopTest, UnicodeBackspaceDeletesAsTheKeyDoes) {
-    EXPECT_EQ(type("ab\b"), "a");
-}
+TEST_F(DesktopTest, UnicodeBackspaceDeletesAsTheKeyDoes) { EXPECT_EQ(type("ab\b"), "a"); }
 
 TEST_F(DesktopTest, KeysWithCtrlTypeNothing) {
     desk.key_down(vk::lcontrol);
@@ -105,8 +103,7 @@ TEST_F(DesktopTest, ProgramsLiveInTheirFolders) {
     const WindowHandle elevated = desk.open_app("taskmgr.exe");
     EXPECT_FALSE(desk.process_image_path(desk.window_process_id(elevated), 1024).has_value());
     const WindowHandle unknown = desk.open_app("writer.exe");
-    EXPECT_EQ(desk.process_image_path(desk.window_process_id(unknown), 1024),
-              u"C:\\Program Files\\writer\\writer.exe");
+    EXPECT_EQ(desk.process_image_path(desk.window_process_id(unknown), 1024), u"C:\\Program Files\\writer\\writer.exe");
     EXPECT_FALSE(desk.process_image_path(desk.window_process_id(unknown), 10).has_value());
     EXPECT_EQ(desk.user_notification_state(), NOTIFICATION_STATE_ACCEPTS_NOTIFICATIONS);
 }
@@ -149,8 +146,7 @@ TEST_P(ScriptTest, Parses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTest,
-                         ::testing::Values(ScriptCase{"", 0}, ScriptCase{"vi\u1EC7t", 4},
-                                           ScriptCase{"{{}}", 2},
+                         ::testing::Values(ScriptCase{"", 0}, ScriptCase{"vi\u1EC7t", 4}, ScriptCase{"{{}}", 2},
                                            ScriptCase{"{BS}{Enter}{Tab}{Esc}{Click}", 5},
                                            ScriptCase{"{Ctrl+Shift}{Alt+Shift}{Ctrl+Space}", 3},
                                            ScriptCase{"{App:chrome.exe}{Wait:250}", 2},
@@ -171,11 +167,10 @@ TEST_P(BadScriptTest, IsRefusedWhereItGoesWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, BadScriptTest,
-                         ::testing::Values(BadScriptCase{"ab{", 2}, BadScriptCase{"a}b", 1},
-                                           BadScriptCase{"{bs}", 0}, BadScriptCase{"x{Wait:}", 1},
-                                           BadScriptCase{"{Wait:-5}", 0}, BadScriptCase{"{Wait:5ms}", 0},
-                                           BadScriptCase{"{App:}", 0}, BadScriptCase{"a\xFF", 1},
-                                           BadScriptCase{"{Wait:1000000001}", 0},
+                         ::testing::Values(BadScriptCase{"ab{", 2}, BadScriptCase{"a}b", 1}, BadScriptCase{"{bs}", 0},
+                                           BadScriptCase{"x{Wait:}", 1}, BadScriptCase{"{Wait:-5}", 0},
+                                           BadScriptCase{"{Wait:5ms}", 0}, BadScriptCase{"{App:}", 0},
+                                           BadScriptCase{"a\xFF", 1}, BadScriptCase{"{Wait:1000000001}", 0},
                                            BadScriptCase{"{Wait:18446744073709}", 0}));
 
 TEST(ScriptPlayTest, ChordReleasesTheSecondKeyFirst) {

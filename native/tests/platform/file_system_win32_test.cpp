@@ -86,8 +86,8 @@ TEST_F(Win32FileSystemTest, AppendsCreatingTheFileAndSharingIt) {
     ASSERT_TRUE(files.append_file(a, "one\n").ok());
     // Another reader and writer may hold the file open meanwhile.
     const HANDLE reader = CreateFileW(to_wide(a).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(files.append_file(a, "Vi\u1EC7t\n").ok());
     CloseHandle(reader);
@@ -150,7 +150,8 @@ TEST_F(Win32FileSystemTest, ReadsNoFileLargerThanTheCap) {
     ASSERT_TRUE(files.write_file(c, "{}").ok());
     EXPECT_EQ(files.resolve_links(c).value, c);
     for (const std::size_t size : {MAX_READ_FILE_BYTES, MAX_READ_FILE_BYTES + 1}) {
-        HANDLE file = CreateFileW(to_wide(c).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(to_wide(c).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         LARGE_INTEGER end{};
         end.QuadPart = static_cast<LONGLONG>(size);

@@ -18,14 +18,11 @@ TEST(ForegroundWin32Test, WindowBelongsToItsProcess) {
     HWND window = CreateWindowExW(0, L"STATIC", L"quillon test", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(win32_foreground().window_process_id(reinterpret_cast<WindowHandle>(window)),
-              GetCurrentProcessId());
+    EXPECT_EQ(win32_foreground().window_process_id(reinterpret_cast<WindowHandle>(window)), GetCurrentProcessId());
     DestroyWindow(window);
 }
 
-TEST(ForegroundWin32Test, NoWindowHasNoProcess) {
-    EXPECT_EQ(win32_foreground().window_process_id(0), 0u);
-}
+TEST(ForegroundWin32Test, NoWindowHasNoProcess) { EXPECT_EQ(win32_foreground().window_process_id(0), 0u); }
 
 TEST(ForegroundWin32Test, ReadsTheImagePathOfAProcess) {
     const auto path = win32_foreground().process_image_path(GetCurrentProcessId(), 1024);
@@ -64,9 +61,7 @@ TEST(KeyStateWin32Test, NoKeyIsDownWithoutAKeyboard) {
     EXPECT_EQ(win32_key_state().async_key_state(VK_SHIFT) & KEY_STATE_DOWN, 0);
 }
 
-TEST(InputWin32Test, EmptyBatchInsertsNothing) {
-    EXPECT_EQ(win32_input().send_input({}), 0u);
-}
+TEST(InputWin32Test, EmptyBatchInsertsNothing) { EXPECT_EQ(win32_input().send_input({}), 0u); }
 
 }  // namespace
 }  // namespace quillon

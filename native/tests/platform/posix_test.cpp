@@ -127,11 +127,8 @@ TEST_F(PosixFiles, LinksLeadToTheirFile) {
     std::filesystem::create_symlink("loop-b", at("loop-a"));
     std::filesystem::create_symlink("loop-a", at("loop-b"));
     const std::pair<std::string, std::string> rows[] = {
-        {at("real/s.json"), at("real/s.json")},
-        {at("relative"), at("real/s.json")},
-        {at("chain"), at("real/s.json")},
-        {at("nowhere"), at("missing.json")},
-        {at("absent"), at("absent")},
+        {at("real/s.json"), at("real/s.json")}, {at("relative"), at("real/s.json")}, {at("chain"), at("real/s.json")},
+        {at("nowhere"), at("missing.json")},    {at("absent"), at("absent")},
     };
     for (const auto& [path, end] : rows) EXPECT_EQ(files.resolve_links(path).value, end) << path;
     EXPECT_EQ(files.resolve_links(at("loop-a")).error, "Too many levels of symbolic links");
@@ -162,7 +159,8 @@ TEST_F(PosixFiles, KnownFoldersFollowXdg) {
 TEST_F(PosixFiles, StartedProgramsGetTheStandardStreamsOnly) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const std::string probe = "if [ -e /proc/self/fd/" + std::to_string(ends[0]) + " ]; then echo inherited; else echo closed; fi";
+    const std::string probe =
+        "if [ -e /proc/self/fd/" + std::to_string(ends[0]) + " ]; then echo inherited; else echo closed; fi";
 
     const ChildRun run = run_child({"sh", "-c", probe}, "", true);
     EXPECT_TRUE(run.started) << run.start_error;
@@ -181,10 +179,10 @@ TEST_F(PosixFiles, StartedProgramsGetTheStandardStreamsOnly) {
 TEST(ChromiumArguments, TheSandboxIsOffOnlyForRoot) {
     BrowserLaunch launch{"/usr/bin/chromium", "/p/chromium", false, 780, 520};
     const std::vector<std::string> user = chromium_arguments(launch, "http://127.0.0.1:5/__launch?secret=ab");
-    EXPECT_EQ(user, (std::vector<std::string>{
-                        "/usr/bin/chromium", "--app=http://127.0.0.1:5/__launch?secret=ab",
-                        "--user-data-dir=/p/chromium", "--window-size=780,520", "--no-first-run",
-                        "--no-default-browser-check", "--lang=vi", "--disable-features=Translate,TranslateUI"}));
+    EXPECT_EQ(user, (std::vector<std::string>{"/usr/bin/chromium", "--app=http://127.0.0.1:5/__launch?secret=ab",
+                                              "--user-data-dir=/p/chromium", "--window-size=780,520", "--no-first-run",
+                                              "--no-default-browser-check", "--lang=vi",
+                                              "--disable-features=Translate,TranslateUI"}));
     launch.as_root = true;
     const std::vector<std::string> root = chromium_arguments(launch, "u");
     EXPECT_THAT(root, Contains("--no-sandbox"));
@@ -198,7 +196,8 @@ TEST(ChromiumFailure, TheLineWorthShowing) {
          "[1:1:ERROR:dbus/bus.cc:405] Failed to connect to the bus\n"
          "[1:1:ERROR:zygote_host_impl_linux.cc:103] Running as root without --no-sandbox is not supported.\n",
          "[1:1:ERROR:zygote_host_impl_linux.cc:103] Running as root without --no-sandbox is not supported."},
-        {"[2:2:FATAL:gpu.cc(1)] no GPU\n[2:2:ERROR:dbus/bus.cc:405] Failed to connect to the bus\n", "[2:2:FATAL:gpu.cc(1)] no GPU"},
+        {"[2:2:FATAL:gpu.cc(1)] no GPU\n[2:2:ERROR:dbus/bus.cc:405] Failed to connect to the bus\n",
+         "[2:2:FATAL:gpu.cc(1)] no GPU"},
         {"Missing X server or $DISPLAY\r\n\n", "Missing X server or $DISPLAY"},
         {"", ""},
     };
@@ -226,7 +225,8 @@ TEST(ZenityDialogs, OfferTheFileTypesOfTheWindowsDialogs) {
         std::string_view zenity;
     };
     const Case cases[] = {
-        {FileDialogKind::open, FileDialogFilter::text, u"Text Files (*.txt, *.rtf)\0*.txt;*.rtf\0All Files (*.*)\0*.*\0\0"sv,
+        {FileDialogKind::open, FileDialogFilter::text,
+         u"Text Files (*.txt, *.rtf)\0*.txt;*.rtf\0All Files (*.*)\0*.*\0\0"sv,
          "--file-filter=Text Files (*.txt, *.rtf) | *.txt *.rtf"},
         {FileDialogKind::save, FileDialogFilter::text, u"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0\0"sv,
          "--file-filter=Text Files (*.txt) | *.txt"},
@@ -267,8 +267,9 @@ std::vector<pid_t> noted_pids(const std::string& file) {
 TEST_F(PosixFiles, EndingTheDialogsClosesTheOpenOneAndAnswersCancelled) {
     std::filesystem::create_directory(at("bin"));
     // A zenity that never answers, leaving a helper that holds its output.
-    ASSERT_TRUE(files.write_file(at("bin/zenity"), "#!/bin/sh\nsleep 100000 &\nprintf '%s %s\\n' \"$$\" \"$!\" >> \"" +
-                                                       at("pids") + "\"\nwait\n")
+    ASSERT_TRUE(files
+                    .write_file(at("bin/zenity"), "#!/bin/sh\nsleep 100000 &\nprintf '%s %s\\n' \"$$\" \"$!\" >> \"" +
+                                                      at("pids") + "\"\nwait\n")
                     .ok());
     std::filesystem::permissions(at("bin/zenity"), std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -278,8 +279,8 @@ TEST_F(PosixFiles, EndingTheDialogsClosesTheOpenOneAndAnswersCancelled) {
     setenv("DISPLAY", ":99", 1);
 
     ZenityFileDialogs dialogs([](std::string_view) {});
-    std::future<FileDialogAnswer> answer =
-        std::async(std::launch::async, [&] { return dialogs.choose_file(FileDialogKind::open, FileDialogFilter::json); });
+    std::future<FileDialogAnswer> answer = std::async(
+        std::launch::async, [&] { return dialogs.choose_file(FileDialogKind::open, FileDialogFilter::json); });
     EXPECT_TRUE(testing::eventually([&] { return noted_pids(at("pids")).size() == 2; }));
     dialogs.end_dialogs();
     const bool answered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
@@ -298,7 +299,8 @@ TEST_F(PosixFiles, EndingTheDialogsClosesTheOpenOneAndAnswersCancelled) {
     EXPECT_EQ(answer.get().kind, FileDialogAnswer::Kind::cancelled);
     for (const pid_t pid : pids) EXPECT_TRUE(testing::eventually([&] { return !running(pid); })) << pid;
 
-    EXPECT_EQ(dialogs.choose_file(FileDialogKind::save, FileDialogFilter::text).kind, FileDialogAnswer::Kind::cancelled);
+    EXPECT_EQ(dialogs.choose_file(FileDialogKind::save, FileDialogFilter::text).kind,
+              FileDialogAnswer::Kind::cancelled);
     EXPECT_EQ(noted_pids(at("pids")).size(), 2U) << "a dialog shown after the end";
 }
 

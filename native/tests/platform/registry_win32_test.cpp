@@ -54,8 +54,8 @@ TEST_F(RegistryWin32Test, EnumeratesSubkeysAndReadsTheirTextValues) {
             break;
         }
         std::uint32_t size = value.size() * 2;
-        const long read = registry.get_text_value(key, std::u16string_view(name.data(), length),
-                                                  u"MatchedExeFullPath", value, size);
+        const long read =
+            registry.get_text_value(key, std::u16string_view(name.data(), length), u"MatchedExeFullPath", value, size);
         if (read == REGISTRY_OK) {
             found.assign(value.data(), size / 2 - 1);
         } else {

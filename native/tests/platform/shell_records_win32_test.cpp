@@ -27,7 +27,8 @@ struct DialogCase {
 
 TEST(ShellRecordsWin32, FileDialogRecordsHoldTheFilterFlagsAndAnEmptyBuffer) {
     const std::vector<DialogCase> cases = {
-        {FileDialogKind::open, FileDialogFilter::json, L"JSON Files (*.json)\0*.json\0All Files (*.*)\0*.*\0\0"sv, 0x808},
+        {FileDialogKind::open, FileDialogFilter::json, L"JSON Files (*.json)\0*.json\0All Files (*.*)\0*.*\0\0"sv,
+         0x808},
         {FileDialogKind::open, FileDialogFilter::text,
          L"Text Files (*.txt, *.rtf)\0*.txt;*.rtf\0All Files (*.*)\0*.*\0\0"sv, 0x808},
         // The save dialog leaves the current directory alone as well.

@@ -34,8 +34,8 @@ class SingleInstanceTest : public ::testing::TestWithParam<const char*> {
 protected:
     StandinInstanceMachine machine;
 #ifndef _WIN32
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("quillon-instance-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quillon-instance-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
 #endif

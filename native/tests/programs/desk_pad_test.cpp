@@ -252,12 +252,15 @@ TEST(PadKeys, ReadsEveryKeyWithoutLosingAByte) {
     };
     const Case CASES[] = {
         {"ab", false, {character('a'), character('b')}, 2},
-        {"\r\n\t\x7f\x08", false,
+        {"\r\n\t\x7f\x08",
+         false,
          {plain(PadKey::Kind::enter), plain(PadKey::Kind::enter), plain(PadKey::Kind::tab),
           plain(PadKey::Kind::backspace), plain(PadKey::Kind::backspace)},
          5},
-        {std::string_view("\0\x03\x04\x0f\x11", 5), false,
-         {plain(PadKey::Kind::ctrl_space), ctrl('C'), ctrl('D'), ctrl('O'), ctrl('Q')}, 5},
+        {std::string_view("\0\x03\x04\x0f\x11", 5),
+         false,
+         {plain(PadKey::Kind::ctrl_space), ctrl('C'), ctrl('D'), ctrl('O'), ctrl('Q')},
+         5},
         {"\x1c", false, {other("Ctrl+\\")}, 1},
         // Esc: alone it waits for what may follow, then is Esc.
         {"\x1b", false, {}, 0},
@@ -269,8 +272,10 @@ TEST(PadKeys, ReadsEveryKeyWithoutLosingAByte) {
         // Keys with no character, in both forms terminals send them.
         {"\x1b[A\x1b[B\x1b[C\x1b[D", false, {other("Up"), other("Down"), other("Right"), other("Left")}, 12},
         {"\x1bOD\x1bOH\x1bOP", false, {other("Left"), other("Home"), other("F1")}, 9},
-        {"\x1b[1;5C\x1b[3~\x1b[6~\x1b[15~\x1b[24~", false,
-         {other("Right"), other("Delete"), other("Page Down"), other("F5"), other("F12")}, 24},
+        {"\x1b[1;5C\x1b[3~\x1b[6~\x1b[15~\x1b[24~",
+         false,
+         {other("Right"), other("Delete"), other("Page Down"), other("F5"), other("F12")},
+         24},
         {"\x1b[99x", false, {other("that key")}, 5},
         // A cut sequence waits for its rest, and is read as it is when none came.
         {"a\x1b[1;", false, {character('a')}, 1},
@@ -282,8 +287,12 @@ TEST(PadKeys, ReadsEveryKeyWithoutLosingAByte) {
         {"\xC3\xA9\xE1\xBB\x87", false, {character(U'é'), character(U'ệ')}, 5},
         {"\xE1\xBB", false, {}, 0},
         {"\xE1\xBB", true, {character(REPLACEMENT_CHARACTER), character(REPLACEMENT_CHARACTER)}, 2},
-        {"\xFF" "a\xC3" "b", false,
-         {character(REPLACEMENT_CHARACTER), character('a'), character(REPLACEMENT_CHARACTER), character('b')}, 4},
+        {"\xFF"
+         "a\xC3"
+         "b",
+         false,
+         {character(REPLACEMENT_CHARACTER), character('a'), character(REPLACEMENT_CHARACTER), character('b')},
+         4},
     };
     for (const Case& c : CASES) {
         const PadKeyReading reading = read_pad_keys(c.bytes, c.no_more_soon);
@@ -349,16 +358,17 @@ TEST(PadView, RedrawsInPlaceHoweverTallTheText) {
                                       std::to_string(length) + " characters";
             ASSERT_LE(static_cast<int>(rows.size()), size.rows) << where;
             // Everything ever shown: the banner (perhaps scrolled away) and the pad, once.
-            ASSERT_EQ(terminal.history(), without_trailing_empty(joined(wrapped("banner", size.columns), rows))) << where;
+            ASSERT_EQ(terminal.history(), without_trailing_empty(joined(wrapped("banner", size.columns), rows)))
+                << where;
             // The cursor on the pad's last row, the pad above it.
             const int top = terminal.cursor_row() - static_cast<int>(rows.size()) + 1;
             ASSERT_GE(top, 0) << where;
             std::vector<std::string> pad_on_screen;
             for (int row = top; row <= terminal.cursor_row(); ++row) pad_on_screen.push_back(terminal.row(row));
             EXPECT_EQ(without_trailing_empty(pad_on_screen), without_trailing_empty(rows)) << where;
-            EXPECT_EQ(terminal.cursor_column(), static_cast<int>(count_scalar_values(rows.back())) -
-                                                     static_cast<int>(std::ranges::count_if(
-                                                         utf8_to_u32(rows.back()), is_combining)))
+            EXPECT_EQ(terminal.cursor_column(),
+                      static_cast<int>(count_scalar_values(rows.back())) -
+                          static_cast<int>(std::ranges::count_if(utf8_to_u32(rows.back()), is_combining)))
                 << where;
         }
     }
@@ -585,8 +595,8 @@ TEST(DeskPadOnTerminal, KeepsATallTextInPlaceThroughAResize) {
 
     pad.resize(16, 6);
     const std::vector<std::string> narrow = pad_rows({true, {}, text}, {16, 6});
-    const std::vector<std::string> repainted =
-        without_trailing_empty(last_rows(joined(wrapped(pad_banner(default_settings().hotkey.toggleLanguage, {}), 16), narrow), 6));
+    const std::vector<std::string> repainted = without_trailing_empty(
+        last_rows(joined(wrapped(pad_banner(default_settings().hotkey.toggleLanguage, {}), 16), narrow), 6));
     ASSERT_TRUE(pad.reader().until([&](const std::vector<std::string>& shown) { return shown == repainted; }))
         << screen_text(pad.rows());
     pad.type("End");
@@ -605,7 +615,9 @@ TEST(DeskPadOnTerminal, LosesNoKeyAfterEscAndShowsIgnoredKeys) {
     ASSERT_TRUE(pad.reader().until_rows_end_with({"[VI]"})) << screen_text(pad.rows());
     pad.type("\x1b");
     pad.type("a");
-    pad.type("\x1b" "b");  // Alt+b
+    pad.type(
+        "\x1b"
+        "b");  // Alt+b
     ASSERT_TRUE(pad.reader().until_rows_end_with({"[VI]", "ab"})) << screen_text(pad.rows());
     pad.type("\x1b[D");
     ASSERT_TRUE(pad.reader().until_rows_end_with({"[VI]  Left ignored: the caret stays at the end of the text", "ab"}))

@@ -23,9 +23,7 @@ struct Case {
     std::string error;
 };
 
-std::string describe(const Result<QuillonSettings>& read) {
-    return read.ok() ? "a record" : "error: " + read.error;
-}
+std::string describe(const Result<QuillonSettings>& read) { return read.ok() ? "a record" : "error: " + read.error; }
 
 void expect_case(const Result<QuillonSettings>& read, const Case& c) {
     if (c.error.empty()) {
@@ -49,11 +47,16 @@ TEST(SettingsTextReader, ReadsEveryForm) {
         {" \t\r\n{ } \n", nullptr, ""},
         {DEFAULT_ARRAY, nullptr, ""},
         {R"({"enabled": false})", [](auto& s) { s.enabled = false; }, ""},
-        {"[false, \"vni\"]", [](auto& s) { s.enabled = false; s.inputMethod = InputMethod::Vni; }, ""},
+        {"[false, \"vni\"]",
+         [](auto& s) {
+             s.enabled = false;
+             s.inputMethod = InputMethod::Vni;
+         },
+         ""},
         {R"({"abbreviations": []})", [](auto& s) { s.abbreviations.clear(); }, ""},
         {R"({"hotkey": ["Alt+Shift"]})", [](auto& s) { s.hotkey.toggleLanguage = "Alt+Shift"; }, ""},
-        {R"({"hotkey": {"toggleLanguage": "None", "extra": [1]}})",
-         [](auto& s) { s.hotkey.toggleLanguage = "None"; }, ""},
+        {R"({"hotkey": {"toggleLanguage": "None", "extra": [1]}})", [](auto& s) { s.hotkey.toggleLanguage = "None"; },
+         ""},
         {R"({"inputMethod": "vni"})", [](auto& s) { s.inputMethod = InputMethod::Vni; }, ""},
         {R"({"inputMethod": {"vni": null}})", [](auto& s) { s.inputMethod = InputMethod::Vni; }, ""},
         {R"({"outputEncoding": { "windows-1258" : null }})",
@@ -65,7 +68,10 @@ TEST(SettingsTextReader, ReadsEveryForm) {
          },
          ""},
         {R"({"excludedApps": ["game.exe", "game.exe", ""]})",
-         [](auto& s) { s.excludedApps = {"game.exe", "game.exe", ""}; }, ""},
+         [](auto& s) {
+             s.excludedApps = {"game.exe", "game.exe", ""};
+         },
+         ""},
         // Keys that are not settings keys are read, forgotten and may repeat.
         {R"({"theme": {"a": [1, -2.5e3, true, null, "x"]}, "theme": 0, "Enabled": false})", nullptr, ""},
         // A number beyond a double's range is still well-formed JSON, so a key
@@ -81,8 +87,7 @@ TEST(SettingsTextReader, ReadsEveryForm) {
 TEST(SettingsTextReader, ReportsDataErrorsWithTheirPlace) {
     const Case cases[] = {
         {R"({"enabled": 1})", nullptr, "invalid type: integer `1`, expected a boolean at line 1 column 13"},
-        {R"({"enabled": "yes"})", nullptr,
-         "invalid type: string \"yes\", expected a boolean at line 1 column 17"},
+        {R"({"enabled": "yes"})", nullptr, "invalid type: string \"yes\", expected a boolean at line 1 column 17"},
         {R"({"enabled": null})", nullptr, "invalid type: null, expected a boolean at line 1 column 16"},
         {R"({"enabled": -1.5})", nullptr,
          "invalid type: floating point `-1.5`, expected a boolean at line 1 column 16"},
@@ -116,8 +121,8 @@ TEST(SettingsTextReader, ReportsDataErrorsWithTheirPlace) {
         {R"({"abbreviations": [["a", "b", true, 1]]})", nullptr, "trailing characters at line 1 column 37"},
         {R"({"abbreviations": [{"trigger": "a"}]})", nullptr, "missing field `replacement` at line 1 column 35"},
         {R"({"abbreviations": [{}]})", nullptr, "missing field `trigger` at line 1 column 21"},
-        {R"({"abbreviations": [{"trigger": "a", "replacement": "b", "enabled": true, "enabled": true}]})",
-         nullptr, "duplicate field `enabled` at line 1 column 82"},
+        {R"({"abbreviations": [{"trigger": "a", "replacement": "b", "enabled": true, "enabled": true}]})", nullptr,
+         "duplicate field `enabled` at line 1 column 82"},
         {R"({"abbreviations": {"trigger": "a", "replacement": "b"}})", nullptr,
          "invalid type: map, expected a sequence at line 1 column 19"},
         // A wrong value ends the read: nothing before it survives.
@@ -194,8 +199,7 @@ TEST(SettingsTextReader, TakesAtMost20ArrayValues) {
                 {twenty_one, nullptr, "trailing characters at line 1 column " + std::to_string(twenty_first + 1)});
     std::string dangling_comma = DEFAULT_ARRAY.substr(0, DEFAULT_ARRAY.size() - 1) + ",]";
     expect_case(QuillonSettings::deserialize(dangling_comma),
-                {dangling_comma, nullptr,
-                 "trailing comma at line 1 column " + std::to_string(dangling_comma.size())});
+                {dangling_comma, nullptr, "trailing comma at line 1 column " + std::to_string(dangling_comma.size())});
 }
 
 TEST(SettingsTextReader, LimitsNestingTo127Levels) {
@@ -235,8 +239,7 @@ TEST(SettingsValueReader, FollowsTheSameRulesWithoutPlaces) {
          "unknown variant `Telex`, expected one of `telex`, `telex2`, `vni`, `viqr`"},
         {R"({"hotkey": ["a", "b"]})", nullptr, "invalid length 2, expected fewer elements in array"},
         {R"({"hotkey": {}})", nullptr, "missing field `toggleLanguage`"},
-        {R"({"abbreviations": [["a", "b", true, 1]]})", nullptr,
-         "invalid length 4, expected fewer elements in array"},
+        {R"({"abbreviations": [["a", "b", true, 1]]})", nullptr, "invalid length 4, expected fewer elements in array"},
         {R"({"abbreviations": [["a"]]})", nullptr,
          "invalid length 1, expected struct AbbreviationEntry with 3 elements"},
         // Members are taken in ascending byte order of their keys.
@@ -294,9 +297,11 @@ TEST(AbbreviationImport, ReadsOneArrayOfEntries) {
         {R"([{"trigger": "a"}])", {}, "missing field `replacement` at line 1 column 17"},
         {R"([{"replacement": "b"}])", {}, "missing field `trigger` at line 1 column 21"},
         {R"([["a"]])", {}, "invalid length 1, expected struct AbbreviationEntry with 3 elements at line 1 column 6"},
-        {R"([{"trigger": "a", "replacement": "b", "trigger": "c"}])", {},
+        {R"([{"trigger": "a", "replacement": "b", "trigger": "c"}])",
+         {},
          "duplicate field `trigger` at line 1 column 47"},
-        {R"([{"trigger": 1, "replacement": "b"}])", {},
+        {R"([{"trigger": 1, "replacement": "b"}])",
+         {},
          "invalid type: integer `1`, expected a string at line 1 column 14"},
     };
     for (const ImportCase& c : cases) {
@@ -327,23 +332,23 @@ TEST(TypeReaders, ReadEachTypeFromBothSources) {
     EXPECT_EQ(*AbbreviationEntry::deserialize(R"({"trigger": "a", "replacement": "b"})").value,
               AbbreviationEntry::make("a", "b"));
     EXPECT_EQ(*deserialize_input_method(R"("telex2")").value, InputMethod::Telex2);
-    EXPECT_EQ(*deserialize_output_encoding(nlohmann::json::parse(R"({"tcvn3": null})")).value,
-              OutputEncoding::Tcvn3);
+    EXPECT_EQ(*deserialize_output_encoding(nlohmann::json::parse(R"({"tcvn3": null})")).value, OutputEncoding::Tcvn3);
     EXPECT_EQ(deserialize_input_method(R"("vni" 1)").error, "trailing characters at line 1 column 7");
 }
 
 TEST(NameMaps, MatchNamesExactly) {
-    const std::pair<const char*, InputMethod> methods[] = {
-        {"telex", InputMethod::Telex}, {"telex2", InputMethod::Telex2},
-        {"vni", InputMethod::Vni},     {"viqr", InputMethod::Viqr}};
+    const std::pair<const char*, InputMethod> methods[] = {{"telex", InputMethod::Telex},
+                                                           {"telex2", InputMethod::Telex2},
+                                                           {"vni", InputMethod::Vni},
+                                                           {"viqr", InputMethod::Viqr}};
     for (const auto& [name, code] : methods) {
         EXPECT_EQ(*input_method_from_name(name).value, code);
         EXPECT_STREQ(input_method_name(code), name);
     }
     const std::pair<const char*, OutputEncoding> encodings[] = {
-        {"unicode", OutputEncoding::Unicode},         {"unicode-composed", OutputEncoding::UnicodeComposed},
-        {"tcvn3", OutputEncoding::Tcvn3},             {"vni-windows", OutputEncoding::VniWindows},
-        {"viqr", OutputEncoding::Viqr},               {"windows-1258", OutputEncoding::Windows1258}};
+        {"unicode", OutputEncoding::Unicode}, {"unicode-composed", OutputEncoding::UnicodeComposed},
+        {"tcvn3", OutputEncoding::Tcvn3},     {"vni-windows", OutputEncoding::VniWindows},
+        {"viqr", OutputEncoding::Viqr},       {"windows-1258", OutputEncoding::Windows1258}};
     for (const auto& [name, code] : encodings) {
         EXPECT_EQ(*output_encoding_from_name(name).value, code);
         EXPECT_STREQ(output_encoding_name(code), name);

@@ -69,8 +69,7 @@ TEST(SettingsWriter, EscapesOnlyQuotesBackslashesAndControlCharacters) {
         {"Vi\u1EC7t Nam \U0001F600", "\"Vi\u1EC7t Nam \U0001F600\""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HotkeySettings{c.text}.serialize(JsonStyle::Compact),
-                  R"({"toggleLanguage":)" + c.written + "}");
+        EXPECT_EQ(HotkeySettings{c.text}.serialize(JsonStyle::Compact), R"({"toggleLanguage":)" + c.written + "}");
     }
 }
 

@@ -71,7 +71,8 @@ TEST(SettingsPlace, WrittenThroughATemporaryFileAndReadBackThere) {
     const SettingsWrite written = write_settings(settings, files, place);
     ASSERT_TRUE(written.file.ok()) << written.file.error;
     EXPECT_EQ(*written.file.value, place.file);
-    EXPECT_THAT(files.journal(), ::testing::Contains("replace C:\\elsewhere\\q\\mine.json.tmp -> C:\\elsewhere\\q\\mine.json"));
+    EXPECT_THAT(files.journal(),
+                ::testing::Contains("replace C:\\elsewhere\\q\\mine.json.tmp -> C:\\elsewhere\\q\\mine.json"));
     EXPECT_FALSE(files.file_content(place.file + ".tmp"));
     EXPECT_EQ(load_settings_reporting(files, place).settings.inputMethod, InputMethod::Vni);
     // The known folders' file is no concern of a named place.
@@ -260,7 +261,8 @@ TEST_F(SettingsOnDisk, AFullDiskLeavesNoHalfBackup) {
     std::signal(SIGXFSZ, previous_signal);
 
     EXPECT_FALSE(write.file.ok());
-    EXPECT_THAT(write.file.error, StartsWith("Could not keep the unreadable " + place.file + " as " + place.file + ".bak: "));
+    EXPECT_THAT(write.file.error,
+                StartsWith("Could not keep the unreadable " + place.file + " as " + place.file + ".bak: "));
     EXPECT_THAT(write.file.error, HasSubstr("File too large"));
     EXPECT_EQ(names_in(place.folder), before);
     EXPECT_EQ(content_of(place.file), "{ not a record }");

@@ -190,7 +190,8 @@ TEST(LoadSettings, FallsBackToTheDefaultsWholeForAnyUnusableFile) {
 TEST(LoadSettings, FallsBackToTheDefaultsForAFileItCannotRead) {
     StandinFileSystem files;
     files.put_file(OURS, R"({"enabled": false})");
-    files.fail(FileOperation::ReadFile, "The process cannot access the file because it is being used by another process.");
+    files.fail(FileOperation::ReadFile,
+               "The process cannot access the file because it is being used by another process.");
     SettingsLoad load = load_settings_reporting(files);
     EXPECT_EQ(load.settings, default_settings());
     EXPECT_THAT(load.problem, HasSubstr("being used by another process"));

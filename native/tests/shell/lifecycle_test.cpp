@@ -110,12 +110,11 @@ protected:
     std::pair<int, std::string> invoke(const std::string& command, const std::string& args = "{}") {
         httplib::Client client("127.0.0.1", host->port());
         client.set_read_timeout(120s);
-        const auto answer = client.Post(
-            "/__bridge/invoke",
-            {{"Cookie", cookie},
-             {"Origin", "http://127.0.0.1:" + std::to_string(host->port())},
-             {"X-Quillon-Window", token}},
-            R"({"command":")" + command + R"(","args":)" + args + "}", "application/json");
+        const auto answer = client.Post("/__bridge/invoke",
+                                        {{"Cookie", cookie},
+                                         {"Origin", "http://127.0.0.1:" + std::to_string(host->port())},
+                                         {"X-Quillon-Window", token}},
+                                        R"({"command":")" + command + R"(","args":)" + args + "}", "application/json");
         if (!answer) return {0, "no answer"};
         return {answer->status, answer->body};
     }
@@ -141,7 +140,8 @@ TEST_F(ServedShellTest, ACallWaitingOnTheUserOutlastsTheBoundThatACallWaitingOnT
     // Until the dialog is up, the UI loop may be slow to take the call on a
     // busy machine; from then on the command's own wait keeps it.
     auto starting = std::make_unique<UserWait>();
-    auto import = std::async(std::launch::async, [&] { return invoke("select_open_file_dialog", R"({"filterType":"json"})"); });
+    auto import =
+        std::async(std::launch::async, [&] { return invoke("select_open_file_dialog", R"({"filterType":"json"})"); });
     ASSERT_TRUE(dialog_open.wait());
     starting.reset();
     auto second = std::async(std::launch::async, [&] { return invoke("get_vietnamese_mode"); });

@@ -69,9 +69,7 @@ protected:
         wait_for_hook_thread_end();
     }
 
-    void write_settings_file(const std::string& json) {
-        desk.files().put_file(settings_file_path(desk.files()), json);
-    }
+    void write_settings_file(const std::string& json) { desk.files().put_file(settings_file_path(desk.files()), json); }
 
     ProgramStart program_start() {
         ServePages serve = [this](PageHostHandlers given) -> ServedPages {

@@ -136,8 +136,7 @@ TEST_F(ShellTest, ControlChannelDrivesTheTrayTheWindowsAndTheHotkey) {
     ASSERT_TRUE(toggled.ok()) << toggled.error;
     EXPECT_EQ(toggled.value, "false");
     ASSERT_TRUE(eventually([&] {
-        return Json::parse(control("state").value.value())["tray"]["picture"] == "english" &&
-               app.events().size() >= 2;
+        return Json::parse(control("state").value.value())["tray"]["picture"] == "english" && app.events().size() >= 2;
     }));
     EXPECT_EQ(app.events()[0], (EmittedEvent{"language-toggled", "false"}));
     EXPECT_EQ(app.events()[1], (EmittedEvent{"show-osd", "false"}));

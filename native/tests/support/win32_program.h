@@ -30,15 +30,17 @@ namespace quillon::testing::win32 {
 // Edge's application windows showing the settings page.
 inline int settings_windows() {
     int windows = 0;
-    EnumWindows([](HWND window, LPARAM count) -> BOOL {
-        wchar_t title[32] = {}, window_class[32] = {};
-        GetWindowTextW(window, title, 32);
-        GetClassNameW(window, window_class, 32);
-        if (std::wstring_view(title) == L"Quillon" && std::wstring_view(window_class) == L"Chrome_WidgetWin_1") {
-            ++*reinterpret_cast<int*>(count);
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(
+        [](HWND window, LPARAM count) -> BOOL {
+            wchar_t title[32] = {}, window_class[32] = {};
+            GetWindowTextW(window, title, 32);
+            GetClassNameW(window, window_class, 32);
+            if (std::wstring_view(title) == L"Quillon" && std::wstring_view(window_class) == L"Chrome_WidgetWin_1") {
+                ++*reinterpret_cast<int*>(count);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
@@ -85,17 +87,19 @@ inline std::vector<HWND> dialogs_of(DWORD process_id) {
         DWORD process_id;
         std::vector<HWND> found;
     } search{process_id, {}};
-    EnumWindows([](HWND window, LPARAM address) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(address);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t window_class[16] = {};
-        GetClassNameW(window, window_class, 16);
-        if (owner == search.process_id && IsWindowVisible(window) && std::wstring_view(window_class) == L"#32770") {
-            search.found.push_back(window);
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
+    EnumWindows(
+        [](HWND window, LPARAM address) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(address);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t window_class[16] = {};
+            GetClassNameW(window, window_class, 16);
+            if (owner == search.process_id && IsWindowVisible(window) && std::wstring_view(window_class) == L"#32770") {
+                search.found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -113,8 +117,8 @@ public:
     RunningQuillon() {
         output_path_ = L"Z:\\tmp\\quillon-program-" + std::to_wstring(GetCurrentProcessId()) + L".out";
         SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE output = CreateFileW(output_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE output = CreateFileW(output_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (output == INVALID_HANDLE_VALUE) return;
         secret_ = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()) + "-" +
                   std::to_string(reinterpret_cast<std::uintptr_t>(&secret_));

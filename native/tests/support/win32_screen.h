@@ -97,10 +97,10 @@ struct Box {
 // awaited as a file.
 inline std::optional<Screenshot> take_screenshot() {
     static int taken = 0;
-    const std::string stem = "/tmp/quillon-screen-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++taken);
-    const std::string command = "/bin/sh -c \"(xwd -root -silent | convert xwd:- ppm:" + stem + ".part && mv " +
-                                stem + ".part " + stem + ".ppm) || touch " + stem + ".failed\"";
+    const std::string stem =
+        "/tmp/quillon-screen-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++taken);
+    const std::string command = "/bin/sh -c \"(xwd -root -silent | convert xwd:- ppm:" + stem + ".part && mv " + stem +
+                                ".part " + stem + ".ppm) || touch " + stem + ".failed\"";
     std::wstring line = to_wide(command);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);

@@ -12,7 +12,7 @@ namespace quillon {
 namespace {
 
 TEST(Utf, RoundTripsAcrossAllThreeForms) {
-    const std::u32string samples[] = {U"", U"abc", U"Vi\u1EC7t Nam", U"\u0111\u01B0\u1EE3c", U"\U0001F600x",
+    const std::u32string samples[] = {U"",       U"abc",       U"Vi\u1EC7t Nam", U"\u0111\u01B0\u1EE3c", U"\U0001F600x",
                                       U"\u202F", U"\U0010FFFF"};
     for (const auto& s : samples) {
         EXPECT_EQ(utf8_to_u32(u32_to_utf8(s)), s);
@@ -28,12 +28,12 @@ TEST(Utf, MalformedInputBecomesReplacementCharacters) {
         std::u32string expected;
     };
     const Case cases[] = {
-        {"\xC3", U"\uFFFD"},                     // truncated sequence
-        {"a\x80z", U"a\uFFFDz"},                // stray continuation byte
-        {"\xC0\xAF/", U"\uFFFD/"},              // overlong slash
-        {"\xED\xA0\x80", U"\uFFFD"},            // encoded surrogate
-        {"\xF4\x90\x80\x80", U"\uFFFD"},        // beyond U+10FFFF
-        {"\xE1\xBB", U"\uFFFD"},                 // cut before its last byte
+        {"\xC3", U"\uFFFD"},              // truncated sequence
+        {"a\x80z", U"a\uFFFDz"},          // stray continuation byte
+        {"\xC0\xAF/", U"\uFFFD/"},        // overlong slash
+        {"\xED\xA0\x80", U"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD"},  // beyond U+10FFFF
+        {"\xE1\xBB", U"\uFFFD"},          // cut before its last byte
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_to_u32(c.bytes), c.expected) << c.bytes;
     EXPECT_EQ(utf16_to_u32(std::u16string{0xDC00, u'a', 0xD800}), U"\uFFFDa\uFFFD");
@@ -69,10 +69,10 @@ TEST(Utf, CountsAndTrimsCharactersOfUtf8) {
     const Case cases[] = {
         {"", 0, 0, ""},
         {"ab", 2, 2, "a"},
-        {"vi\xE1\xBB\x87t", 4, 4, "vi\xE1\xBB\x87"},   // việt
-        {"vi\xE1\xBB\x87", 3, 3, "vi"},                   // a three-byte last character goes whole
-        {"x\xF0\x9F\x98\x80", 2, 3, "x"},                 // one character, two UTF-16 units
-        {"a\x80", 2, 2, ""},                               // a stray continuation byte goes with its lead
+        {"vi\xE1\xBB\x87t", 4, 4, "vi\xE1\xBB\x87"},  // việt
+        {"vi\xE1\xBB\x87", 3, 3, "vi"},               // a three-byte last character goes whole
+        {"x\xF0\x9F\x98\x80", 2, 3, "x"},             // one character, two UTF-16 units
+        {"a\x80", 2, 2, ""},                          // a stray continuation byte goes with its lead
     };
     for (const auto& c : cases) {
         EXPECT_EQ(count_scalar_values(c.utf8), c.scalar_values) << c.utf8;
@@ -102,11 +102,13 @@ TEST(Utf, ShortensAnEchoedValueBetweenCharacters) {
         {"one past the limit", ascii_48 + "b", ascii_48 + "…"},
         {"a MiB", std::string(1 << 20, 'x'), std::string(48, 'x') + "…"},
         {"three-byte characters", viet_48 + "\xE1\xBB\x87", viet_48 + "…"},
-        {"four-byte characters", [] {
+        {"four-byte characters",
+         [] {
              std::string text;
              for (int i = 0; i < 50; ++i) text += "\xF0\x9F\x98\x80";
              return text;
-         }(), [] {
+         }(),
+         [] {
              std::string text;
              for (int i = 0; i < 48; ++i) text += "\xF0\x9F\x98\x80";
              return text + "…";
@@ -126,14 +128,16 @@ TEST(Utf, CutsAtACharacterBoundaryWithinTheBound) {
     };
     const Case cases[] = {
         {"", 0, ""},
-        {"abc", 3, "abc"},       // short enough: whole
+        {"abc", 3, "abc"},  // short enough: whole
         {"abcd", 3, "abc"},
         {"Việt", 2, "Vi"},
-        {"Việt", 3, "Vi"},       // "ệ" is three bytes: not split
+        {"Việt", 3, "Vi"},  // "ệ" is three bytes: not split
         {"Việt", 4, "Vi"},
         {"Việt", 5, "Việ"},
         {"ệệ", 1, ""},
-        {"ab\x80\x80" "c", 3, "a"},  // stray continuation bytes go back to the lead before them
+        {"ab\x80\x80"
+         "c",
+         3, "a"},  // stray continuation bytes go back to the lead before them
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cut_utf8_at_boundary(c.utf8, c.max_bytes), c.kept) << c.utf8 << " at " << c.max_bytes;
@@ -150,11 +154,11 @@ TEST(Utf, FindsTheFirstByteThatIsNotUtf8) {
         {"", 0},
         {"Việt Nam", 10},
         {"\xEF\xBF\xBD ok", 6},  // U+FFFD written out is text
-        {"caf\xE9", 3},            // a Windows-1252 byte
-        {"ab\xC0\x80", 2},         // an overlong NUL
-        {"a\xED\xA0\x80", 1},     // an encoded surrogate
-        {"\xF0\x9F\x98", 0},      // cut short
-        {"x\x80", 1},              // a lone continuation byte
+        {"caf\xE9", 3},          // a Windows-1252 byte
+        {"ab\xC0\x80", 2},       // an overlong NUL
+        {"a\xED\xA0\x80", 1},    // an encoded surrogate
+        {"\xF0\x9F\x98", 0},     // cut short
+        {"x\x80", 1},            // a lone continuation byte
     };
     for (const Case& c : cases) EXPECT_EQ(utf8_valid_up_to(c.text), c.valid) << c.text;
 }
@@ -162,9 +166,9 @@ TEST(Utf, FindsTheFirstByteThatIsNotUtf8) {
 TEST(Utf, ValidUtf16PairsEverySurrogate) {
     EXPECT_TRUE(is_valid_utf16(u""));
     EXPECT_TRUE(is_valid_utf16(u"C:\\Temp\U0001F600"));
-    EXPECT_FALSE(is_valid_utf16(std::u16string{u'a', 0xD800}));        // high surrogate at the end
-    EXPECT_FALSE(is_valid_utf16(std::u16string{0xD800, u'a'}));        // high surrogate before a letter
-    EXPECT_FALSE(is_valid_utf16(std::u16string{0xDC00, 0xD800}));      // pair in the wrong order
+    EXPECT_FALSE(is_valid_utf16(std::u16string{u'a', 0xD800}));    // high surrogate at the end
+    EXPECT_FALSE(is_valid_utf16(std::u16string{0xD800, u'a'}));    // high surrogate before a letter
+    EXPECT_FALSE(is_valid_utf16(std::u16string{0xDC00, 0xD800}));  // pair in the wrong order
 }
 
 TEST(Chars, AsciiHelpersLeaveOtherLettersAlone) {
@@ -175,8 +179,12 @@ TEST(Chars, AsciiHelpersLeaveOtherLettersAlone) {
         char32_t lower;
     };
     const Case cases[] = {
-        {U'a', true, false, U'a'},         {U'Z', true, false, U'z'},   {U'7', false, true, U'7'},
-        {U'@', false, false, U'@'},        {U'[', false, false, U'['},  {U'\u0110', false, false, U'\u0110'},
+        {U'a', true, false, U'a'},
+        {U'Z', true, false, U'z'},
+        {U'7', false, true, U'7'},
+        {U'@', false, false, U'@'},
+        {U'[', false, false, U'['},
+        {U'\u0110', false, false, U'\u0110'},
         {U'\uFF21', false, false, U'\uFF21'},  // fullwidth A is a letter, but not an ASCII one
     };
     for (const auto& c : cases) {
@@ -218,8 +226,9 @@ TEST(Chars, PropertiesAndCaseMappings) {
 // combining tone mark none, a CJK character two.
 TEST(Chars, DisplayWidths) {
     const std::pair<char32_t, int> CASES[] = {
-        {U'a', 1}, {U'\u1EC7', 1} /* ệ */, {U'\u0111', 1} /* đ */, {U'\u01B0', 1} /* ư */,
-        {U'\u0301', 0}, {U'\u0323', 0}, {U'\u200B', 0}, {U'\u4E2D', 2}, {U'\n', 0},
+        {U'a', 1},      {U'\u1EC7', 1} /* ệ */, {U'\u0111', 1} /* đ */, {U'\u01B0', 1} /* ư */,
+        {U'\u0301', 0}, {U'\u0323', 0},         {U'\u200B', 0},         {U'\u4E2D', 2},
+        {U'\n', 0},
     };
     for (const auto& [c, columns] : CASES) EXPECT_EQ(display_width(c), columns) << std::hex << std::uint32_t{c};
 }

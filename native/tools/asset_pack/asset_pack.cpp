@@ -122,8 +122,7 @@ Rgba decode_icon_bitmap(const Bytes& file, std::size_t at, std::size_t size) {
 }
 
 Rgba icon_image_16(const Bytes& file) {
-    if (little_endian(file, 0, 2) != 0 || little_endian(file, 2, 2) != 1)
-        throw std::runtime_error("not an icon file");
+    if (little_endian(file, 0, 2) != 0 || little_endian(file, 2, 2) != 1) throw std::runtime_error("not an icon file");
     const std::uint32_t count = little_endian(file, 4, 2);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 16 * i;
@@ -155,8 +154,7 @@ Rgba scale_to_icon(const Rgba& picture) {
             double sum[4] = {};
             for (int v = 0; v < bh; ++v)
                 for (int u = 0; u < bw; ++u) {
-                    const std::uint8_t* p =
-                        &picture.pixels[(std::size_t(y * bh + v) * picture.width + x * bw + u) * 4];
+                    const std::uint8_t* p = &picture.pixels[(std::size_t(y * bh + v) * picture.width + x * bw + u) * 4];
                     for (int c = 0; c < 3; ++c) sum[c] += double(p[c]) * p[3];
                     sum[3] += p[3];
                 }

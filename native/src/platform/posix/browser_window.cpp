@@ -256,7 +256,8 @@ void BrowserWindow::end_leftover() {
     if (!needs_.tell) return;
     const std::string process = std::to_string(holder);
     needs_.tell(ended ? "quillon: closed the settings window that an earlier run of Quillon left open (Chromium, "
-                        "process " + process + "), so that this run opens its own"
+                        "process " +
+                            process + "), so that this run opens its own"
                       : "quillon: the Chromium of an earlier run of Quillon (process " + process +
                             ") holds the profile folder " + launch.profile_folder +
                             " and could not be closed; the settings window may open in it");
@@ -280,8 +281,8 @@ void BrowserWindow::watch(pid_t pid, unsigned launch) {
         errors << file.rdbuf();
         const std::string reason = browser_failure_reason(errors.str());
         const std::string url = needs_.fresh_url ? needs_.fresh_url() : std::string();
-        needs_.tell("quillon: Chromium ended with " + how_it_ended(status) + (reason.empty() ? "" : " (" + reason + ")") +
-                    "; open the settings page by hand: " + url);
+        needs_.tell("quillon: Chromium ended with " + how_it_ended(status) +
+                    (reason.empty() ? "" : " (" + reason + ")") + "; open the settings page by hand: " + url);
     }
     if (needs_.gone) needs_.gone();
 }

@@ -96,9 +96,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable ended_;
     pid_t pid_ = -1;
-    unsigned launch_ = 0;     // counts the windows opened
-    unsigned closing_ = 0;    // the launch being closed on purpose
-    std::thread watcher_;     // of the latest launch
+    unsigned launch_ = 0;   // counts the windows opened
+    unsigned closing_ = 0;  // the launch being closed on purpose
+    std::thread watcher_;   // of the latest launch
 };
 
 }  // namespace quillon

@@ -195,7 +195,8 @@ pid_t start_child(const std::vector<std::string>& argv, const std::string& error
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, error_file.empty() ? "/dev/null" : error_file.c_str(),
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO,
+                                     error_file.empty() ? "/dev/null" : error_file.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     SpawnAttributes attributes(true);
     pid_t pid = 0;

@@ -54,8 +54,9 @@ void ZenityFileDialogs::end_dialogs() { ending_.end(); }
 FileDialogAnswer ZenityFileDialogs::choose_file(FileDialogKind kind, FileDialogFilter filter) {
     if (ending_.ended()) return cancelled();
     if (!has_display()) {
-        tell_once("quillon: there is no display (DISPLAY is not set), so the file dialogs of the settings page "
-                  "answer as cancelled");
+        tell_once(
+            "quillon: there is no display (DISPLAY is not set), so the file dialogs of the settings page "
+            "answer as cancelled");
         return cancelled();
     }
     const ChildRun run = run_child(zenity_arguments(kind, filter), {}, true, &ending_);

@@ -28,12 +28,11 @@ std::string error_text(std::string_view what) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
-                             text.front() == '\r')) {
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r')) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                             text.back() == '\r')) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r')) {
         text.remove_suffix(1);
     }
     return text;
@@ -98,10 +97,9 @@ double win32_primary_scale() {
 Win32Desktop::Win32Desktop(Win32DesktopNeeds needs)
     : needs_(std::move(needs)),
       tray_(std::make_unique<Win32Tray>([this](std::string_view line) { log(line); })),
-      edge_(std::make_unique<EdgeWindow>(EdgeWindowNeeds{needs_.settings_window, needs_.launch_url,
-                                                         needs_.page_connected,
-                                                         [this](std::string_view line) { log(line); },
-                                                         needs_.open_in_browser})) {
+      edge_(std::make_unique<EdgeWindow>(
+          EdgeWindowNeeds{needs_.settings_window, needs_.launch_url, needs_.page_connected,
+                          [this](std::string_view line) { log(line); }, needs_.open_in_browser})) {
     // In case the program has not yet: too late for windows made before, but
     // in time for the desktop's own.
     make_process_dpi_aware();
@@ -230,16 +228,20 @@ std::optional<std::string> Win32Desktop::create_ui() {
     }
     // A hidden top-level window rather than a message-only one: only top-level
     // windows hear the broadcast that Explorer has restarted.
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, DESKTOP_CLASS, L"Quillon", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, instance, this);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, DESKTOP_CLASS, L"Quillon", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  instance, this);
     if (!window) return error_text("Creating the desktop's hidden window");
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     if (taskbar_created_ != 0) ChangeWindowMessageFilterEx(window, taskbar_created_, MSGFLT_ALLOW, nullptr);
 
     osd_ = std::make_unique<Win32Osd>(
         needs_.osd_window, [this](std::string_view line) { log(line); },
-        [this] { return tell({label_text(Label::osd), WindowEvent::Kind::close_requested}) == CloseAnswer::allow; },
-        [this] { tell({label_text(Label::osd), WindowEvent::Kind::hidden}); });
+        [this] {
+            return tell({label_text(Label::osd), WindowEvent::Kind::close_requested}) == CloseAnswer::allow;
+        },
+        [this] {
+            tell({label_text(Label::osd), WindowEvent::Kind::hidden});
+        });
     if (osd_->create(instance)) osd_window_ = osd_->window();
     tray_->add_to_taskbar(window);
     set_file_dialog_owner([this] { return static_cast<HWND>(dialog_owner()); });

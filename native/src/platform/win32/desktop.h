@@ -145,8 +145,8 @@ private:
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;      // post_to_ui's
     std::deque<std::function<void()>> own_tasks_;  // the desktop's own
-    void* message_window_ = nullptr;  // guarded by tasks_mutex_
-    bool wake_posted_ = false;        // guarded by tasks_mutex_
+    void* message_window_ = nullptr;               // guarded by tasks_mutex_
+    bool wake_posted_ = false;                     // guarded by tasks_mutex_
 
     std::mutex handler_mutex_;
     std::function<CloseAnswer(const WindowEvent&)> window_event_handler_;

@@ -133,8 +133,8 @@ EdgeGeometry edge_geometry(RECT work_area, double scale, SIZE page) {
     geometry.size = SIZE{page.cx, page.cy + EDGE_APP_TITLE_BAR};
     const LONG left = dips(work_area.left), top = dips(work_area.top);
     const LONG width = dips(work_area.right - work_area.left), height = dips(work_area.bottom - work_area.top);
-    geometry.position = POINT{left + std::max(0L, (width - geometry.size.cx) / 2),
-                              top + std::max(0L, (height - geometry.size.cy) / 2)};
+    geometry.position =
+        POINT{left + std::max(0L, (width - geometry.size.cx) / 2), top + std::max(0L, (height - geometry.size.cy) / 2)};
     return geometry;
 }
 
@@ -144,8 +144,7 @@ std::wstring edge_command_line(std::wstring_view edge, std::string_view url, std
     line += L" --app=\"" + to_wide(url) + L"\"";
     line += L" --user-data-dir=\"" + std::wstring(profile_folder) + L"\"";
     line += L" --window-size=" + std::to_wstring(geometry.size.cx) + L"," + std::to_wstring(geometry.size.cy);
-    line += L" --window-position=" + std::to_wstring(geometry.position.x) + L"," +
-            std::to_wstring(geometry.position.y);
+    line += L" --window-position=" + std::to_wstring(geometry.position.x) + L"," + std::to_wstring(geometry.position.y);
     line += L" --no-first-run";
     return line;
 }
@@ -263,8 +262,8 @@ SIZE EdgeWindow::page_size() const {
 
 bool EdgeWindow::move(POINT position) {
     HWND window = find();
-    return window && SetWindowPos(window, nullptr, position.x, position.y, 0, 0,
-                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return window &&
+           SetWindowPos(window, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool EdgeWindow::open() {
@@ -288,12 +287,12 @@ bool EdgeWindow::open_in_edge(const std::wstring& edge, const std::string& url) 
     if (!profile) return false;
     RECT work_area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work_area, 0);
-    std::wstring line = edge_command_line(edge, url, *profile, edge_geometry(work_area, win32_primary_scale(), page_size()));
+    std::wstring line =
+        edge_command_line(edge, url, *profile, edge_geometry(work_area, win32_primary_scale(), page_size()));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(edge.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(edge.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         needs_.log("Starting Microsoft Edge failed (error " + std::to_string(GetLastError()) +
                    "); opening the default browser instead");
         return false;

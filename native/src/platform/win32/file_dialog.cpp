@@ -22,8 +22,8 @@ void fill_file_dialog_record(FileDialogRecord& dialog, FileDialogKind kind, File
     dialog.record.nMaxFile = FILE_DIALOG_PATH_UNITS;
     // Without OFN_NOCHANGEDIR the dialog would leave the process in the chosen
     // folder, and relative paths (the fall-back settings folder) would follow it.
-    dialog.record.Flags = kind == FileDialogKind::open ? OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR
-                                                       : OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+    dialog.record.Flags =
+        kind == FileDialogKind::open ? OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR : OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
 }
 
 namespace {
@@ -48,8 +48,8 @@ public:
         // Owned, the dialog stays above its owner and the owner takes no input
         // until it closes.
         dialog.record.hwndOwner = dialog_owner();
-        const BOOL chosen = kind == FileDialogKind::open ? GetOpenFileNameW(&dialog.record)
-                                                         : GetSaveFileNameW(&dialog.record);
+        const BOOL chosen =
+            kind == FileDialogKind::open ? GetOpenFileNameW(&dialog.record) : GetSaveFileNameW(&dialog.record);
         if (!chosen) {
             const DWORD error = CommDlgExtendedError();
             if (error == 0) return FileDialogAnswer{};

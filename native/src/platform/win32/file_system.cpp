@@ -133,7 +133,8 @@ public:
     }
 
     Outcome copy_file(std::string_view from, std::string_view to, CopyMode mode) override {
-        if (!CopyFileW(to_wide(from).c_str(), to_wide(to).c_str(), mode == CopyMode::KeepExisting)) return last_failure();
+        if (!CopyFileW(to_wide(from).c_str(), to_wide(to).c_str(), mode == CopyMode::KeepExisting))
+            return last_failure();
         return Outcome::success();
     }
 
@@ -223,7 +224,8 @@ public:
     }
 
     Outcome replace_file(std::string_view from, std::string_view to) override {
-        if (!MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return last_failure();
         }
         return Outcome::success();

@@ -9,9 +9,7 @@ namespace {
 
 class Win32Foreground final : public ForegroundPort {
 public:
-    WindowHandle foreground_window() override {
-        return reinterpret_cast<WindowHandle>(GetForegroundWindow());
-    }
+    WindowHandle foreground_window() override { return reinterpret_cast<WindowHandle>(GetForegroundWindow()); }
 
     std::uint32_t window_process_id(WindowHandle window) override {
         DWORD process_id = 0;
@@ -19,8 +17,7 @@ public:
         return process_id;
     }
 
-    std::optional<std::u16string> process_image_path(std::uint32_t process_id,
-                                                    std::size_t capacity) override {
+    std::optional<std::u16string> process_image_path(std::uint32_t process_id, std::size_t capacity) override {
         HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
         if (process == nullptr) return std::nullopt;
         std::u16string path(capacity, u'\0');

@@ -37,7 +37,9 @@ bool system_reduces_motion() {
 Win32Osd::Win32Osd(Win32WindowSpec spec, std::function<void(std::string_view)> log,
                    std::function<bool()> on_close_request, std::function<void()> on_hidden)
     : spec_(spec),
-      log_(std::move(log)), on_close_request_(std::move(on_close_request)), on_hidden_(std::move(on_hidden)) {}
+      log_(std::move(log)),
+      on_close_request_(std::move(on_close_request)),
+      on_hidden_(std::move(on_hidden)) {}
 
 Win32Osd::~Win32Osd() {
     if (window_) DestroyWindow(window_);
@@ -57,8 +59,7 @@ bool Win32Osd::create(HINSTANCE instance) {
     window_class.lpszClassName = OSD_CLASS;
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        log_("Registering the on-screen display's window class failed (error " + std::to_string(GetLastError()) +
-             ")");
+        log_("Registering the on-screen display's window class failed (error " + std::to_string(GetLastError()) + ")");
         return false;
     }
     const SIZE size = physical_size(win32_primary_scale());
@@ -96,8 +97,8 @@ LRESULT CALLBACK Win32Osd::window_proc(HWND window, UINT message, WPARAM wparam,
 
 void Win32Osd::display(bool vietnamese, bool dark, OsdTimings timings) {
     if (!window_) return;
-    const bool language_changes = (state_ == State::entering || state_ == State::shown) &&
-                                  content_.vietnamese != vietnamese;
+    const bool language_changes =
+        (state_ == State::entering || state_ == State::shown) && content_.vietnamese != vietnamese;
     content_ = {vietnamese, dark};
     timings_ = timings;
     KillTimer(window_, HIDE_TIMER);
@@ -163,8 +164,8 @@ void Win32Osd::hide() {
 }
 
 bool Win32Osd::move(POINT position) {
-    return window_ && SetWindowPos(window_, nullptr, position.x, position.y, 0, 0,
-                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return window_ &&
+           SetWindowPos(window_, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Osd::set_click_through(bool click_through) {
@@ -236,7 +237,10 @@ void Win32Osd::draw() {
     }
     if (flip_started_) {
         frame.badge_turn = osd_badge_turn(static_cast<double>(now - *flip_started_));
-        if (frame.badge_turn >= 1) flip_started_.reset(); else moving = true;
+        if (frame.badge_turn >= 1)
+            flip_started_.reset();
+        else
+            moving = true;
     }
     if (!moving) KillTimer(window_, FRAME_TIMER);
 
@@ -244,8 +248,8 @@ void Win32Osd::draw() {
     HDC screen = GetDC(nullptr);
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::lround(255 * frame.opacity)), AC_SRC_ALPHA};
-    const BOOL updated = UpdateLayeredWindow(window_, screen, nullptr, &size_, surface_dc_, &origin, 0, &blend,
-                                             ULW_ALPHA);
+    const BOOL updated =
+        UpdateLayeredWindow(window_, screen, nullptr, &size_, surface_dc_, &origin, 0, &blend, ULW_ALPHA);
     if (screen) ReleaseDC(nullptr, screen);
     if (!updated && !logged_draw_failure_) {
         log_("Drawing the on-screen display failed (error " + std::to_string(GetLastError()) + ")");

@@ -21,8 +21,8 @@ public:
     // `spec` is the window as configured; `on_close_request` answers whether
     // a close request may hide the window; `on_hidden` hears when the display
     // has hidden the window itself.
-    Win32Osd(Win32WindowSpec spec, std::function<void(std::string_view)> log,
-             std::function<bool()> on_close_request, std::function<void()> on_hidden);
+    Win32Osd(Win32WindowSpec spec, std::function<void(std::string_view)> log, std::function<bool()> on_close_request,
+             std::function<void()> on_hidden);
     ~Win32Osd();
     Win32Osd(const Win32Osd&) = delete;
     Win32Osd& operator=(const Win32Osd&) = delete;

@@ -25,15 +25,15 @@ constexpr std::uint32_t argb(CssColour c) {
 
 // The page's default theme is the dark one.
 constexpr OsdTokens DARK_TOKENS{
-    argb(page::pill_bg), argb(page::pill_border), argb(page::pill_ring),   argb(page::name),
-    argb(page::hint),    argb(page::pill_shadow), argb(page::accent),      argb(page::accent_glow),
+    argb(page::pill_bg), argb(page::pill_border), argb(page::pill_ring), argb(page::name),
+    argb(page::hint),    argb(page::pill_shadow), argb(page::accent),    argb(page::accent_glow),
     argb(page::muted),   argb(page::muted_glow),
 };
 
 constexpr OsdTokens LIGHT_TOKENS{
-    argb(page::light::pill_bg), argb(page::light::pill_border), argb(page::light::pill_ring),
-    argb(page::light::name),    argb(page::light::hint),        argb(page::light::pill_shadow),
-    argb(page::light::accent),  argb(page::light::accent_glow), argb(page::light::muted),
+    argb(page::light::pill_bg),    argb(page::light::pill_border), argb(page::light::pill_ring),
+    argb(page::light::name),       argb(page::light::hint),        argb(page::light::pill_shadow),
+    argb(page::light::accent),     argb(page::light::accent_glow), argb(page::light::muted),
     argb(page::light::muted_glow),
 };
 
@@ -59,7 +59,10 @@ double cubic_bezier(double x1, double y1, double x2, double y2, double t) {
     double low = 0, high = 1, s = t;
     for (int i = 0; i < 40; ++i) {
         s = (low + high) / 2;
-        if (at(x1, x2, s) < t) low = s; else high = s;
+        if (at(x1, x2, s) < t)
+            low = s;
+        else
+            high = s;
     }
     return at(y1, y2, s);
 }
@@ -206,8 +209,8 @@ void OsdPainter::paint(std::uint32_t* pixels, int width, int height, double scal
     gp::Font hint_font(family.get(), px(HINT_PX), gp::FontStyleRegular, gp::UnitPixel);
     gp::Font letter_font(family.get(), px(LETTER_PX), gp::FontStyleBold, gp::UnitPixel);
 
-    const double label_width = std::max(measure(graphics, name, name_font).Width,
-                                        measure(graphics, hint, hint_font).Width) / scale;
+    const double label_width =
+        std::max(measure(graphics, name, name_font).Width, measure(graphics, hint, hint_font).Width) / scale;
     const double label_height = (NAME_PX + HINT_PX) * LINE_HEIGHT;
     const double pill_w = std::min(PAD_LEFT + BADGE + GAP + label_width + PAD_RIGHT, width / scale - 2);
     const double pill_h = PAD_Y * 2 + std::max(BADGE, label_height);
@@ -253,8 +256,8 @@ void OsdPainter::paint(std::uint32_t* pixels, int width, int height, double scal
     graphics.TranslateTransform(badge_cx, badge_cy);
     graphics.ScaleTransform(std::max(turn, 0.01f), static_cast<gp::REAL>(flip_scale));
     graphics.TranslateTransform(-badge_cx, -badge_cy);
-    fill_soft_shadow(graphics, gp::RectF(badge.X, badge.Y + px(2), badge.Width, badge.Height),
-                     BADGE_RADIUS * scale, glow_colour, px(5), 1.0);
+    fill_soft_shadow(graphics, gp::RectF(badge.X, badge.Y + px(2), badge.Width, badge.Height), BADGE_RADIUS * scale,
+                     glow_colour, px(5), 1.0);
     fill_rounded_rect(graphics, badge, BADGE_RADIUS * scale, colour(badge_colour));
     {
         gp::StringFormat centred;

@@ -29,12 +29,12 @@ const OsdTokens& osd_tokens(bool dark);
 
 // One moment of the pill's motion.
 struct OsdFrame {
-    double opacity = 0;        // of the whole pill
-    double reveal = 0;         // 0: clipped to the badge's circle, 1: whole
+    double opacity = 0;  // of the whole pill
+    double reveal = 0;   // 0: clipped to the badge's circle, 1: whole
     double scale = osd_page::folded_scale;
     double label_opacity = 0;
     double label_shift = osd_page::label_shift;  // logical pixels to the right
-    double badge_turn = 1;     // 0: a quarter turn away, 1: at rest
+    double badge_turn = 1;                       // 0: a quarter turn away, 1: at rest
 };
 
 enum class OsdMotion { entering, leaving };

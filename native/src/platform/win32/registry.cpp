@@ -30,11 +30,10 @@ public:
         return status;
     }
 
-    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
-                     std::uint32_t& length) override {
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name, std::uint32_t& length) override {
         DWORD size = static_cast<DWORD>(std::min<std::size_t>(length, name.size()));
-        const LSTATUS status = RegEnumKeyExW(to_hkey(key), index, reinterpret_cast<LPWSTR>(name.data()), &size,
-                                             nullptr, nullptr, nullptr, nullptr);
+        const LSTATUS status = RegEnumKeyExW(to_hkey(key), index, reinterpret_cast<LPWSTR>(name.data()), &size, nullptr,
+                                             nullptr, nullptr, nullptr);
         length = size;
         return status;
     }
@@ -44,8 +43,7 @@ public:
         DWORD bytes = static_cast<DWORD>(std::min<std::size_t>(size, buffer.size() * sizeof(char16_t)));
         const std::wstring subkey_name = to_wide(subkey);
         const LSTATUS status = RegGetValueW(to_hkey(key), subkey.empty() ? nullptr : subkey_name.c_str(),
-                                            to_wide(value).c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(),
-                                            &bytes);
+                                            to_wide(value).c_str(), RRF_RT_REG_SZ, nullptr, buffer.data(), &bytes);
         size = bytes;
         return status;
     }

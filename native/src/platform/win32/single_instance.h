@@ -15,7 +15,6 @@ inline constexpr std::string_view RESTART_MARK_NAME = "Global\\Quillon_Restartin
 SingleInstancePort& win32_single_instance();
 
 // Marks of other names, for tests; destroying one closes its handles.
-std::unique_ptr<SingleInstancePort> make_win32_single_instance(std::string_view mutex_name,
-                                                               std::string_view mark_name);
+std::unique_ptr<SingleInstancePort> make_win32_single_instance(std::string_view mutex_name, std::string_view mark_name);
 
 }  // namespace quillon

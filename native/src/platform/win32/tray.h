@@ -61,11 +61,11 @@ private:
     std::function<void(std::string_view)> log_;
     TrayNotify notify_;
     std::mutex mutex_;
-    std::optional<TrayIconSpec> spec_;     // guarded by mutex_
-    std::optional<Picture> new_picture_;   // guarded by mutex_
-    HWND owner_ = nullptr;                 // UI thread
-    HICON icon_ = nullptr;                 // UI thread
-    bool on_taskbar_ = false;              // UI thread
+    std::optional<TrayIconSpec> spec_;    // guarded by mutex_
+    std::optional<Picture> new_picture_;  // guarded by mutex_
+    HWND owner_ = nullptr;                // UI thread
+    HICON icon_ = nullptr;                // UI thread
+    bool on_taskbar_ = false;             // UI thread
 };
 
 }  // namespace quillon

@@ -8,8 +8,8 @@ namespace quillon {
 
 struct Win32WindowSpec {
     std::string_view label;
-    std::string_view title;   // UTF-8
-    double width = 0;         // of the page, in logical pixels
+    std::string_view title;  // UTF-8
+    double width = 0;        // of the page, in logical pixels
     double height = 0;
     bool always_on_top = false;
     bool shown_in_taskbar = true;

@@ -120,8 +120,10 @@ TrayIconEvent tray_click(Request& request) {
     static const std::map<std::string, TrayButton> BUTTONS = {
         {"left", TrayButton::left}, {"right", TrayButton::right}, {"middle", TrayButton::middle}};
     static const std::map<std::string, TrayIconEvent::Kind> KINDS = {
-        {"click", TrayIconEvent::Kind::click}, {"double-click", TrayIconEvent::Kind::double_click},
-        {"enter", TrayIconEvent::Kind::enter}, {"move", TrayIconEvent::Kind::move},
+        {"click", TrayIconEvent::Kind::click},
+        {"double-click", TrayIconEvent::Kind::double_click},
+        {"enter", TrayIconEvent::Kind::enter},
+        {"move", TrayIconEvent::Kind::move},
         {"leave", TrayIconEvent::Kind::leave}};
     const std::string kind = request.text_or("kind", "click");
     const std::string button = request.text_or("button", "left");
@@ -219,14 +221,13 @@ Result<std::string> window(Request& request) {
 
 Result<std::string> state(const Request& request) {
     Json windows = Json::object();
-    for (std::string_view label : {MAIN_WINDOW_LABEL, OSD_WINDOW_LABEL}) windows[std::string(label)] = window_state(request, label);
+    for (std::string_view label : {MAIN_WINDOW_LABEL, OSD_WINDOW_LABEL})
+        windows[std::string(label)] = window_state(request, label);
     StandinDesktopApp* standin = request.desk().desktop;
     Json tray = standin != nullptr ? tray_state(request) : Json(nullptr);
     Json osd_theme = standin != nullptr ? Json(standin->osd_theme_dark() ? "dark" : "light") : Json(nullptr);
-    return reply_value(Json{{"windows", windows},
-                      {"tray", tray},
-                      {"osdTheme", osd_theme},
-                      {"vietnamese", current_vietnamese_mode()}});
+    return reply_value(
+        Json{{"windows", windows}, {"tray", tray}, {"osdTheme", osd_theme}, {"vietnamese", current_vietnamese_mode()}});
 }
 
 // The settings file's text, or nothing when it cannot be read.

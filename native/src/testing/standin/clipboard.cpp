@@ -63,13 +63,13 @@ std::optional<std::u16string> StandinClipboard::held_text() const {
 }
 
 std::size_t StandinClipboard::unowned_blocks() const {
-    return static_cast<std::size_t>(std::count_if(blocks_.begin(), blocks_.end(),
-                                                  [](const auto& entry) { return !entry.second.clipboards; }));
+    return static_cast<std::size_t>(
+        std::count_if(blocks_.begin(), blocks_.end(), [](const auto& entry) { return !entry.second.clipboards; }));
 }
 
 std::size_t StandinClipboard::locked_blocks() const {
-    return static_cast<std::size_t>(std::count_if(blocks_.begin(), blocks_.end(),
-                                                  [](const auto& entry) { return entry.second.locks > 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(blocks_.begin(), blocks_.end(), [](const auto& entry) { return entry.second.locks > 0; }));
 }
 
 bool StandinClipboard::open() {
@@ -169,6 +169,5 @@ void StandinClipboard::replace_held_text(ClipboardBlock handle) {
     blocks_[handle].clipboards = true;
     held_ = handle;
 }
-
 
 }  // namespace quillon

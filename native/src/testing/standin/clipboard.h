@@ -16,7 +16,16 @@
 namespace quillon {
 
 enum class ClipboardCall : std::uint8_t {
-    Open, Close, GetUnicodeText, Empty, SetUnicodeText, Allocate, BlockSize, Lock, Unlock, Free,
+    Open,
+    Close,
+    GetUnicodeText,
+    Empty,
+    SetUnicodeText,
+    Allocate,
+    BlockSize,
+    Lock,
+    Unlock,
+    Free,
 };
 
 const char* clipboard_call_name(ClipboardCall call);

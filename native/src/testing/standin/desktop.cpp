@@ -104,9 +104,7 @@ const DesktopWindow* Desktop::window(WindowHandle handle) const {
     return nullptr;
 }
 
-DesktopWindow* Desktop::window_mut(WindowHandle handle) {
-    return const_cast<DesktopWindow*>(window(handle));
-}
+DesktopWindow* Desktop::window_mut(WindowHandle handle) { return const_cast<DesktopWindow*>(window(handle)); }
 
 std::string Desktop::field_text(WindowHandle handle) const {
     const DesktopWindow* w = window(handle);
@@ -123,10 +121,10 @@ bool Desktop::key_is_down(std::uint16_t vk) const { return held(vk); }
 
 bool Desktop::held(std::uint16_t vk) const {
     switch (vk) {
-    case vk::shift: return down_[vk::shift] || down_[vk::lshift] || down_[vk::rshift];
-    case vk::control: return down_[vk::control] || down_[vk::lcontrol] || down_[vk::rcontrol];
-    case vk::menu: return down_[vk::menu] || down_[vk::lmenu] || down_[vk::rmenu];
-    default: return vk < 256 && down_[vk];
+        case vk::shift: return down_[vk::shift] || down_[vk::lshift] || down_[vk::rshift];
+        case vk::control: return down_[vk::control] || down_[vk::lcontrol] || down_[vk::rcontrol];
+        case vk::menu: return down_[vk::menu] || down_[vk::lmenu] || down_[vk::rmenu];
+        default: return vk < 256 && down_[vk];
     }
 }
 
@@ -273,8 +271,7 @@ void Desktop::deliver(const StreamEvent& event) {
     KeyHookEvent hook_event;
     hook_event.vk_code = event.vk;
     hook_event.scan_code = event.scan;
-    hook_event.flags = (event.extended ? key_flag::extended : 0u) |
-                       (event.injected ? key_flag::injected : 0u) |
+    hook_event.flags = (event.extended ? key_flag::extended : 0u) | (event.injected ? key_flag::injected : 0u) |
                        (held(vk::menu) ? key_flag::alt_down : 0u) | (event.up ? key_flag::up : 0u);
     hook_event.extra_info = event.extra_info;
 
@@ -402,8 +399,8 @@ std::uint16_t Desktop::key_state(int vk) {
     return state;
 }
 
-int Desktop::to_unicode(std::uint32_t vk, std::uint32_t, const KeyboardState& keys,
-                        std::span<char16_t> buffer, std::uint32_t) {
+int Desktop::to_unicode(std::uint32_t vk, std::uint32_t, const KeyboardState& keys, std::span<char16_t> buffer,
+                        std::uint32_t) {
     if (translation_throws_) throw std::runtime_error("stand-in layout fault");
     if (translation_fails_ || buffer.empty() || vk > 255) return 0;
     auto down = [&](std::uint16_t key) { return (keys[key] & 0x80) != 0; };

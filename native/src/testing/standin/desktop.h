@@ -146,8 +146,7 @@ public:
     // ---- HookPort ----
     HookHandle install_keyboard_hook(KeyboardHookProc proc) override;
     HookHandle install_mouse_hook(MouseHookProc proc) override;
-    std::intptr_t pass_key_event(HookHandle hook, int code, std::uintptr_t message,
-                                 const KeyHookEvent& event) override;
+    std::intptr_t pass_key_event(HookHandle hook, int code, std::uintptr_t message, const KeyHookEvent& event) override;
     std::intptr_t pass_mouse_event(HookHandle hook, int code, std::uintptr_t message,
                                    const MouseHookEvent& event) override;
     void run_message_loop() override;
@@ -155,8 +154,8 @@ public:
     // ---- KeyStatePort ----
     std::uint16_t async_key_state(int vk) override;
     std::uint16_t key_state(int vk) override;
-    int to_unicode(std::uint32_t vk, std::uint32_t scan, const KeyboardState& keys,
-                   std::span<char16_t> buffer, std::uint32_t flags) override;
+    int to_unicode(std::uint32_t vk, std::uint32_t scan, const KeyboardState& keys, std::span<char16_t> buffer,
+                   std::uint32_t flags) override;
     std::uint32_t scan_code_of(std::uint32_t vk) override;
 
     // ---- InputPort ----
@@ -165,8 +164,7 @@ public:
     // ---- ForegroundPort ----
     WindowHandle foreground_window() override { return foreground_; }
     std::uint32_t window_process_id(WindowHandle window) override;
-    std::optional<std::u16string> process_image_path(std::uint32_t process_id,
-                                                    std::size_t capacity) override;
+    std::optional<std::u16string> process_image_path(std::uint32_t process_id, std::size_t capacity) override;
     std::optional<int> user_notification_state() override { return notification_state_; }
 
 private:

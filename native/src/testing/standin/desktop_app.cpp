@@ -10,9 +10,7 @@ namespace quillon {
 
 namespace {
 
-std::string describe(ScreenPoint point) {
-    return std::to_string(point.x) + "," + std::to_string(point.y);
-}
+std::string describe(ScreenPoint point) { return std::to_string(point.x) + "," + std::to_string(point.y); }
 
 std::string describe(const TrayIconEvent& event) {
     static constexpr const char* KINDS[] = {"click", "double_click", "enter", "move", "leave"};
@@ -79,9 +77,8 @@ Outcome StandinDesktopApp::record(std::string call, DesktopOperation operation) 
 
 // A window operation: recorded, failed on request or for a missing window,
 // otherwise applied. Takes the lock itself.
-Outcome StandinDesktopApp::window_call(std::string_view verb, std::string_view label,
-                                              DesktopOperation operation,
-                                              const std::function<void(StandinWindow&)>& change) {
+Outcome StandinDesktopApp::window_call(std::string_view verb, std::string_view label, DesktopOperation operation,
+                                       const std::function<void(StandinWindow&)>& change) {
     std::lock_guard hold(mutex_);
     const auto found = windows_.find(label);
     std::string call = std::string(verb) + " " + std::string(label);
@@ -110,9 +107,9 @@ Outcome StandinDesktopApp::set_tray_icon_picture(std::string_view id, const Pict
     }
     if (action) action();
     std::lock_guard hold(mutex_);
-    Outcome outcome = record("set_tray_icon_picture " + std::string(id) + " " +
-                                        std::to_string(picture.width) + "x" + std::to_string(picture.height),
-                                    DesktopOperation::SetTrayIconPicture);
+    Outcome outcome = record("set_tray_icon_picture " + std::string(id) + " " + std::to_string(picture.width) + "x" +
+                                 std::to_string(picture.height),
+                             DesktopOperation::SetTrayIconPicture);
     if (outcome.ok()) tray_pictures_[std::string(id)] = picture;
     return outcome;
 }
@@ -126,7 +123,7 @@ bool StandinDesktopApp::has_window(std::string_view label) {
 Outcome StandinDesktopApp::set_ignore_mouse(std::string_view label, bool ignore) {
     std::lock_guard hold(mutex_);
     Outcome outcome = record("set_ignore_mouse " + std::string(label) + (ignore ? " true" : " false"),
-                                    DesktopOperation::SetIgnoreMouse);
+                             DesktopOperation::SetIgnoreMouse);
     const auto found = windows_.find(label);
     if (outcome.ok() && found != windows_.end()) found->second.ignores_mouse = ignore;
     return outcome;
@@ -143,8 +140,7 @@ Outcome StandinDesktopApp::move_window(std::string_view label, ScreenPoint posit
 
 Outcome StandinDesktopApp::show_without_activating(std::string_view label) {
     std::lock_guard hold(mutex_);
-    Outcome outcome =
-        record("show_without_activating " + std::string(label), DesktopOperation::ShowWithoutActivating);
+    Outcome outcome = record("show_without_activating " + std::string(label), DesktopOperation::ShowWithoutActivating);
     const auto found = windows_.find(label);
     if (outcome.ok() && found != windows_.end()) found->second.visible = true;
     return outcome;
@@ -161,8 +157,8 @@ Outcome StandinDesktopApp::emit_to_all(std::string_view event, std::string_view 
     Outcome outcome;
     {
         std::lock_guard hold(mutex_);
-        outcome = record("emit_to_all " + std::string(event) + " " + std::string(json_payload),
-                         DesktopOperation::EmitToAll);
+        outcome =
+            record("emit_to_all " + std::string(event) + " " + std::string(json_payload), DesktopOperation::EmitToAll);
         if (!outcome.ok()) return outcome;
         keep_recent(events_, EmittedEvent{std::string(event), std::string(json_payload)});
         sink = event_sink_;
@@ -236,12 +232,11 @@ Outcome StandinDesktopApp::hide_window(std::string_view label) {
 }
 
 Outcome StandinDesktopApp::focus_window(std::string_view label) {
-    Outcome outcome =
-        window_call("focus_window", label, DesktopOperation::FocusWindow, [this](StandinWindow& w) {
-            // One window has the focus; a hidden window cannot take it.
-            for (auto& [other_label, other] : windows_) other.focused = false;
-            w.focused = w.visible;
-        });
+    Outcome outcome = window_call("focus_window", label, DesktopOperation::FocusWindow, [this](StandinWindow& w) {
+        // One window has the focus; a hidden window cannot take it.
+        for (auto& [other_label, other] : windows_) other.focused = false;
+        w.focused = w.visible;
+    });
     if (outcome.ok()) post_window_event(label, WindowEvent::Kind::focused);
     return outcome;
 }

@@ -167,7 +167,7 @@ private:
     std::optional<std::string> failure(DesktopOperation operation) const;
     Outcome record(std::string call, DesktopOperation operation);
     Outcome window_call(std::string_view verb, std::string_view label, DesktopOperation operation,
-                               const std::function<void(StandinWindow&)>& change);
+                        const std::function<void(StandinWindow&)>& change);
     void post_window_event(std::string_view label, WindowEvent::Kind kind);
     void worker_main();
 

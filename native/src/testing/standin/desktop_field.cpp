@@ -41,11 +41,11 @@ void erase_last_char(EditField& field) {
 
 void press_key(EditField& field, std::uint16_t vk, std::optional<char32_t> typed) {
     switch (vk) {
-    case vk::back: erase_last_char(field); return;
-    case vk::enter: type_unit(field, u'\n'); return;
-    case vk::tab: type_unit(field, u'\t'); return;
-    case vk::escape: return;
-    default: break;
+        case vk::back: erase_last_char(field); return;
+        case vk::enter: type_unit(field, u'\n'); return;
+        case vk::tab: type_unit(field, u'\t'); return;
+        case vk::escape: return;
+        default: break;
     }
     if (!typed) return;
     std::u16string units;

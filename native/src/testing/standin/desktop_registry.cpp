@@ -74,14 +74,12 @@ DesktopRegistry::Node* DesktopRegistry::find_or_create(std::u16string_view path)
     return node;
 }
 
-void DesktopRegistry::put_text(std::u16string_view path, std::u16string_view value,
-                               std::u16string_view text) {
+void DesktopRegistry::put_text(std::u16string_view path, std::u16string_view value, std::u16string_view text) {
     std::lock_guard lock(mutex_);
     find_or_create(path)->values[std::u16string(value)] = std::u16string(text);
 }
 
-void DesktopRegistry::put_number(std::u16string_view path, std::u16string_view value,
-                                 std::uint32_t number) {
+void DesktopRegistry::put_number(std::u16string_view path, std::u16string_view value, std::uint32_t number) {
     std::lock_guard lock(mutex_);
     find_or_create(path)->values[std::u16string(value)] = number;
 }
@@ -125,8 +123,7 @@ std::size_t DesktopRegistry::open_calls() const {
     return open_calls_;
 }
 
-std::optional<std::u16string> DesktopRegistry::text(std::u16string_view path,
-                                                    std::u16string_view value) const {
+std::optional<std::u16string> DesktopRegistry::text(std::u16string_view path, std::u16string_view value) const {
     std::lock_guard lock(mutex_);
     const Node* node = find(path);
     if (node == nullptr) return std::nullopt;
@@ -171,9 +168,8 @@ long DesktopRegistry::enum_subkey(RegistryKey key, std::uint32_t index, std::spa
     return REGISTRY_OK;
 }
 
-long DesktopRegistry::get_text_value(RegistryKey key, std::u16string_view subkey,
-                                     std::u16string_view value, std::span<char16_t> buffer,
-                                     std::uint32_t& size) {
+long DesktopRegistry::get_text_value(RegistryKey key, std::u16string_view subkey, std::u16string_view value,
+                                     std::span<char16_t> buffer, std::uint32_t& size) {
     std::lock_guard lock(mutex_);
     auto it = open_.find(key);
     if (it == open_.end()) return REGISTRY_ACCESS_DENIED;

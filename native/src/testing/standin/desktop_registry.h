@@ -38,8 +38,7 @@ public:
     // ---- RegistryPort ----
     long open_user_key(std::u16string_view path, bool writable, RegistryKey& key) override;
     long create_user_key(std::u16string_view path, RegistryKey& key) override;
-    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
-                     std::uint32_t& length) override;
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name, std::uint32_t& length) override;
     long get_text_value(RegistryKey key, std::u16string_view subkey, std::u16string_view value,
                         std::span<char16_t> buffer, std::uint32_t& size) override;
     long set_text_value(RegistryKey key, std::u16string_view value, std::u16string_view text) override;

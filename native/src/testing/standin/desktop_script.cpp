@@ -55,8 +55,8 @@ std::variant<ScriptStep, ScriptError> parse_token(std::string_view token, std::s
         step.kind = ScriptStep::Kind::wait;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), step.ms);
         if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-            return error_at(offset, "{Wait:MS} needs a whole number of milliseconds, not \"" +
-                                        std::string(digits) + "\"");
+            return error_at(offset,
+                            "{Wait:MS} needs a whole number of milliseconds, not \"" + std::string(digits) + "\"");
         }
         if (step.ms > MAX_SCRIPT_WAIT_MS) {
             return error_at(offset, "{Wait:MS} waits at most " + std::to_string(MAX_SCRIPT_WAIT_MS) +
@@ -103,17 +103,17 @@ ScriptParse parse_desk_script(std::string_view script) {
 
 void play_desk_step(Desktop& desktop, const ScriptStep& step) {
     switch (step.kind) {
-    case ScriptStep::Kind::character: desktop.type_char(step.character); break;
-    case ScriptStep::Kind::key: desktop.tap(step.first); break;
-    case ScriptStep::Kind::chord:
-        desktop.key_down(step.first);
-        desktop.key_down(step.second);
-        desktop.key_up(step.second);
-        desktop.key_up(step.first);
-        break;
-    case ScriptStep::Kind::click: desktop.click(); break;
-    case ScriptStep::Kind::app: desktop.open_app(step.exe); break;
-    case ScriptStep::Kind::wait: desktop.advance_ms(step.ms); break;
+        case ScriptStep::Kind::character: desktop.type_char(step.character); break;
+        case ScriptStep::Kind::key: desktop.tap(step.first); break;
+        case ScriptStep::Kind::chord:
+            desktop.key_down(step.first);
+            desktop.key_down(step.second);
+            desktop.key_up(step.second);
+            desktop.key_up(step.first);
+            break;
+        case ScriptStep::Kind::click: desktop.click(); break;
+        case ScriptStep::Kind::app: desktop.open_app(step.exe); break;
+        case ScriptStep::Kind::wait: desktop.advance_ms(step.ms); break;
     }
 }
 

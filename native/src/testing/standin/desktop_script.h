@@ -25,11 +25,11 @@ inline constexpr std::uint64_t MAX_SCRIPT_WAIT_MS = 1'000'000'000;
 struct ScriptStep {
     enum class Kind { character, key, chord, click, app, wait };
     Kind kind = Kind::character;
-    char32_t character = 0;     // character
-    std::uint16_t first = 0;    // key, chord
-    std::uint16_t second = 0;   // chord
-    std::string exe;            // app
-    std::uint64_t ms = 0;       // wait
+    char32_t character = 0;    // character
+    std::uint16_t first = 0;   // key, chord
+    std::uint16_t second = 0;  // chord
+    std::string exe;           // app
+    std::uint64_t ms = 0;      // wait
 
     bool operator==(const ScriptStep&) const = default;
 };

@@ -25,5 +25,4 @@ void StandinEnvironment::clear() {
     variables_.clear();
 }
 
-
 }  // namespace quillon

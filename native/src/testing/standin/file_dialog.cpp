@@ -25,5 +25,4 @@ FileDialogAnswer StandinFileDialogs::choose_file(FileDialogKind kind, FileDialog
     return answer;
 }
 
-
 }  // namespace quillon

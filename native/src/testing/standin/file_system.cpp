@@ -264,7 +264,8 @@ Outcome StandinFileSystem::clear_read_only(std::string_view path) {
 Result<std::string> StandinFileSystem::resolve_links(std::string_view path) {
     std::lock_guard hold(mutex_);
     note(operation_name(FileOperation::ResolveLinks), full_path(path));
-    if (auto error = injected(FileOperation::ResolveLinks, full_path(path))) return Result<std::string>::failure(*error);
+    if (auto error = injected(FileOperation::ResolveLinks, full_path(path)))
+        return Result<std::string>::failure(*error);
     return Result<std::string>::success(std::string(path));
 }
 
@@ -365,6 +366,5 @@ Result<std::string> StandinFileSystem::current_directory() {
     if (auto error = injected(FileOperation::CurrentDirectory, current_)) return Result<std::string>::failure(*error);
     return Result<std::string>::success(current_);
 }
-
 
 }  // namespace quillon

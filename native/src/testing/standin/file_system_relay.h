@@ -23,9 +23,7 @@ public:
     Outcome write_file(std::string_view path, std::string_view bytes) override {
         return inner_.write_file(path, bytes);
     }
-    Outcome replace_file(std::string_view from, std::string_view to) override {
-        return inner_.replace_file(from, to);
-    }
+    Outcome replace_file(std::string_view from, std::string_view to) override { return inner_.replace_file(from, to); }
     Outcome append_file(std::string_view path, std::string_view bytes) override {
         return inner_.append_file(path, bytes);
     }

@@ -14,5 +14,4 @@ std::uintptr_t StandinProcess::start_elevated(std::string_view path) {
     return start_answer_;
 }
 
-
 }  // namespace quillon

@@ -17,8 +17,7 @@ public:
     long create_user_key(std::u16string_view path, RegistryKey& key) override {
         return inner_.create_user_key(path, key);
     }
-    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name,
-                     std::uint32_t& length) override {
+    long enum_subkey(RegistryKey key, std::uint32_t index, std::span<char16_t> name, std::uint32_t& length) override {
         return inner_.enum_subkey(key, index, name, length);
     }
     long get_text_value(RegistryKey key, std::u16string_view subkey, std::u16string_view value,
@@ -28,9 +27,7 @@ public:
     long set_text_value(RegistryKey key, std::u16string_view value, std::u16string_view text) override {
         return inner_.set_text_value(key, value, text);
     }
-    long delete_value(RegistryKey key, std::u16string_view value) override {
-        return inner_.delete_value(key, value);
-    }
+    long delete_value(RegistryKey key, std::u16string_view value) override { return inner_.delete_value(key, value); }
     void close_key(RegistryKey key) override { inner_.close_key(key); }
 
 private:
